@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds one preset (default: dev).
+set -euo pipefail
+preset=${1:-dev}
+cd "$(dirname "$0")/.."
+cmake --preset "$preset" -G Ninja >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)"

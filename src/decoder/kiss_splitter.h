@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+inline constexpr unsigned char kFend = 0xC0;
+inline constexpr unsigned char kFesc = 0xDB;
+inline constexpr unsigned char kTfend = 0xDC;
+inline constexpr unsigned char kTfesc = 0xDD;
+
+// Splits a KISS byte stream, fed in chunks of any size, into frames.
+//
+// A frame runs from an opening FEND to the next FEND. Any other byte where a
+// frame should open starts a skip up to and including the next FEND, so two
+// frames that share one FEND lose the second. A frame still open at the end
+// of the stream is delivered by Finish with every byte read.
+class KissSplitter {
+ public:
+  // Calls on_frame(std::string_view) for each frame completed in `chunk`,
+  // escaped as received, type byte included. The view lives until it returns.
+  template <class OnFrame>
+  void Feed(std::string_view chunk, OnFrame&& on_frame);
+
+  template <class OnFrame>
+  void Finish(OnFrame&& on_frame);
+
+ private:
+  enum class State { kBetweenFrames, kSkipping, kCollecting };
+
+  static const char* FindFend(const char* begin, const char* end) {
+    return static_cast<const char*>(std::memchr(begin, kFend, end - begin));
+  }
+
+  State state_ = State::kBetweenFrames;
+  std::string partial_;  // bytes of a frame that began in an earlier chunk
+};
+
+template <class OnFrame>
+void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
+  const char* next = chunk.data();
+  const char* const end = next + chunk.size();
+  while (next < end) {
+    switch (state_) {
+      case State::kBetweenFrames:
+        state_ = static_cast<unsigned char>(*next) == kFend ? State::kCollecting : State::kSkipping;
+        ++next;
+        break;
+      case State::kSkipping: {
+        const char* fend = FindFend(next, end);
+        if (fend == nullptr) return;
+        next = fend + 1;
+        state_ = State::kBetweenFrames;
+        break;
+      }
+      case State::kCollecting: {
+        const char* fend = FindFend(next, end);
+        if (fend == nullptr) {
+          partial_.append(next, end);
+          return;
+        }
+        if (partial_.empty()) {
+          on_frame(std::string_view(next, fend - next));
+        } else {
+          partial_.append(next, fend);
+          on_frame(std::string_view(partial_));
+          partial_.clear();
+        }
+        next = fend + 1;
+        state_ = State::kBetweenFrames;
+        break;
+      }
+    }
+  }
+}
+
+template <class OnFrame>
+void KissSplitter::Finish(OnFrame&& on_frame) {
+  if (state_ == State::kCollecting) on_frame(std::string_view(partial_));
+  partial_.clear();
+  state_ = State::kBetweenFrames;
+}
+
+// Un-escapes a frame in two passes, in this order: every FESC TFESC becomes
+// FESC, then every FESC TFEND becomes FEND (so FESC TFESC TFEND ends as FEND).
+// Returns `frame` itself when it holds no FESC, else a view of `scratch`.
+std::string_view Unescape(std::string_view frame, std::string& scratch);
+
+}  // namespace zarvo

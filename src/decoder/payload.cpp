@@ -1,0 +1,82 @@
+#include "decoder/payload.h"
+
+#include <limits>
+
+namespace zarvo {
+namespace {
+
+constexpr std::array<std::int8_t, 256> MakeHexDigitTable() {
+  std::array<std::int8_t, 256> table{};
+  for (auto& digit : table) digit = -1;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  return table;
+}
+constexpr auto kHexDigit = MakeHexDigitTable();
+
+int HexDigit(char c) { return kHexDigit[static_cast<unsigned char>(c)]; }
+
+bool IsHexPrefix(std::string_view text) {
+  if (text.size() < 2) return false;
+  const char first = text[0];
+  const char second = text[1];
+  return (first == '0' && (second == 'x' || second == 'X')) ||
+         (first == '&' && (second == 'h' || second == 'H'));
+}
+
+void AppendTwoDigits(std::string& text, int value) {
+  if (value < 10) text += '0';
+  text += std::to_string(value);
+}
+
+}  // namespace
+
+std::int32_t HexToLong(std::string_view text) {
+  if (IsHexPrefix(text)) text.remove_prefix(2);
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n') continue;
+    const int digit = HexDigit(c);
+    if (digit < 0) break;
+    value = value * 16 + digit;
+    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+RawBytes DecodePayload(std::string_view payload_text) {
+  RawBytes raw_bytes{};
+  const std::size_t full_pairs = std::min<std::size_t>(payload_text.size() / 2, kPayloadByteCount);
+  for (std::size_t i = 0; i < full_pairs; ++i) {
+    const int high = HexDigit(payload_text[2 * i]);
+    const int low = HexDigit(payload_text[2 * i + 1]);
+    raw_bytes[i] = (high | low) >= 0 ? static_cast<std::uint8_t>(high * 16 + low)
+                                     : static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * i, 2)));
+  }
+  if (full_pairs < kPayloadByteCount && payload_text.size() % 2 == 1) {
+    raw_bytes[full_pairs] = static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * full_pairs, 1)));
+  }
+  return raw_bytes;
+}
+
+std::string ObcTimeText(const RawBytes& raw_bytes) {
+  // Payload bytes 2..7 hold seconds, minutes, hours, day, month, year.
+  const auto byte = [&](int payload_byte) { return raw_bytes[payload_byte - 1]; };
+  std::string text = "20";
+  text.reserve(20);
+  AppendTwoDigits(text, byte(7));
+  text += '/';
+  AppendTwoDigits(text, byte(6));
+  text += '/';
+  AppendTwoDigits(text, byte(5));
+  text += ' ';
+  AppendTwoDigits(text, byte(4));
+  text += ':';
+  AppendTwoDigits(text, byte(3));
+  text += ':';
+  AppendTwoDigits(text, byte(2));
+  return text;
+}
+
+}  // namespace zarvo

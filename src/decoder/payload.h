@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "decoder/channel_table.h"
+
+namespace zarvo {
+
+// The 40 payload bytes of one telemetry frame; element i holds payload byte i + 1.
+using RawBytes = std::array<std::uint8_t, kPayloadByteCount>;
+
+// The integer value of a hexadecimal text: an optional "0x" or "&H" prefix
+// (any case), blanks, tabs and line feeds ignored, digits read up to the first
+// other character. No digit, or a value beyond 32 bits, gives 0.
+std::int32_t HexToLong(std::string_view text);
+
+// Reads the payload hex text two characters per byte, high digit first.
+// Pairs beyond the end of the text read as 0; a last single character as one digit.
+RawBytes DecodePayload(std::string_view payload_text);
+
+// The on-board clock as "20yy/mm/dd hh:mm:ss" from payload bytes 2 to 7.
+// Plain numbers, not BCD, with no range check: a year byte of 117 gives "20117".
+std::string ObcTimeText(const RawBytes& raw_bytes);
+
+}  // namespace zarvo

@@ -1,0 +1,162 @@
+#include "decoder/kiss_reader.h"
+
+#include "decoder/display_format.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zarvo {
+namespace {
+
+using namespace std::string_literals;
+
+// Frame texts (type byte dropped, un-escaped) that a byte stream yields.
+std::vector<std::string> FrameTexts(const std::string& bytes, std::size_t chunk_size) {
+  std::vector<std::string> texts;
+  std::string scratch;
+  const auto collect = [&](std::string_view frame) {
+    const std::string_view unescaped = Unescape(frame, scratch);
+    texts.emplace_back(unescaped.empty() ? "" : unescaped.substr(1));
+  };
+  KissSplitter splitter;
+  for (std::size_t at = 0; at < bytes.size(); at += chunk_size) {
+    splitter.Feed(std::string_view(bytes).substr(at, chunk_size), collect);
+  }
+  splitter.Finish(collect);
+  return texts;
+}
+
+TEST(KissSplitter, SplitsAndUnescapesFrames) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"two frames", "\xC0\x00"s "AB\xC0\xC0\x00"s "C\xC0"s, {"AB", "C"}},
+      {"shared FEND loses the second", "\xC0\x00"s "A\xC0\x00"s "B\xC0"s, {"A"}},
+      {"leading garbage eats its FEND", "A\xC0\x00"s "A\xC0"s, {}},
+      {"garbage then a frame", "A\xC0\xC0\x00"s "A\xC0"s, {"A"}},
+      {"empty frame, then a skip", "\xC0\xC0\x00"s "A\xC0"s, {""}},
+      {"FESC TFEND", "\xC0\x00\xDB\xDC"s "1\xC0"s, {"\xC0" "1"}},
+      {"FESC TFESC", "\xC0\x00\xDB\xDD"s "1\xC0"s, {"\xDB" "1"}},
+      {"passes run in order", "\xC0\x00\xDB\xDD\xDC"s "1\xC0"s, {"\xC0" "1"}},
+      {"FESC before anything else stays", "\xC0\x00\xDB"s "A\xDB\xC0"s, {"\xDB" "A\xDB"}},
+      {"file ends inside a frame", "\xC0\x00"s "AB"s, {"AB"}},
+      {"lone FEND", "\xC0"s, {""}},
+      {"empty file", ""s, {}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+      EXPECT_EQ(FrameTexts(c.bytes, chunk), c.texts) << c.name << ", chunks of " << chunk;
+    }
+  }
+}
+
+struct Recorded {
+  std::vector<std::string> stamps;
+  std::vector<std::string> payloads;
+  void OnStamp(std::string_view text) { stamps.emplace_back(text); }
+  void OnTelemetry(std::string_view payload) { payloads.emplace_back(payload); }
+};
+
+std::string Frame(const std::string& text) { return "\xC0" + std::string(1, '\0') + text + "\xC0"; }
+
+TEST(KissLogReader, TellsStampsAndTelemetryByPrefixAndLength) {
+  const std::string header(16, 'H');
+  const std::string text_77 = header + std::string(61, '1');
+  const std::string text_76 = header + std::string(60, '1');
+  const std::string stamp_and_telemetry = "2017" + std::string(73, '0');
+
+  Recorded recorded;
+  KissLogReader reader(recorded);
+  reader.Feed(Frame("2017-05-07 08:47:28") + Frame("2020-01-01 00:00:00") + Frame(text_76) +
+              Frame(text_77) + Frame(stamp_and_telemetry));
+  reader.Finish();
+
+  EXPECT_EQ(recorded.stamps,
+            (std::vector<std::string>{"2017-05-07 08:47:28", stamp_and_telemetry}));
+  ASSERT_EQ(recorded.payloads.size(), 2u);
+  EXPECT_EQ(recorded.payloads[0], std::string(61, '1'));
+  EXPECT_EQ(recorded.payloads[1], stamp_and_telemetry.substr(16));
+}
+
+TEST(KissLogReader, CountsLengthAfterUnescaping) {
+  // 79 bytes as received, 77 after two escape pairs collapse: not telemetry.
+  const std::string text = "\xDB\xDC\xDB\xDD" + std::string(73, 'A');
+  Recorded recorded;
+  KissLogReader reader(recorded);
+  reader.Feed(Frame(text));
+  reader.Finish();
+  EXPECT_TRUE(recorded.payloads.empty());
+}
+
+class ReadKissFileTest : public ::testing::Test {
+ protected:
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_ = [] {
+    auto dir = std::filesystem::temp_directory_path() /
+               ("zarvo-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+    return dir;
+  }();
+};
+
+TEST_F(ReadKissFileTest, AppendsFramesAcrossFilesWithTheStampBeforeThem) {
+  const std::string payload = std::string(18, '0') + "AB" + std::string(60, '0') + "\r";
+  const std::string telemetry = std::string(16, 'H') + payload;
+  const std::string first = WriteFile("a.kss", Frame(telemetry) + Frame("2017-05-07 08:47:28") +
+                                                   Frame(telemetry));
+  const std::string second = WriteFile("b.kss", Frame(telemetry));
+
+  FrameTable table;
+  ASSERT_FALSE(ReadKissFile(first, table));
+  ASSERT_FALSE(ReadKissFile(second, table));
+
+  ASSERT_EQ(table.FrameCount(), 3);
+  EXPECT_EQ(table.Frames(1).Stamp, "");
+  EXPECT_EQ(table.Frames(2).Stamp, "2017-05-07 08:47:28");
+  EXPECT_EQ(table.Frames(3).Stamp, "2017-05-07 08:47:28");
+  EXPECT_EQ(table.Frames(3).Payload, payload);
+  EXPECT_EQ(FormatChannelValue(3, table.Frames(3).Value[3]), "7.39");
+}
+
+TEST_F(ReadKissFileTest, ReadsFramesLargerThanOneBlock) {
+  const std::string payload = std::string(80, '7') + std::string(600'000, 'x');
+  const std::string path = WriteFile("big.kss", Frame(std::string(16, 'H') + payload) + "\xC0");
+  FrameTable table;
+  ASSERT_FALSE(ReadKissFile(path, table));
+  ASSERT_EQ(table.FrameCount(), 1);
+  EXPECT_EQ(table.Frames(1).Payload, payload);
+}
+
+TEST_F(ReadKissFileTest, EmptyFileLeavesTheTableAlone) {
+  FrameTable table;
+  table.StoreFrame("01");
+  ASSERT_FALSE(ReadKissFile(WriteFile("empty.kss", ""), table));
+  EXPECT_EQ(table.FrameCount(), 1);
+}
+
+TEST_F(ReadKissFileTest, ErrorsNameThePathAndTheReason) {
+  FrameTable table;
+  const std::string missing = (dir_ / "missing.kss").string();
+  const auto error = ReadKissFile(missing, table);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->Message(), missing + ": No such file or directory");
+
+  const auto folder = ReadKissFile(dir_.string(), table);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->reason, "Is a directory");
+}
+
+}  // namespace
+}  // namespace zarvo
