@@ -1,0 +1,113 @@
+#include "config/conf_ini.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zarvo {
+namespace {
+
+constexpr std::string_view kImagePathKey = "IMAGE_PATH";
+constexpr std::string_view kScreenshotKey = "SCREENSHOT";
+constexpr std::string_view kShowValue = "YES";
+
+// Tabs count as blanks too: tab-aligned ini files are common, and a folder
+// name that begins or ends with a tab is not.
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view upper_name) {
+  if (text.size() != upper_name.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (AsciiUpper(text[i]) != upper_name[i]) return false;
+  }
+  return true;
+}
+
+void ApplyLine(std::string_view line, ConfSettings& settings) {
+  if (line.empty() || line.front() == '#') return;
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return;
+  const std::string_view key = Trim(line.substr(0, equals));
+  const std::string_view value = Trim(line.substr(equals + 1));
+  // The original program upper-cased the whole line, written for a file system
+  // that ignores case. Here paths are case-sensitive, so /home/me/shots/ must
+  // not become /HOME/ME/SHOTS/: only the key and the YES are compared without
+  // case, and the image folder is kept as written.
+  if (EqualsIgnoringCase(key, kImagePathKey)) {
+    settings.image_path.emplace(value);
+  } else if (EqualsIgnoringCase(key, kScreenshotKey)) {
+    settings.show_screenshot_button = EqualsIgnoringCase(value, kShowValue);
+  }
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The whole file, or nothing when it cannot be read in full. Non-blocking so
+// that a FIFO without a writer does not hold up start-up; anything but a
+// regular file (a folder, a device, a FIFO) is refused.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+
+  std::string text;
+  char block[64 * 1024];
+  // Stops as soon as the limit is passed, so even a file that keeps growing is
+  // refused rather than read for ever.
+  while (text.size() <= kMaxConfIniBytes) {
+    const ssize_t count = ::read(file.get(), block, sizeof block);
+    if (count == 0) return text;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    text.append(block, static_cast<std::size_t>(count));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ConfSettings ParseConfIni(std::string_view text) {
+  ConfSettings settings;
+  while (!text.empty()) {
+    const std::size_t cr = text.find('\r');
+    ApplyLine(text.substr(0, cr), settings);
+    if (cr == std::string_view::npos) break;
+    const std::size_t line_end_size = text.substr(cr).starts_with("\r\n") ? 2 : 1;
+    text.remove_prefix(cr + line_end_size);
+  }
+  return settings;
+}
+
+ConfSettings ReadConfIni(const std::string& path) {
+  const std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return {};
+  return ParseConfIni(*text);
+}
+
+}  // namespace zarvo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+// Looked for in the program's own folder.
+inline constexpr std::string_view kConfIniFileName = "conf.ini";
+
+// A conf.ini larger than this is no configuration file; it counts as unreadable.
+// Far above any real one, low enough that start-up never stalls on a huge file.
+inline constexpr std::size_t kMaxConfIniBytes = std::size_t{4} << 20;
+
+// What conf.ini sets. An empty field means its key was absent, so the
+// window's default stands.
+struct ConfSettings {
+  std::optional<std::string> image_path;       // snapshot folder prefix, taken as written
+  std::optional<bool> show_screenshot_button;  // true only for the value YES
+};
+
+// Reads the settings from the text of conf.ini (8-bit bytes).
+//
+// A line ends at CR LF or at a lone CR; a lone LF belongs to the line, so a
+// file with LF-only line ends is one line. Empty lines and lines beginning
+// with "#" are skipped, and so is a line without "=". The key is the text
+// before the first "=", the value the text after it, both trimmed of spaces
+// and tabs. Keys IMAGE_PATH and SCREENSHOT are matched whatever their case;
+// other keys are ignored; a key given twice: the later line wins.
+ConfSettings ParseConfIni(std::string_view text);
+
+// Reads and parses the file at `path`. A missing or unreadable file, one that
+// is not a regular file, or one above kMaxConfIniBytes gives no settings.
+ConfSettings ReadConfIni(const std::string& path);
+
+}  // namespace zarvo

@@ -1,0 +1,119 @@
+#include "config/conf_ini.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace zarvo {
+namespace {
+
+using namespace std::string_literals;
+
+struct Want {
+  std::optional<std::string> image_path;
+  std::optional<bool> show_screenshot_button;
+};
+
+TEST(ParseConfIni, AppliesSettingLinesInOrder) {
+  const std::string long_path = "/" + std::string(1 << 20, 'x') + "/";
+  struct Case {
+    std::string name;
+    std::string text;
+    Want want;
+  };
+  const Case cases[] = {
+      {"lower-case key and YES", "screenshot = yes", {{}, true}},
+      {"NO hides", "SCREENSHOT=NO", {{}, false}},
+      {"empty value hides", "SCREENSHOT=", {{}, false}},
+      {"only YES shows", "SCREENSHOT=YESS", {{}, false}},
+      {"folder keeps its case", "image_path = d:\\shots\\", {"d:\\shots\\", {}}},
+      {"tabs are blanks", "\tIMAGE_PATH\t= /home/Me/Shots/\t", {"/home/Me/Shots/", {}}},
+      {"comment", "#IMAGE_PATH=/x/", {}},
+      {"blank before # is no comment, key ignored", " #SCREENSHOT=NO", {}},
+      {"no =", "IMAGE_PATH", {}},
+      {"value holds =", "IMAGE_PATH=D:\\A=B\\", {"D:\\A=B\\", {}}},
+      {"empty folder is still set", "IMAGE_PATH=", {""s, {}}},
+      {"other keys ignored", "IMAGE_PATHS=/x/\r\nSCREEN SHOT=YES", {}},
+      {"later line wins",
+       "IMAGE_PATH=/a/\r\nSCREENSHOT=NO\r\nIMAGE_PATH=/b/\r\nSCREENSHOT=YES",
+       {"/b/", true}},
+      {"CR LF", "IMAGE_PATH=/a/\r\nSCREENSHOT=YES\r\n", {"/a/", true}},
+      {"lone CR", "IMAGE_PATH=/a/\rSCREENSHOT=YES\r", {"/a/", true}},
+      {"empty lines", "\r\n\r\rIMAGE_PATH=/a/\r\r\n\r\nSCREENSHOT=YES", {"/a/", true}},
+      {"LF-only file is one line",
+       "IMAGE_PATH=/a/\nSCREENSHOT=YES\n",
+       {"/a/\nSCREENSHOT=YES\n", {}}},
+      {"LF before CR stays in the line", "IMAGE_PATH=/a/ \n\rSCREENSHOT=YES", {"/a/ \n", true}},
+      {"binary junk around a setting",
+       "\xFF\x00\xC0=\x80\r\n\x00SCREENSHOT=YES\rSCREENSHOT=yes\r\x1A=\xE9"s,
+       {{}, true}},
+      {"1 MiB line", "IMAGE_PATH=" + long_path + "\r\nSCREENSHOT=YES", {long_path, true}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    const ConfSettings got = ParseConfIni(c.text);
+    EXPECT_EQ(got.image_path, c.want.image_path) << c.name;
+    EXPECT_EQ(got.show_screenshot_button, c.want.show_screenshot_button) << c.name;
+  }
+}
+
+class ReadConfIniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(::testing::TempDir()) / "conf_ini_test";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(ReadConfIniTest, ReadsOnlyWholeRegularFiles) {
+  std::string all_bytes;
+  for (int byte = 0; byte < 256; ++byte) all_bytes += static_cast<char>(byte);
+  const std::string setting = "SCREENSHOT=NO\r\n";
+  const std::string at_limit = setting + std::string(kMaxConfIniBytes - setting.size(), 'x');
+
+  struct Case {
+    std::string name;
+    std::function<std::string()> make_path;
+    Want want;
+  };
+  const Case cases[] = {
+      {"settings",
+       [&] { return Write("conf.ini", "image_path = /Shots/\r\nSCREENSHOT=no"); },
+       {"/Shots/", false}},
+      {"every byte value, NUL included, then a setting",
+       [&] { return Write("conf.ini", all_bytes + "\rSCREENSHOT=YES"); },
+       {{}, true}},
+      {"missing file", [&] { return (folder_ / "absent.ini").string(); }, {}},
+      {"folder", [&] { return folder_.string(); }, {}},
+      {"FIFO without a writer does not block",
+       [&] {
+         const std::string path = (folder_ / "fifo.ini").string();
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         return path;
+       },
+       {}},
+      {"at the size limit", [&] { return Write("conf.ini", at_limit); }, {{}, false}},
+      {"above the size limit", [&] { return Write("conf.ini", at_limit + "x"); }, {}},
+  };
+  for (const Case& c : cases) {
+    const ConfSettings got = ReadConfIni(c.make_path());
+    EXPECT_EQ(got.image_path, c.want.image_path) << c.name;
+    EXPECT_EQ(got.show_screenshot_button, c.want.show_screenshot_button) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zarvo
