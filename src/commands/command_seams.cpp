@@ -1,0 +1,40 @@
+#include "commands/command_seams.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QProcess>
+
+namespace zarvo {
+namespace {
+
+std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters({QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
+                         QStringLiteral("All Files (*)")});
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.selectedFiles();
+}
+
+void ShowMessage(QWidget* parent, const MessageRequest& message) {
+  QMessageBox box(message.icon,
+                  message.title.isEmpty() ? QCoreApplication::applicationName() : message.title,
+                  message.text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+}  // namespace
+
+CommandSeams DesktopSeams() {
+  return CommandSeams{
+      .choose_log_files = ChooseLogFiles,
+      .show_message = ShowMessage,
+      .process_pending_events = [] { QCoreApplication::processEvents(); },
+      .start_detached =
+          [](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments);
+          },
+  };
+}
+
+}  // namespace zarvo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace zarvo {
+
+struct MessageRequest {
+  QString text;
+  QString title;  // empty: the application's title
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// What the commands ask of the desktop: dialogs, message boxes, a pass of
+// pending events and process starts. Tests replace them to answer at once.
+struct CommandSeams {
+  // The chosen log files, full paths; nullopt when the user cancels.
+  std::function<std::optional<QStringList>(QWidget* parent)> choose_log_files;
+  std::function<void(QWidget* parent, const MessageRequest& message)> show_message;
+  std::function<void()> process_pending_events;
+  // Starts a program without waiting for it; false when it cannot be started.
+  std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+};
+
+CommandSeams DesktopSeams();
+
+}  // namespace zarvo

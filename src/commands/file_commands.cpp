@@ -1,0 +1,39 @@
+#include "commands/file_commands.h"
+
+#include <QFile>
+
+#include "decoder/csv_export.h"
+#include "decoder/output_file.h"
+#include "decoder/output_names.h"
+#include "decoder/report.h"
+
+namespace zarvo {
+namespace {
+
+QString Write(const OutputName& name, const std::string& contents) {
+  const QString path = QFile::decodeName(name.path.c_str());
+  if (const auto error = WriteWholeFile(name.path, contents)) {
+    return path + QStringLiteral(" could not be written: ") + QString::fromStdString(error->reason);
+  }
+  QString status = path + QStringLiteral(" has been written");
+  if (name.renamed) status += kRenamedNote;
+  return status;
+}
+
+}  // namespace
+
+QString WriteTLMFile(const QString& current_file, const FrameTable& table,
+                     const std::array<std::string, kChannelCount>& shown_texts) {
+  if (current_file.isEmpty()) return kNoInputFile;
+  return Write(ReportName(QFile::encodeName(current_file).toStdString()),
+               TlmReport(table, shown_texts));
+}
+
+QString WriteCSVFile(const QString& current_file, const FrameTable& table,
+                     const std::string& decimal_separator) {
+  if (current_file.isEmpty()) return kNoInputFile;
+  return Write(CsvName(QFile::encodeName(current_file).toStdString()),
+               CsvExport(table, decimal_separator));
+}
+
+}  // namespace zarvo

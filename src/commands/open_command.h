@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "commands/command_seams.h"
+#include "decoder/frame_table.h"
+
+namespace zarvo {
+
+// What a load needs from the main window.
+class LoadView {
+ public:
+  virtual ~LoadView() = default;
+  // Captions the grid afresh and empties the value boxes.
+  virtual void PrepareNewLoad() = 0;
+  virtual void ShowStatus(const QString& text) = 0;
+  virtual void SetBusy(bool busy) = 0;
+  // Selects the battery voltage and brings the frame selector up to date.
+  virtual void FileLoaded() = 0;
+  virtual QWidget* DialogParent() = 0;
+};
+
+// The chosen log files (kept sorted) and the one loaded last, after which the
+// report, CSV and snapshot files are named.
+struct LoadedFiles {
+  QStringList List3;
+  QString CurrentFile;
+};
+
+// What the file commands report before anything has been loaded.
+inline const QString kNoInputFile = QStringLiteral("no input file");
+
+// Added to a written file's name when the usual name was the loaded log's own.
+inline const QString kRenamedNote = QStringLiteral(" (renamed to keep the loaded log)");
+
+inline const QString kTooManyFilesMessage = QStringLiteral("Es wurden zu viele Dateien ausgewählt!");
+
+// The dialog hands back its selection in a buffer of this many characters.
+inline constexpr int kSelectionBufferChars = 2048;
+
+// Whether a selection fits the dialog's buffer, measured as the folder and
+// names NUL-separated and NUL-terminated (one path alone: path and NUL).
+bool SelectionFitsBuffer(const QStringList& paths);
+
+// Case-insensitive ascending name order: a.kss before B.kss, pass10 before pass2.
+void SortLogFiles(QStringList& paths);
+
+// "Open Kissfile": resets the table, lets the user choose log files (a
+// cancelled dialog loads the previous choice again) and reads them in name
+// order. A file that cannot be read ends the batch, and the status line says
+// which and why.
+void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
+                  const CommandSeams& seams);
+
+}  // namespace zarvo

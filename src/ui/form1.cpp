@@ -1,0 +1,258 @@
+#include "ui/form1.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenuBar>
+#include <QScreen>
+#include <QLayout>
+
+#include "commands/file_commands.h"
+#include "config/conf_ini.h"
+#include "decoder/chart_rows.h"
+#include "decoder/display_format.h"
+#include "ui/channel_grid.h"
+#include "ui/info_window.h"
+#include "ui/trend_chart.h"
+#include "ui/twips.h"
+#include "ui/window_style.h"
+
+namespace zarvo {
+namespace {
+
+constexpr TwipsRect kClientArea{0, 0, 10275, 8250};
+constexpr TwipsRect kFrame2{120, 120, 10095, 3375};
+constexpr TwipsRect kFrame1{120, 3600, 10095, 4095};
+constexpr TwipsRect kMSChart1{120, 240, 9855, 3735};
+constexpr TwipsRect kCheck1{9600, 3720, 375, 255};
+constexpr TwipsRect kCommand1{120, 7800, 495, 315};
+constexpr TwipsRect kText4{720, 7800, 6855, 285};
+constexpr TwipsRect kText2{7800, 7800, 975, 285};
+constexpr TwipsRect kHScroll1{8880, 7800, 1335, 375};
+
+QString FromBytes(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLineEdit* MakeBorderlessText(QWidget* parent, const QString& name, const TwipsRect& rect) {
+  auto* text = new QLineEdit(parent);
+  text->setObjectName(name);
+  text->setReadOnly(true);
+  text->setFrame(false);
+  text->setFocusPolicy(Qt::NoFocus);
+  text->setGeometry(rect.ToPixels());
+  SetBackground(*text, kWindowBackground);
+  return text;
+}
+
+}  // namespace
+
+Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
+    : QMainWindow(parent), seams_(std::move(seams)), program_folder_(std::move(program_folder)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   "));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8.25));
+
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("ClientArea"));
+  client_->setFixedSize(kClientArea.ToPixels().size());
+  SetBackground(*client_, kWindowBackground);
+  setCentralWidget(client_);
+
+  Frame2 = new ChannelGrid(client_);
+  Frame2->setGeometry(kFrame2.ToPixels());
+  connect(Frame2, &ChannelGrid::ChannelClicked, this, &Form1::SelectChannel);
+  BuildChartBox(client_);
+  BuildBottomRow(client_);
+  BuildMenus();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  Form_Load();
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+Form1::~Form1() {
+  if (info_) info_->close();
+}
+
+void Form1::BuildChartBox(QWidget* client) {
+  Frame1 = new QGroupBox(client);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 9.75, true));
+  Frame1->setGeometry(kFrame1.ToPixels());
+
+  MSChart1 = new TrendChart(Frame1);
+  MSChart1->setGeometry(kMSChart1.ToPixels());
+
+  Check1 = new QCheckBox(QStringLiteral("B"), Frame1);
+  Check1->setObjectName(QStringLiteral("Check1"));
+  Check1->setAccessibleName(QStringLiteral("Bar chart"));
+  Check1->setFont(font());
+  Check1->setGeometry(kCheck1.ToPixels());
+  Check1->setChecked(true);
+  Check1->raise();  // it lies over the chart's lower-right corner
+  connect(Check1, &QCheckBox::clicked, this, [this] { DrawChart(selected_channel_); });
+}
+
+void Form1::BuildBottomRow(QWidget* client) {
+  Command1 = new QPushButton(QStringLiteral("S"), client);
+  Command1->setObjectName(QStringLiteral("Command1"));
+  Command1->setAccessibleName(QStringLiteral("Snapshot"));
+  Command1->setGeometry(kCommand1.ToPixels());
+  connect(Command1, &QPushButton::clicked, this,
+          [this] { TakeSnapshot(*this, image_path_, files_.CurrentFile, Picture2, seams_); });
+
+  Text4 = MakeBorderlessText(client, QStringLiteral("Text4"), kText4);
+  Text4->setAccessibleName(QStringLiteral("Status line"));
+  SetTextColor(*Text4, kGreyText);
+
+  Text2 = MakeBorderlessText(client, QStringLiteral("Text2"), kText2);
+  Text2->setAccessibleName(QStringLiteral("Frame counter"));
+  Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  HScroll1 = new QScrollBar(Qt::Horizontal, client);
+  HScroll1->setObjectName(QStringLiteral("HScroll1"));
+  HScroll1->setAccessibleName(QStringLiteral("Frame selector"));
+  HScroll1->setGeometry(kHScroll1.ToPixels());
+  HScroll1->setRange(1, 1);
+  HScroll1->setValue(1);
+  HScroll1->setSingleStep(1);
+  HScroll1->setPageStep(1);
+  // Act on completed moves only: arrow clicks, page clicks, thumb release.
+  HScroll1->setTracking(false);
+  // With no frames there is nothing to select; enabled once a load has frames.
+  HScroll1->setEnabled(false);
+  connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
+}
+
+void Form1::BuildMenus() {
+  QMenu* file_menu = menuBar()->addMenu(QStringLiteral("File"));
+  file_menu->setObjectName(QStringLiteral("MnuFile"));
+  QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
+  open->setObjectName(QStringLiteral("MenuFileOpen"));
+  connect(open, &QAction::triggered, this,
+          [this] { MenuFileOpen(*this, table_, files_, seams_); });
+  QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
+  exit->setObjectName(QStringLiteral("MenuFileExit"));
+  connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+  QMenu* tlm_menu = menuBar()->addMenu(QStringLiteral("TLM File"));
+  tlm_menu->setObjectName(QStringLiteral("MnuSettings"));
+  QAction* csv = tlm_menu->addAction(QStringLiteral("Write CSV File"));
+  csv->setObjectName(QStringLiteral("WriteCSVFile"));
+  QAction* tlm = tlm_menu->addAction(QStringLiteral("Write TLM File"));
+  tlm->setObjectName(QStringLiteral("WriteTLMFile"));
+  connect(csv, &QAction::triggered, this, [this] {
+    ShowStatus(WriteCSVFile(files_.CurrentFile, table_, QLocale().decimalPoint().toStdString()));
+  });
+  connect(tlm, &QAction::triggered, this,
+          [this] { ShowStatus(WriteTLMFile(files_.CurrentFile, table_, ShownTexts())); });
+
+  QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+  info->setObjectName(QStringLiteral("MnuInfo"));
+  connect(info, &QAction::triggered, this, &Form1::ShowInfo);
+}
+
+void Form1::Form_Load() {
+  InitChannelLabels();
+  image_path_ = program_folder_ + QLatin1Char('/');
+  ApplyConfiguration();
+  Picture2 = QImage(client_->size(), QImage::Format_RGB32);
+}
+
+void Form1::ApplyConfiguration() {
+  const ConfSettings settings = ReadConfIni(
+      QFile::encodeName(program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data()))
+          .toStdString());
+  if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
+  if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
+}
+
+void Form1::InitChannelLabels() {
+  table_.Reset();
+  Frame2->InitChannelLabels();
+}
+
+void Form1::ShowFrame() {
+  const FrameRecord& record = table_.Frames(HScroll1->value());
+  const std::string separator = QLocale().decimalPoint().toStdString();
+  for (int n = 0; n < kChannelCount; ++n) {
+    Frame2->SetValueText(n, FromBytes(FormatChannelValue(n, record.Value[n], separator)));
+  }
+  Frame2->SetClockText(FromBytes(record.ObcTime));
+}
+
+void Form1::SelectChannel(int channel) {
+  selected_channel_ = channel;
+  const QString unit = Frame2->UnitCaption(channel);
+  const QString name = Frame2->ChannelName(channel);
+  Frame1->setTitle(unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + QLatin1Char(')'));
+  Frame2->Highlight(channel);
+  ShowFrame();
+  DrawChart(channel);
+}
+
+void Form1::DrawChart(int channel) {
+  MSChart1->Draw(BuildChartRows(table_, channel), Check1->isChecked());
+}
+
+void Form1::HScroll1_Change() {
+  const int count = table_.FrameCount();
+  if (count == 0) {
+    HScroll1->setEnabled(false);
+    return;
+  }
+  {
+    const QSignalBlocker blocker(HScroll1);  // a lowered maximum clamps the value
+    HScroll1->setRange(1, count);
+    HScroll1->setEnabled(true);
+  }
+  Text2->setText(QStringLiteral("#%1 / %2").arg(HScroll1->value()).arg(count));
+  ShowFrame();
+}
+
+void Form1::ShowInfo() { ShowInfoWindow(info_, this); }
+
+std::array<std::string, kChannelCount> Form1::ShownTexts() const {
+  std::array<std::string, kChannelCount> texts;
+  for (int n = 0; n < kChannelCount; ++n) texts[n] = Frame2->ValueText(n).toStdString();
+  return texts;
+}
+
+void Form1::SetSnapshotControlsVisible(bool visible) {
+  Check1->setVisible(visible);
+  Command1->setVisible(visible);
+}
+
+QImage Form1::GrabClientArea() { return client_->grab().toImage(); }
+
+void Form1::PrepareNewLoad() {
+  InitChannelLabels();
+  Frame2->ClearValues();
+}
+
+void Form1::ShowStatus(const QString& text) { Text4->setText(text); }
+
+void Form1::SetBusy(bool busy) {
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void Form1::FileLoaded() {
+  SelectChannel(3);
+  Frame2->MarkSelected(3);
+  HScroll1_Change();
+}
+
+}  // namespace zarvo

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "commands/command_seams.h"
+#include "commands/open_command.h"
+#include "commands/snapshot_command.h"
+#include "decoder/frame_table.h"
+
+namespace zarvo {
+
+class ChannelGrid;
+class InfoWindow;
+class TrendChart;
+
+// The main window: the channel grid of the power system, the trend chart,
+// the status line, the frame selector and the menus. It owns the program's
+// state: the frame table, the loaded files and the selected channel.
+class Form1 : public QMainWindow, private LoadView, private SnapshotView {
+  Q_OBJECT
+
+ public:
+  // `program_folder` holds conf.ini and is the default snapshot folder.
+  Form1(CommandSeams seams, QString program_folder, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  void InitChannelLabels();
+  void ShowFrame();
+  void SelectChannel(int channel);
+  void DrawChart(int channel);
+  // The frame selector's change: brings its range up to the frame count and
+  // shows the frame it points at.
+  void HScroll1_Change();
+
+  const FrameTable& Frames() const { return table_; }
+  const LoadedFiles& Files() const { return files_; }
+  int SelectedChannel() const { return selected_channel_; }
+  const QString& ImagePath() const { return image_path_; }
+
+ private:
+  void Form_Load();
+  void BuildMenus();
+  void BuildChartBox(QWidget* client);
+  void BuildBottomRow(QWidget* client);
+  void ApplyConfiguration();
+  void ShowInfo();
+  // What the grid's value boxes show, for the report's table.
+  std::array<std::string, kChannelCount> ShownTexts() const;
+
+  // LoadView and SnapshotView
+  void PrepareNewLoad() override;
+  void ShowStatus(const QString& text) override;
+  void SetBusy(bool busy) override;
+  void FileLoaded() override;
+  QWidget* DialogParent() override { return this; }
+  void SetSnapshotControlsVisible(bool visible) override;
+  QImage GrabClientArea() override;
+
+  CommandSeams seams_;
+  QString program_folder_;
+  FrameTable table_;
+  LoadedFiles files_;
+  int selected_channel_ = 0;
+  QString image_path_;
+  QImage Picture2;  // off-screen buffer of the snapshot
+
+  QWidget* client_ = nullptr;
+  ChannelGrid* Frame2 = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  TrendChart* MSChart1 = nullptr;
+  QCheckBox* Check1 = nullptr;
+  QPushButton* Command1 = nullptr;
+  QLineEdit* Text4 = nullptr;
+  QLineEdit* Text2 = nullptr;
+  QScrollBar* HScroll1 = nullptr;
+  QPointer<InfoWindow> info_;
+};
+
+}  // namespace zarvo

@@ -1,0 +1,129 @@
+#include "commands/open_command.h"
+
+#include <gtest/gtest.h>
+
+#include "support/kiss_log_builder.h"
+
+namespace zarvo {
+namespace {
+
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+// Records what the command does to the window.
+class FakeView : public LoadView {
+ public:
+  void PrepareNewLoad() override { events.push_back("prepare"); }
+  void ShowStatus(const QString& text) override { status = text; }
+  void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
+  void FileLoaded() override { events.push_back("loaded " + status.toStdString()); }
+  QWidget* DialogParent() override { return nullptr; }
+
+  std::vector<std::string> events;
+  QString status;
+};
+
+class OpenCommandTest : public ::testing::Test {
+ protected:
+  QString Write(const std::string& name, int frames) {
+    KissLogBuilder().Pass(frames).WriteTo(folder_ / name);
+    return QString::fromStdString((folder_ / name).string());
+  }
+
+  void Open(std::optional<QStringList> chosen) {
+    seams_.choose_log_files = [chosen](QWidget*) { return chosen; };
+    MenuFileOpen(view_, table_, files_, seams_);
+  }
+
+  TempFolder folder_;
+  FakeView view_;
+  FrameTable table_;
+  LoadedFiles files_;
+  std::vector<QString> messages_;
+  int event_passes_ = 0;
+  CommandSeams seams_{
+      .choose_log_files = {},
+      .show_message = [this](QWidget*, const MessageRequest& m) { messages_.push_back(m.text); },
+      .process_pending_events = [this] { ++event_passes_; },
+      .start_detached = {},
+  };
+};
+
+TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {
+  const QString b = Write("b.kss", 2);
+  const QString a = Write("A.kss", 3);
+  Open(QStringList{b, a});
+
+  EXPECT_EQ(files_.List3, (QStringList{a, b}));
+  EXPECT_EQ(files_.CurrentFile, b);
+  EXPECT_EQ(table_.FrameCount(), 5);
+  EXPECT_EQ(event_passes_, 2);
+  const std::vector<std::string> want{"prepare", "busy", "idle", "loaded " + a.toStdString(),
+                                      "busy", "idle", "loaded " + b.toStdString()};
+  EXPECT_EQ(view_.events, want);
+}
+
+TEST_F(OpenCommandTest, CancelLoadsThePreviousChoiceAgain) {
+  const QString a = Write("a.kss", 4);
+  Open(QStringList{a});
+  Open(std::nullopt);
+  EXPECT_EQ(table_.FrameCount(), 4);
+  EXPECT_EQ(files_.List3, QStringList{a});
+}
+
+TEST_F(OpenCommandTest, TooManyFilesLoadsNothingAndKeepsThePreviousNames) {
+  const QString a = Write("a.kss", 4);
+  Open(QStringList{a});
+  QStringList many;
+  for (int i = 0; i < 200; ++i) many << folder_.path().c_str() + QStringLiteral("/pass%1.kss").arg(i);
+  Open(many);
+
+  EXPECT_EQ(messages_, std::vector<QString>{QStringLiteral("Es wurden zu viele Dateien ausgewählt!")});
+  EXPECT_EQ(table_.FrameCount(), 0);
+  EXPECT_EQ(files_.CurrentFile, a);
+  EXPECT_EQ(files_.List3, QStringList{a});
+}
+
+TEST_F(OpenCommandTest, UnreadableFileEndsTheBatchAndSaysWhy) {
+  const QString a = Write("a.kss", 2);
+  const QString b = Write("b.kss", 2);
+  const QString c = Write("c.kss", 2);
+  std::filesystem::remove(b.toStdString());
+  Open(QStringList{c, b, a});
+
+  EXPECT_EQ(table_.FrameCount(), 2);
+  EXPECT_EQ(files_.CurrentFile, b);
+  EXPECT_EQ(view_.status, QStringLiteral("Could not read %1: No such file or directory").arg(b));
+}
+
+TEST_F(OpenCommandTest, StatusLineTellsHowManyFramesWereNotKept) {
+  const QString big = Write("big.kss", 1003);
+  Open(QStringList{big});
+  EXPECT_EQ(table_.FrameCount(), 1000);
+  EXPECT_EQ(view_.status, big + QStringLiteral(" (3 telemetry frames beyond 1000 not kept)"));
+}
+
+TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {
+  // Folder "/f" (2) + NUL, names of 10 characters + NUL each, final NUL.
+  const auto names = [](int count, int name_length) {
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+      paths << QStringLiteral("/f/") + QString(name_length - 1, QLatin1Char('x')) + QChar('a' + i % 26);
+    }
+    return paths;
+  };
+  EXPECT_TRUE(SelectionFitsBuffer(QStringList{QString(2047, QLatin1Char('p'))}));
+  EXPECT_FALSE(SelectionFitsBuffer(QStringList{QString(2048, QLatin1Char('p'))}));
+  // 2 + 1 + 186 * 11 + 1 = 2050 > 2048; 185 names need 2039.
+  EXPECT_TRUE(SelectionFitsBuffer(names(185, 10)));
+  EXPECT_FALSE(SelectionFitsBuffer(names(186, 10)));
+}
+
+TEST(SortLogFiles, IgnoresCaseAndComparesCharacterByCharacter) {
+  QStringList paths{"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"};
+  SortLogFiles(paths);
+  EXPECT_EQ(paths, (QStringList{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));
+}
+
+}  // namespace
+}  // namespace zarvo

@@ -1,0 +1,168 @@
+#include "ui/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "support/kiss_log_builder.h"
+#include "decoder/display_format.h"
+#include "ui/window_style.h"
+
+namespace zarvo {
+namespace {
+
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+class Form1Test : public ::testing::Test {
+ protected:
+  template <class T>
+  T* Find(const QString& name) {
+    T* widget = form_.findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+  }
+  QLineEdit* Value(int channel) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
+  QString Counter() { return Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
+  QString ChartCaption() { return Find<QGroupBox>(QStringLiteral("Frame1"))->title(); }
+  QScrollBar* Selector() { return Find<QScrollBar>(QStringLiteral("HScroll1")); }
+
+  QString WriteLog(const std::string& name, int frames, int first_battery_byte = 0) {
+    KissLogBuilder().Pass(frames, first_battery_byte).WriteTo(folder_ / name);
+    return QString::fromStdString((folder_ / name).string());
+  }
+
+  void Open(std::optional<QStringList> files) {
+    chosen_ = std::move(files);
+    form_.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
+  }
+
+  TempFolder folder_;
+  std::optional<QStringList> chosen_;
+  Form1 form_{CommandSeams{
+                  .choose_log_files = [this](QWidget*) { return chosen_; },
+                  .show_message = [](QWidget*, const MessageRequest&) {},
+                  .process_pending_events = [] {},
+                  .start_detached = {},
+              },
+              QString::fromStdString(folder_.path().string())};
+};
+
+TEST_F(Form1Test, StartsWithCaptionedGridAndNothingShown) {
+  EXPECT_EQ(form_.windowTitle(), QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   "));
+  EXPECT_EQ(form_.centralWidget()->size(), QSize(685, 550));
+  EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_0"))->text(), QStringLiteral("Status Power MCU"));
+  EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_33"))->text(), QStringLiteral("latest Cmd S/N"));
+  const std::pair<int, const char*> units[] = {{0, ""}, {1, "C"}, {3, "V"},  {5, "mA"}, {8, ""},
+                                               {12, ""}, {14, "mA"}, {27, "mA"}, {28, ""}, {33, ""}};
+  for (const auto& [channel, unit] : units) {
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("Label2_%1").arg(channel))->text(), QString(unit)) << channel;
+  }
+  for (int n = 0; n < kChannelCount; ++n) {
+    EXPECT_TRUE(Value(n)->text().isEmpty()) << n;
+    EXPECT_EQ(Value(n)->palette().color(QPalette::Base), kWindowBackground) << n;
+    EXPECT_FALSE(Value(n)->accessibleName().isEmpty()) << n;
+  }
+  for (int grey : {1, 14, 21, 22}) EXPECT_EQ(Value(grey)->palette().color(QPalette::Text), kGreyText);
+  EXPECT_NE(Value(2)->palette().color(QPalette::Text), kGreyText);
+  EXPECT_TRUE(Find<QLineEdit>(QStringLiteral("Text4"))->text().isEmpty());
+  EXPECT_TRUE(Counter().isEmpty());
+  EXPECT_TRUE(ChartCaption().isEmpty());
+  EXPECT_TRUE(Find<QCheckBox>(QStringLiteral("Check1"))->isChecked());
+  EXPECT_FALSE(Selector()->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text4"))->accessibleName(), QStringLiteral("Status line"));
+  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text2"))->accessibleName(), QStringLiteral("Frame counter"));
+}
+
+TEST_F(Form1Test, SelectingAChannelCaptionsTheChartBoxAndHighlights) {
+  const std::pair<int, const char*> captions[] = {
+      {3, "Batt Voltage (V)"}, {10, "Antenna deploy"}, {21, "+X Panel Temp (C)"}};
+  for (const auto& [channel, caption] : captions) {
+    QTest::mouseClick(Find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel)), Qt::LeftButton);
+    EXPECT_EQ(form_.SelectedChannel(), channel);
+    EXPECT_EQ(ChartCaption(), QString(caption));
+    for (int n = 0; n < kChannelCount; ++n) {
+      EXPECT_EQ(Value(n)->palette().color(QPalette::Base),
+                n == channel ? kSelectedValueBackground : kValueBackground)
+          << n;
+      EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_%1").arg(n))->isChecked(), n == channel);
+    }
+  }
+  // Grey text stays grey when selected.
+  EXPECT_EQ(Value(21)->palette().color(QPalette::Text), kGreyText);
+}
+
+TEST_F(Form1Test, SelectingBeforeAnyLoadShowsTheEmptyRecord) {
+  form_.SelectChannel(0);
+  EXPECT_EQ(Value(0)->text(), QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("00"));
+  EXPECT_EQ(Value(8)->text(), QStringLiteral("0"));
+  EXPECT_EQ(Value(10)->text(), QStringLiteral("ERR"));
+  EXPECT_EQ(Value(11)->text(), QStringLiteral("COM B"));
+  EXPECT_EQ(Value(12)->text(), QStringLiteral("WAKE"));
+  EXPECT_EQ(Value(31)->text(), QStringLiteral("WAKE"));
+  EXPECT_TRUE(Find<QLabel>(QStringLiteral("Label1"))->text().isEmpty());
+}
+
+TEST_F(Form1Test, FrameSelectorFollowsLoadsAndCompletedMoves) {
+  Open(QStringList{WriteLog("first.kss", 12)});
+  EXPECT_EQ(Counter(), QStringLiteral("#1 / 12"));
+  EXPECT_EQ(ChartCaption(), QStringLiteral("Batt Voltage (V)"));
+  EXPECT_TRUE(Find<QRadioButton>(QStringLiteral("Option1_3"))->isChecked());
+  EXPECT_TRUE(Selector()->isEnabled());
+
+  Selector()->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(Counter(), QStringLiteral("#12 / 12"));
+  EXPECT_EQ(Find<QLabel>(QStringLiteral("Label1"))->text(), QStringLiteral("2000/00/00 00:00:00"));
+
+  // Dragging the thumb changes nothing until it is released.
+  Selector()->setSliderDown(true);
+  Selector()->setSliderPosition(2);
+  EXPECT_EQ(Counter(), QStringLiteral("#12 / 12"));
+  Selector()->setSliderDown(false);
+  EXPECT_EQ(Counter(), QStringLiteral("#2 / 12"));
+
+  Selector()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  Selector()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  Selector()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(Counter(), QStringLiteral("#5 / 12"));
+
+  Open(QStringList{WriteLog("second.kss", 12, 100)});
+  EXPECT_EQ(Counter(), QStringLiteral("#5 / 12"));
+  EXPECT_EQ(Value(3)->text(), QString::fromStdString(FormatChannelValue(
+                                  3, Convert(Conversion::kBatteryVoltage, 104),
+                                  QLocale().decimalPoint().toStdString())));
+
+  Open(QStringList{WriteLog("short.kss", 3)});
+  EXPECT_EQ(Counter(), QStringLiteral("#3 / 3"));
+}
+
+TEST_F(Form1Test, LoadWithoutFramesLeavesCounterAndSelectorAlone) {
+  Open(QStringList{WriteLog("none.kss", 0)});
+  EXPECT_TRUE(Counter().isEmpty());
+  EXPECT_FALSE(Selector()->isEnabled());
+  EXPECT_GE(Selector()->value(), 1);
+
+  Open(QStringList{WriteLog("some.kss", 4)});
+  Open(QStringList{WriteLog("none-again.kss", 0)});
+  EXPECT_EQ(Counter(), QStringLiteral("#1 / 4"));
+  EXPECT_FALSE(Selector()->isEnabled());
+}
+
+TEST_F(Form1Test, OpenEmptiesValuesButKeepsTheRestUntilAFileIsRead) {
+  Open(QStringList{WriteLog("first.kss", 5)});
+  Open(QStringList{QString::fromStdString((folder_ / "missing.kss").string())});
+  for (int n = 0; n < kChannelCount; ++n) EXPECT_TRUE(Value(n)->text().isEmpty()) << n;
+  EXPECT_EQ(Counter(), QStringLiteral("#1 / 5"));
+  EXPECT_EQ(ChartCaption(), QStringLiteral("Batt Voltage (V)"));
+  EXPECT_TRUE(Find<QLineEdit>(QStringLiteral("Text4"))->text().contains(QStringLiteral("missing.kss")));
+  EXPECT_EQ(form_.Frames().FrameCount(), 0);
+}
+
+}  // namespace
+}  // namespace zarvo
