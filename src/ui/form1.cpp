@@ -97,6 +97,8 @@ void Form1::BuildChartBox(QWidget* client) {
   Check1->setAccessibleName(QStringLiteral("Bar chart"));
   Check1->setFont(font());
   Check1->setGeometry(kCheck1.ToPixels());
+  // 25 pixels hold the box and its letter only with a tight gap between them.
+  Check1->setStyleSheet(QStringLiteral("QCheckBox { spacing: 1px; }"));
   Check1->setChecked(true);
   Check1->raise();  // it lies over the chart's lower-right corner
   connect(Check1, &QCheckBox::clicked, this, [this] { DrawChart(selected_channel_); });
