@@ -1,0 +1,159 @@
+// How fast ReadKissFile turns a log into frames, next to how fast the same
+// file can merely be read. The logs are generated at start into a temporary
+// folder and removed at exit.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "decoder/frame_table.h"
+#include "decoder/kiss_reader.h"
+#include "tools/sample_log.h"
+
+namespace {
+
+constexpr std::uint64_t kLargeLogBytes = 50'000'000;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zarvo-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path_ = pattern;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+
+  std::filesystem::path path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool WriteLog(const std::filesystem::path& path, const zarvo::SampleLogOptions& options) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const zarvo::SampleLogSummary summary = zarvo::WriteSampleLog(out, options);
+  out.close();
+  if (!out) {
+    std::perror(path.c_str());
+    return false;
+  }
+  std::cout << path.filename().string() << ": " << summary.bytes << " bytes, "
+            << summary.telemetry_frames << " telemetry and " << summary.noise_frames
+            << " noise frames\n";
+  return true;
+}
+
+void DecodeLog(benchmark::State& state, const std::string& path) {
+  zarvo::FrameTable table;
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    table.Reset();
+    if (const auto error = zarvo::ReadKissFile(path, table)) {
+      state.SkipWithError(error->Message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(table.NotKeptCount());
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.counters["frames"] =
+      static_cast<double>(table.FrameCount()) + static_cast<double>(table.NotKeptCount());
+}
+
+// The floor for any reader: one read of the whole file into memory.
+void PlainRead(benchmark::State& state, const std::string& path) {
+  const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+  std::vector<char> buffer(size);
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      state.SkipWithError("cannot open the log");
+      return;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t count = ::read(fd, buffer.data() + done, size - done);
+      if (count <= 0) break;
+      done += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+// Shows every run as usual and keeps the throughput of each for the ratio:
+// the median where repetitions give one, else the single run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto rate = run.counters.find("bytes_per_second");
+      if (run.error_occurred || rate == run.counters.end()) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) {
+        bytes_per_second_[run.run_name.function_name] = rate->second.value;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  double BytesPerSecond(const std::string& name) const {
+    const auto found = bytes_per_second_.find(name);
+    return found == bytes_per_second_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> bytes_per_second_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  const TempFolder folder;
+  zarvo::SampleLogOptions large;
+  large.min_bytes = kLargeLogBytes;
+  large.noise = true;
+  const std::string large_log = folder.path() / "passes.kss";
+  zarvo::SampleLogOptions window;
+  window.frames = zarvo::FrameTable::kCapacity;
+  window.noise = true;
+  const std::string window_log = folder.path() / "pass1000.kss";
+  if (!WriteLog(large_log, large) || !WriteLog(window_log, window)) return 1;
+
+  benchmark::RegisterBenchmark("BM_ReadKissFile", DecodeLog, large_log)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PlainRead", PlainRead, large_log)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Pass1000", DecodeLog, window_log)->Unit(benchmark::kMicrosecond);
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const double decode = reporter.BytesPerSecond("BM_ReadKissFile");
+  const double plain = reporter.BytesPerSecond("BM_PlainRead");
+  if (decode > 0 && plain > 0) {
+    std::printf("ReadKissFile %.0f MB/s, plain read %.0f MB/s: %.2f of plain-read speed\n",
+                decode / 1e6, plain / 1e6, decode / plain);
+  }
+  return 0;
+}
