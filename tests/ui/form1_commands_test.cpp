@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <memory>
+
+#include "support/kiss_log_builder.h"
+#include "ui/form1.h"
+
+namespace zarvo {
+namespace {
+
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The window with its file, report and snapshot commands, the program's
+// folder being a temporary one that may hold a conf.ini.
+class Form1CommandsTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& conf_ini = {}) {
+    if (!conf_ini.empty()) std::ofstream(folder_ / "conf.ini", std::ios::binary) << conf_ini;
+    form_ = std::make_unique<Form1>(
+        CommandSeams{
+            .choose_log_files = [this](QWidget*) { return chosen_; },
+            .show_message = [this](QWidget*, const MessageRequest& m) { messages_.push_back(m.text); },
+            .process_pending_events = [] {},
+            .start_detached =
+                [this](const QString& program, const QStringList& arguments) {
+                  started_.push_back(program + " " + arguments.join(' '));
+                  return true;
+                },
+        },
+        QString::fromStdString(folder_.path().string()));
+    form_->show();
+  }
+
+  template <class T>
+  T* Find(const char* name) {
+    return form_->findChild<T*>(QString::fromLatin1(name));
+  }
+  void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
+  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+
+  QString Load(const std::string& name, int frames) {
+    KissLogBuilder().Pass(frames).WriteTo(folder_ / name);
+    chosen_ = QStringList{QString::fromStdString((folder_ / name).string())};
+    Trigger("MenuFileOpen");
+    return chosen_->front();
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<Form1> form_;
+  std::optional<QStringList> chosen_;
+  std::vector<QString> messages_;
+  std::vector<QString> started_;
+};
+
+TEST_F(Form1CommandsTest, CommandsBeforeAnyLoadSayNoInputFile) {
+  Start();
+  for (const char* action : {"WriteTLMFile", "WriteCSVFile"}) {
+    Trigger(action);
+    EXPECT_EQ(Status(), QStringLiteral("no input file")) << action;
+  }
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(Status(), QStringLiteral("no input file"));
+  EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(Form1CommandsTest, ReportTableHoldsWhatTheGridShows) {
+  Start();
+  Load("pass1.kss", 3);
+  Find<QScrollBar>("HScroll1")->triggerAction(QAbstractSlider::SliderToMaximum);
+  Find<QLineEdit>("Text1_3")->setText(QStringLiteral("shown"));  // whatever the box holds
+  Trigger("WriteTLMFile");
+
+  const auto report = folder_ / "pass1.tlm";
+  EXPECT_EQ(Status(), QString::fromStdString(report.string()) + " has been written");
+  EXPECT_NE(ReadAll(report).find("Status Power MCU                0.00      "),
+            std::string::npos);
+  EXPECT_NE(ReadAll(report).find("Batt Voltage                    shown     V"),
+            std::string::npos);
+}
+
+TEST_F(Form1CommandsTest, CsvUsesTheGridsDecimalSeparator) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Start();
+  Load("pass2.kss", 2);
+  Trigger("WriteCSVFile");
+  QLocale::setDefault(QLocale::c());
+  EXPECT_NE(ReadAll(folder_ / "pass2.csv").find("\r\n0,00;"), std::string::npos);
+}
+
+TEST_F(Form1CommandsTest, SnapshotLeavesOutTheBoxAndButtonAndUsesTheImageFolder) {
+  const auto shots = folder_ / "Shots";
+  std::filesystem::create_directory(shots);
+  Start("# snapshots\r\nimage_path = " + shots.string() + "/\r\nscreenshot = yes\r\n");
+  Load("pass3.kss", 2);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+
+  const QString bmp = QString::fromStdString((shots / "pass3.bmp").string());
+  EXPECT_TRUE(QFile::exists(bmp));
+  ASSERT_EQ(started_.size(), 1u);
+  EXPECT_EQ(started_[0],
+            "nconvert -out png -transpcolor 240 240 240 -colors 256 -quiet -D " + bmp);
+  EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
+
+  // Where the "S" button stands, the picture holds plain window background.
+  const QImage picture(bmp);
+  EXPECT_EQ(picture.size(), QSize(685, 550));
+  const QRect button = Find<QPushButton>("Command1")->geometry();
+  for (int x = button.left(); x <= button.right(); x += 4) {
+    for (int y = button.top(); y <= button.bottom(); y += 4) {
+      ASSERT_EQ(picture.pixelColor(x, y), QColor(240, 240, 240)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(Form1CommandsTest, ConfigurationHidesTheSnapshotButton) {
+  Start("SCREENSHOT=NO\r\n");
+  EXPECT_FALSE(Find<QPushButton>("Command1")->isVisible());
+  EXPECT_EQ(form_->ImagePath(), QString::fromStdString(folder_.path().string()) + "/");
+}
+
+}  // namespace
+}  // namespace zarvo
