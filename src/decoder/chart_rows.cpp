@@ -1,0 +1,50 @@
+#include "decoder/chart_rows.h"
+
+#include <string_view>
+
+namespace zarvo {
+namespace {
+
+// Up to this many rows every row can carry its own label; beyond it the
+// labels are thinned to keep about this many.
+constexpr int kLabelledRows = 40;
+
+// A stamp reads "yyyy-mm-dd hh:mm:ss"; the label is its time of day, the
+// characters 12 to 19. Stamps cut short give what is there of it.
+std::string TimeOfDay(std::string_view stamp) {
+  constexpr std::size_t kFirst = 11;
+  constexpr std::size_t kLength = 8;
+  if (stamp.size() <= kFirst) return {};
+  return std::string(stamp.substr(kFirst, kLength));
+}
+
+// rows / kLabelledRows rounded to the nearest integer, halves to the even one,
+// so 60 rows give 2 and 100 rows give 2 as well.
+int RowsPerLabel(int row_count) {
+  if (row_count <= kLabelledRows) return 0;
+  const int quotient = row_count / kLabelledRows;
+  const int twice_remainder = 2 * (row_count % kLabelledRows);
+  if (twice_remainder > kLabelledRows || (twice_remainder == kLabelledRows && quotient % 2 == 1)) {
+    return quotient + 1;
+  }
+  return quotient;
+}
+
+}  // namespace
+
+ChartRows BuildChartRows(const FrameTable& table, int channel) {
+  const int row_count = table.FrameCount();
+  const bool known_channel = channel >= 0 && channel < kChannelCount;
+  ChartRows rows;
+  rows.values.reserve(row_count);
+  rows.labels.reserve(row_count);
+  for (int frame_number = 1; frame_number <= row_count; ++frame_number) {
+    const FrameRecord& record = table.Frames(frame_number);
+    rows.values.push_back(known_channel ? record.Value[channel] : 0.0);
+    rows.labels.push_back(TimeOfDay(record.Stamp));
+  }
+  rows.rows_per_label = RowsPerLabel(row_count);
+  return rows;
+}
+
+}  // namespace zarvo
