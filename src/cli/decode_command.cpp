@@ -1,0 +1,218 @@
+#include "cli/decode_command.h"
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "cli/decode_options.h"
+#include "decoder/channel_table.h"
+#include "decoder/csv_export.h"
+#include "decoder/display_format.h"
+#include "decoder/frame_table.h"
+#include "decoder/kiss_reader.h"
+#include "decoder/output_file.h"
+#include "decoder/output_names.h"
+#include "decoder/report.h"
+
+namespace zarvo::cli {
+namespace {
+
+constexpr std::string_view kProgram = "zarvo-decode";
+
+// Fills the frame table as the window's load does, counting what goes by.
+class CountingSink {
+ public:
+  explicit CountingSink(FrameTable& table) : table_(table) {}
+  void OnStamp(std::string_view text) {
+    ++stamp_count_;
+    table_.SetStampText(text);
+  }
+  void OnTelemetry(std::string_view payload_text) {
+    ++telemetry_count_;
+    table_.StoreFrame(payload_text);
+  }
+  long long StampCount() const { return stamp_count_; }
+  long long TelemetryCount() const { return telemetry_count_; }
+
+ private:
+  FrameTable& table_;
+  long long stamp_count_ = 0;
+  long long telemetry_count_ = 0;
+};
+
+// Channel values as the grid shows them, each text made once: a channel's
+// value comes from a single payload byte, so few texts recur, and formatting
+// is the costly part of a dump. The cap keeps memory flat whatever comes.
+class ValueTexts {
+ public:
+  const std::string& Text(int channel, double value) {
+    auto& texts = texts_[channel];
+    if (const auto found = texts.find(value); found != texts.end()) return found->second;
+    if (texts.size() >= kMaxPerChannel) texts.clear();
+    return texts.emplace(value, FormatChannelValue(channel, value)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kMaxPerChannel = 1024;
+  std::array<std::unordered_map<double, std::string>, kChannelCount> texts_;
+};
+
+// Prints each telemetry frame as it is decoded, so memory stays flat however
+// long the logs are. Lines gather in a buffer that is handed on in large
+// pieces.
+class DumpSink {
+ public:
+  explicit DumpSink(std::ostream& out) : out_(out) { buffer_.reserve(kFlushBytes + 1024); }
+  DumpSink(const DumpSink&) = delete;
+  DumpSink& operator=(const DumpSink&) = delete;
+  ~DumpSink() { Flush(); }
+
+  void OnStamp(std::string_view text) { stamp_.assign(text); }
+
+  void OnTelemetry(std::string_view payload_text) {
+    DecodeFrameRecord(payload_text, stamp_, record_);
+    buffer_.append(std::to_string(++frame_number_)).push_back('\t');
+    AppendOnOneLine(record_.Stamp);
+    buffer_.push_back('\t');
+    buffer_.append(record_.ObcTime);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      buffer_.push_back('\t');
+      buffer_.append(value_texts_.Text(channel, record_.Value[channel]));
+    }
+    buffer_.push_back('\n');
+    if (buffer_.size() >= kFlushBytes) Flush();
+  }
+
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+  // A stamp is a received frame's text and may hold any byte; tabs and line
+  // breaks would split the line, so they become blanks.
+  void AppendOnOneLine(std::string_view text) {
+    for (char c : text) buffer_.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+  }
+
+  std::ostream& out_;
+  std::string buffer_;
+  std::string stamp_;
+  FrameRecord record_;
+  ValueTexts value_texts_;
+  long long frame_number_ = 0;
+};
+
+int Usage(std::ostream& err, std::string_view message) {
+  err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+  return kExitUsage;
+}
+
+// Reads the logs in order through `sink`; stops at the first file that cannot
+// be read, as the window's load does.
+template <class Sink>
+bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& err) {
+  for (const std::string& path : files) {
+    KissLogReader reader(sink);
+    const auto error =
+        ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
+    if (error) {
+      err << kProgram << ": cannot read " << error->Message() << '\n';
+      return false;
+    }
+    reader.Finish();
+  }
+  return true;
+}
+
+bool WriteOutput(const OutputName& name, std::string_view contents, std::ostream& out,
+                 std::ostream& err) {
+  if (const auto error = WriteWholeFile(name.path, contents)) {
+    err << kProgram << ": cannot write " << error->Message() << '\n';
+    return false;
+  }
+  out << name.path << " has been written";
+  if (name.renamed) out << " (under another name, so as not to replace the input file)";
+  out << '\n';
+  return true;
+}
+
+// The texts of the grid's value boxes showing `frame_number`; blank when
+// there is no frame to show.
+std::array<std::string, kChannelCount> ShownTexts(const FrameTable& table, int frame_number,
+                                                  std::string_view decimal_separator) {
+  std::array<std::string, kChannelCount> texts;
+  if (table.FrameCount() == 0) return texts;
+  const FrameRecord& frame = table.Frames(frame_number);
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    texts[channel] = FormatChannelValue(channel, frame.Value[channel], decimal_separator);
+  }
+  return texts;
+}
+
+int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
+           std::string_view decimal_separator) {
+  const std::vector<std::string> files = SortedLogFiles(options.files);
+
+  if (options.dump) {
+    DumpSink sink(out);
+    const bool read = ReadLogs(files, sink, err);
+    sink.Flush();
+    out.flush();
+    return read ? kExitSuccess : kExitFileFailed;
+  }
+
+  FrameTable table;
+  CountingSink sink(table);
+  if (!ReadLogs(files, sink, err)) return kExitFileFailed;
+
+  const int frame_number = options.frame.value_or(1);
+  if (table.FrameCount() > 0 && (frame_number < 1 || frame_number > table.FrameCount())) {
+    return Usage(err, "--frame " + std::to_string(frame_number) + " is not among the frames 1 to " +
+                          std::to_string(table.FrameCount()));
+  }
+
+  out << "files read: " << files.size() << '\n'
+      << "telemetry frames: " << sink.TelemetryCount() << '\n'
+      << "time stamps: " << sink.StampCount() << '\n'
+      << "frames not kept: " << table.NotKeptCount() << " (beyond " << FrameTable::kCapacity
+      << ")\n";
+
+  const std::string& current_file = files.back();
+  bool written = true;
+  if (options.write_tlm) {
+    written &=
+        WriteOutput(ReportName(current_file),
+                    TlmReport(table, ShownTexts(table, frame_number, decimal_separator)), out, err);
+  }
+  if (options.write_csv) {
+    written &= WriteOutput(CsvName(current_file), CsvExport(table, decimal_separator), out, err);
+  }
+  out.flush();
+  return written ? kExitSuccess : kExitFileFailed;
+}
+
+}  // namespace
+
+int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                     std::string_view decimal_separator) {
+  const auto parsed = ParseDecodeArguments(args);
+  if (const auto* error = std::get_if<UsageError>(&parsed)) return Usage(err, error->message);
+  const DecodeOptions& options = std::get<DecodeOptions>(parsed);
+  if (options.help) {
+    out << DecodeUsage() << std::flush;
+    return kExitSuccess;
+  }
+  if (options.version) {
+    out << kProgram << ' ' << ZARVO_VERSION << '\n' << std::flush;
+    return kExitSuccess;
+  }
+  return Decode(options, out, err, decimal_separator);
+}
+
+}  // namespace zarvo::cli

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zarvo::cli {
+
+// What the command line of zarvo-decode asks for.
+struct DecodeOptions {
+  std::vector<std::string> files;  // as given; loaded in SortedLogFiles order
+  bool write_tlm = false;
+  bool write_csv = false;
+  bool dump = false;
+  bool help = false;
+  bool version = false;
+  std::optional<int> frame;  // the frame shown in the report's table
+};
+
+struct UsageError {
+  std::string message;
+};
+
+// Reads the arguments after the program name. Checks that need the loaded
+// frames (the range of --frame) are left to the caller.
+std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std::string> args);
+
+// The files in the order the window's Open command loads them: ascending by
+// the whole path without regard to case, so a.kss comes before B.kss and
+// pass10.kss before pass2.kss. Paths equal but for case keep their order.
+std::vector<std::string> SortedLogFiles(std::vector<std::string> files);
+
+std::string_view DecodeUsage();
+
+}  // namespace zarvo::cli

@@ -1,0 +1,29 @@
+#include "decoder/csv_export.h"
+
+#include "decoder/channel_table.h"
+#include "decoder/display_format.h"
+
+namespace zarvo {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+}  // namespace
+
+std::string CsvExport(const FrameTable& table, std::string_view decimal_separator) {
+  std::string csv;
+  csv.reserve(1024 + static_cast<std::size_t>(table.FrameCount()) * 256);
+  for (const Channel& channel : kChannels) csv.append(channel.name).append(";");
+  csv.append(kLineEnd);
+  for (int frame_number = 1; frame_number <= table.FrameCount(); ++frame_number) {
+    const FrameRecord& frame = table.Frames(frame_number);
+    for (const Channel& channel : kChannels) {
+      csv.append(FormatValue(channel.display, frame.Value[channel.number], decimal_separator))
+          .append(";");
+    }
+    csv.append(frame.Stamp).append(kLineEnd);
+  }
+  return csv;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+struct WriteError {
+  std::string path;
+  std::string reason;
+
+  std::string Message() const { return path + ": " + reason; }
+};
+
+// A temporary file open for writing. `fd` is -1 when it could not be made,
+// with errno telling why.
+struct TempFile {
+  int fd = -1;
+  std::string path;
+};
+
+// How the temporary file is made; a test substitutes one whose writes fail.
+using TempFileMaker = std::function<TempFile(const std::string& target)>;
+
+// Creates a new, hidden temporary file in the folder of `target`, so that it
+// can be renamed over the target. Its permissions are the usual ones of a new
+// file (0666 less the umask), not mkstemp's 0600.
+TempFile CreateTempFileBeside(const std::string& target);
+
+// Writes `contents` as the whole of the file at `path`: into a temporary file
+// beside it, flushed to disk, then renamed over `path`. A failed write leaves
+// an existing file as it was and removes the temporary file. An existing
+// file's permissions carry over to the new one. The error names `path`.
+std::optional<WriteError> WriteWholeFile(const std::string& path, std::string_view contents,
+                                         const TempFileMaker& make_temp = CreateTempFileBeside);
+
+}  // namespace zarvo

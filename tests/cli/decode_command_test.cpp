@@ -1,0 +1,227 @@
+#include "cli/decode_command.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "cli/decode_options.h"
+#include "decoder/channel_table.h"
+
+namespace zarvo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string Frame(const std::string& text) { return "\xC0\x00"s + text + "\xC0"; }
+
+// A telemetry frame whose on-board clock reads 2017/05/07 08:47:<second>
+// and whose first channel holds <second> too, to tell the frames apart.
+std::string Telemetry(int second) {
+  char head[16];  // payload bytes 1 to 7; 2 to 7 are second, minute, hour, day, month, year
+  std::snprintf(head, sizeof head, "%02X%02X2F08070511", second, second);
+  const std::string payload = std::string(head) + std::string(66, '0') + "\r";
+  return Frame(std::string(16, 'H') + payload);
+}
+
+std::string Stamp(const std::string& text) { return Frame(text); }
+
+std::string Contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+long CountOf(const std::string& text, std::string_view line_end) {
+  long count = 0;
+  for (auto at = text.find(line_end); at != std::string::npos; at = text.find(line_end, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class DecodeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Given out of order: A.kss is read first, so b.kss names the outputs,
+    // and b's first frame takes the stamp A ended with.
+    std::string a = Stamp("2017-05-07 08:47:00");
+    for (int i = 0; i < 600; ++i) a += Telemetry(i % 60);
+    a += Stamp("2017-05-07 08:58:00");
+    std::string b;
+    for (int i = 0; i < 600; ++i) b += Telemetry(i % 60);
+    b += Stamp("2017-05-07 09:10:00") + Telemetry(59);
+    a_ = Write("A.kss", a);
+    b_ = Write("b.kss", b);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
+
+  static Outcome Decode(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunDecodeCommand(args, out, err, ",");
+    return {status, out.str(), err.str()};
+  }
+
+  const fs::path dir_ = [] {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = fs::temp_directory_path() /
+               ("zarvo-decode-" + std::to_string(::getpid()) + "-" + test->name());
+    fs::create_directories(dir);
+    return dir;
+  }();
+  std::string a_;
+  std::string b_;
+};
+
+TEST_F(DecodeCommandTest, SummarisesTheLoad) {
+  const Outcome run = Decode({b_, a_});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(run.out,
+            "files read: 2\n"
+            "telemetry frames: 1201\n"
+            "time stamps: 3\n"
+            "frames not kept: 201 (beyond 1000)\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(DecodeCommandTest, WritesReportAndCsvBesideTheLastFile) {
+  const Outcome run = Decode({b_, a_, "--tlm", "--csv", "--frame", "1000"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  const fs::path tlm = dir_ / "b.tlm";
+  const fs::path csv = dir_ / "b.csv";
+  EXPECT_NE(run.out.find(tlm.string() + " has been written\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(csv.string() + " has been written\n"), std::string::npos) << run.out;
+
+  const std::string report = Contents(tlm);
+  EXPECT_EQ(CountOf(report, "\r\n"), 3 + 1000 + 1 + 17);
+  EXPECT_NE(report.find("\r\n2017-05-07 08:58:00 | 00002F"), std::string::npos);  // b's first
+  // Frame 1000 is b's 400th, the 39th second; the separator is the one handed in.
+  EXPECT_NE(report.find("\r\nStatus Power MCU                39,00     "), std::string::npos);
+
+  const std::string table = Contents(csv);
+  EXPECT_EQ(CountOf(table, "\r\n"), 1 + 1000);
+  EXPECT_TRUE(table.starts_with("Status Power MCU;Batt Temp 1;"));
+  EXPECT_TRUE(table.ends_with(";2017-05-07 08:58:00\r\n"));
+}
+
+TEST_F(DecodeCommandTest, ReportOfALogNamedLikeItIsWrittenUnderAnotherName) {
+  const std::string log = Write("pass.tlm", Contents(a_));
+  const Outcome run = Decode({log, "--tlm"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_NE(run.out.find((dir_ / "pass-report.tlm").string() + " has been written (under"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Contents(log), Contents(a_));
+}
+
+TEST_F(DecodeCommandTest, DumpsEveryFrameWithoutTheLimit) {
+  const Outcome run = Decode({b_, a_, "--dump"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(CountOf(run.out, "\n"), 1201);
+  const std::string first_line = run.out.substr(0, run.out.find('\n'));
+  EXPECT_TRUE(first_line.starts_with("1\t2017-05-07 08:47:00\t2017/05/07 08:47:00\t0.00\t"))
+      << first_line;
+  EXPECT_EQ(CountOf(first_line, "\t"), 2 + kChannelCount);
+  EXPECT_NE(run.out.find("\n1201\t2017-05-07 09:10:00\t2017/05/07 08:47:59\t"), std::string::npos);
+
+  // Frame 1 shows the values the CSV file holds for it.
+  ASSERT_EQ(Decode({a_, "--csv"}).status, kExitSuccess);
+  std::string csv = Contents(dir_ / "A.csv");
+  csv = csv.substr(csv.find("\r\n") + 2);
+  csv = csv.substr(0, csv.find("\r\n"));
+  std::ranges::replace(csv, ',', '.');
+  std::ranges::replace(csv, ';', '\t');
+  std::size_t values_start = 0;  // after the frame number, the stamp and the clock
+  for (int field = 0; field < 3; ++field) values_start = first_line.find('\t', values_start) + 1;
+  EXPECT_EQ(first_line.substr(values_start) + "\t2017-05-07 08:47:00", csv);
+}
+
+TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
+  const std::string missing = (dir_ / "missing.kss").string();
+  fs::create_directory(dir_ / "b.csv");  // the CSV file cannot replace a folder
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int want;
+    std::string want_err;  // a part of the message
+  };
+  const Case cases[] = {
+      {"help", {"--help"}, kExitSuccess, ""},
+      {"version", {"--version"}, kExitSuccess, ""},
+      {"missing file ends the batch",
+       {a_, missing, "--tlm"},
+       kExitFileFailed,
+       missing + ": No such file or directory"},
+      {"output cannot be written", {b_, "--csv"}, kExitFileFailed, "b.csv: Is a directory"},
+      {"unknown option", {a_, "--bogus"}, kExitUsage, "unknown option '--bogus'"},
+      {"no files", {"--tlm"}, kExitUsage, "no log file"},
+      {"frame not a number", {a_, "--tlm", "--frame", "x"}, kExitUsage, "'x'"},
+      {"frame beyond the count", {a_, "--tlm", "--frame=601"}, kExitUsage, "1 to 600"},
+      {"frame without report", {a_, "--frame", "1"}, kExitUsage, "--frame goes with --tlm"},
+      {"dump with report", {a_, "--dump", "--tlm"}, kExitUsage, "--dump"},
+  };
+  for (const Case& row : cases) {
+    const Outcome run = Decode(row.args);
+    EXPECT_EQ(run.status, row.want) << row.name << ": " << run.err;
+    EXPECT_NE(run.err.find(row.want_err), std::string::npos) << row.name << ": " << run.err;
+    if (row.want == kExitSuccess) {
+      EXPECT_EQ(run.err, "") << row.name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing.tlm")) << "nothing is written after a failed read";
+  EXPECT_EQ(Decode({"--version"}).out, "zarvo-decode 0.4.2\n");
+}
+
+TEST_F(DecodeCommandTest, WithoutFramesTheReportTableIsBlank) {
+  const std::string log = Write("empty.kss", Stamp("2017-05-07 08:47:00"));
+  const Outcome run = Decode({log, "--tlm", "--frame", "3"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  const std::string report = Contents(dir_ / "empty.tlm");
+  EXPECT_EQ(CountOf(report, "\r\n"), 2 + 2 + 17);
+  EXPECT_NE(report.find("\r\n\r\n\r\nStatus Power MCU                          "),
+            std::string::npos);
+}
+
+TEST(SortedLogFiles, IgnoresCase) {
+  EXPECT_EQ(SortedLogFiles({"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"}),
+            (std::vector<std::string>{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));
+}
+
+TEST(DecodeCommand, ReadsTheExampleLog) {
+  const fs::path example = fs::path(ZARVO_SOURCE_DIR) / "examples" / "sample-pass.kss";
+  if (!fs::exists(example)) GTEST_SKIP() << example << " is not there";
+  const fs::path copy = fs::temp_directory_path() / ("zarvo-example-" + std::to_string(::getpid()));
+  fs::create_directories(copy);
+  fs::copy_file(example, copy / "sample-pass.kss");
+
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::vector<std::string> args{(copy / "sample-pass.kss").string(), "--csv"};
+  const int status = RunDecodeCommand(args, out, err);
+  const std::string csv = Contents(copy / "sample-pass.csv");
+  fs::remove_all(copy);
+
+  ASSERT_EQ(status, kExitSuccess) << err.str();
+  EXPECT_TRUE(out.str().starts_with("files read: 1\ntelemetry frames: ")) << out.str();
+  EXPECT_GT(CountOf(csv, "\r\n"), 1) << "the example holds telemetry";
+}
+
+}  // namespace
+}  // namespace zarvo::cli

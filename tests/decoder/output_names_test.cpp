@@ -1,0 +1,79 @@
+#include "decoder/output_names.h"
+
+#include <gtest/gtest.h>
+
+namespace zarvo {
+namespace {
+
+struct NameCase {
+  std::string name;
+  std::string current_file;
+  OutputName want;
+};
+
+TEST(ReportName, CutsTheFileNameAtItsFirstDot) {
+  const NameCase cases[] = {
+      {"plain", "/logs/pass1.kss", {"/logs/pass1.tlm", false}},
+      {"dot in the folder stays", "/home/u/.local/pass1.kss", {"/home/u/.local/pass1.tlm", false}},
+      {"several dots", "/logs/pass1.v2.kss", {"/logs/pass1.tlm", false}},
+      {"no dot", "/logs/pass1", {"/logs/pass1.tlm", false}},
+      {"no folder", "pass1.kss", {"pass1.tlm", false}},
+      {"hidden file keeps its dot", "/logs/.hidden.kss", {"/logs/.hidden.tlm", false}},
+      {"hidden file without extension", "/logs/.hidden", {"/logs/.hidden.tlm", false}},
+      {"the log itself", "/logs/pass1.tlm", {"/logs/pass1-report.tlm", true}},
+      {"the log itself in other case", "/logs/PASS1.TLM", {"/logs/PASS1-report.tlm", true}},
+      {"tlm inside a longer name", "/logs/pass1.tlm.kss", {"/logs/pass1.tlm", false}},
+  };
+  for (const NameCase& row : cases) {
+    const OutputName got = ReportName(row.current_file);
+    EXPECT_EQ(got.path, row.want.path) << row.name;
+    EXPECT_EQ(got.renamed, row.want.renamed) << row.name;
+  }
+}
+
+TEST(CsvName, FollowsTheReportRule) {
+  const NameCase cases[] = {
+      {"plain", "/logs/my.pass.kss", {"/logs/my.csv", false}},
+      {"the log itself", "/logs/pass1.csv", {"/logs/pass1-export.csv", true}},
+      {"a report is not the log", "/logs/pass1.tlm", {"/logs/pass1.csv", false}},
+  };
+  for (const NameCase& row : cases) {
+    const OutputName got = CsvName(row.current_file);
+    EXPECT_EQ(got.path, row.want.path) << row.name;
+    EXPECT_EQ(got.renamed, row.want.renamed) << row.name;
+  }
+}
+
+TEST(SnapshotName, TurnsKssIntoBmpInTheFileNameOnly) {
+  struct Case {
+    std::string name;
+    std::string image_path;
+    std::string current_file;
+    OutputName want;
+  };
+  const Case cases[] = {
+      {"folder prefix without separator", "/img", "/logs/pass1.kss", {"/imgpass1.bmp", false}},
+      {"every kss", "/img/", "/logs/kss_pass.kss", {"/img/bmp_pass.bmp", false}},
+      {"folders keep their kss", "/kss/img/", "/kss/pass1.kss", {"/kss/img/pass1.bmp", false}},
+      {"case-sensitive", "/img/", "/logs/pass1.KSS", {"/img/pass1.KSS", false}},
+      {"no kss keeps the name", "/img/", "/logs/pass1.txt", {"/img/pass1.txt", false}},
+      {"the log itself", "/logs/", "/logs/pass1.txt", {"/logs/pass1.txt.bmp", true}},
+      {"the log itself, spelt otherwise",
+       "/logs/./",
+       "/logs/pass1.txt",
+       {"/logs/./pass1.txt.bmp", true}},
+      {"no file loaded", "/img/", "", {"/img/", false}},
+  };
+  for (const Case& row : cases) {
+    const OutputName got = SnapshotName(row.image_path, row.current_file);
+    EXPECT_EQ(got.path, row.want.path) << row.name;
+    EXPECT_EQ(got.renamed, row.want.renamed) << row.name;
+  }
+}
+
+TEST(ConvertedImageName, TurnsBmpIntoPngInTheFileNameOnly) {
+  EXPECT_EQ(ConvertedImageName("/bmp/bmp_pass.bmp"), "/bmp/png_pass.png");
+}
+
+}  // namespace
+}  // namespace zarvo
