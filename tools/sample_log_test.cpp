@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "decoder/channel_table.h"
+#include "decoder/frame_table.h"
 #include "decoder/kiss_reader.h"
 
 namespace zarvo {
