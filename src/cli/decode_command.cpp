@@ -26,13 +26,10 @@ constexpr std::string_view kProgram = "zarvo-decode";
 class CountingSink {
  public:
   explicit CountingSink(FrameTable& table) : table_(table) {}
-  void OnStamp(std::string_view text) {
-    ++stamp_count_;
-    table_.SetStampText(text);
-  }
-  void OnTelemetry(std::string_view payload_text) {
+  void OnStamp(std::string_view) { ++stamp_count_; }
+  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
     ++telemetry_count_;
-    table_.StoreFrame(payload_text);
+    table_.StoreFrame(payload_text, stamp);
   }
   long long StampCount() const { return stamp_count_; }
   long long TelemetryCount() const { return telemetry_count_; }
@@ -70,10 +67,10 @@ class DumpSink {
   DumpSink& operator=(const DumpSink&) = delete;
   ~DumpSink() { Flush(); }
 
-  void OnStamp(std::string_view text) { stamp_.assign(text); }
+  void OnStamp(std::string_view) {}
 
-  void OnTelemetry(std::string_view payload_text) {
-    DecodeFrameRecord(payload_text, stamp_, record_);
+  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
+    DecodeFrameRecord(payload_text, stamp, record_);
     buffer_.append(std::to_string(++frame_number_)).push_back('\t');
     AppendOnOneLine(record_.Stamp);
     buffer_.push_back('\t');
@@ -102,7 +99,6 @@ class DumpSink {
 
   std::ostream& out_;
   std::string buffer_;
-  std::string stamp_;
   FrameRecord record_;
   ValueTexts value_texts_;
   long long frame_number_ = 0;
@@ -114,11 +110,13 @@ int Usage(std::ostream& err, std::string_view message) {
 }
 
 // Reads the logs in order through `sink`; stops at the first file that cannot
-// be read, as the window's load does.
+// be read, as the window's load does. Frames before a log's first stamp take
+// the last stamp of the log before.
 template <class Sink>
 bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& err) {
+  std::string stamp;
   for (const std::string& path : files) {
-    KissLogReader reader(sink);
+    KissLogReader reader(sink, stamp);
     const auto error =
         ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
     if (error) {
@@ -126,6 +124,7 @@ bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& e
       return false;
     }
     reader.Finish();
+    stamp = reader.StampText();
   }
   return true;
 }

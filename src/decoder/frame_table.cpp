@@ -22,13 +22,13 @@ const FrameRecord& FrameTable::Frames(int frame_number) const {
   return frames_[frame_number - 1];
 }
 
-void FrameTable::StoreFrame(std::string_view FrameText) {
+void FrameTable::StoreFrame(std::string_view FrameText, std::string_view stamp) {
   if (IsFull()) {
     ++not_kept_count_;
     return;
   }
   ++frame_count_;
-  DecodeFrameRecord(FrameText, stamp_text_, frames_[frame_count_ - 1]);
+  DecodeFrameRecord(FrameText, stamp, frames_[frame_count_ - 1]);
 }
 
 }  // namespace zarvo

@@ -48,14 +48,17 @@ class FrameTable {
   // any other number gives an empty record.
   const FrameRecord& Frames(int frame_number) const;
 
-  // The latest time-stamp text. Not reset by a new load: frames before the
-  // first stamp of a file take the stamp last seen.
+  // The latest time-stamp text, kept by the reader at the end of each log.
+  // Not reset by a new load: frames before the first stamp of a file take the
+  // stamp last seen.
   const std::string& StampText() const { return stamp_text_; }
   void SetStampText(std::string_view text) { stamp_text_.assign(text); }
 
-  // Appends a record for a telemetry frame's payload text, stamped with
-  // StampText; when the table is full the frame is only counted.
-  void StoreFrame(std::string_view FrameText);
+  // Appends a record for a telemetry frame's payload text and the stamp it
+  // was received under; when the table is full the frame is only counted.
+  void StoreFrame(std::string_view FrameText, std::string_view stamp);
+  // The same, stamped with StampText.
+  void StoreFrame(std::string_view FrameText) { StoreFrame(FrameText, stamp_text_); }
 
  private:
   std::vector<FrameRecord> frames_;

@@ -16,8 +16,10 @@ constexpr std::size_t kBlockBytes = 256 * 1024;
 class FrameTableSink {
  public:
   explicit FrameTableSink(FrameTable& table) : table_(table) {}
-  void OnStamp(std::string_view text) { table_.SetStampText(text); }
-  void OnTelemetry(std::string_view payload_text) { table_.StoreFrame(payload_text); }
+  void OnStamp(std::string_view) {}
+  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
+    table_.StoreFrame(payload_text, stamp);
+  }
 
  private:
   FrameTable& table_;
@@ -58,11 +60,11 @@ std::optional<ReadError> ReadFileInBlocks(const std::string& path,
 
 std::optional<ReadError> ReadKissFile(const std::string& path, FrameTable& table) {
   FrameTableSink sink(table);
-  KissLogReader reader(sink);
+  KissLogReader reader(sink, table.StampText());
   auto error = ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
-  if (error) return error;
-  reader.Finish();
-  return std::nullopt;
+  if (!error) reader.Finish();
+  table.SetStampText(reader.StampText());
+  return error;
 }
 
 }  // namespace zarvo

@@ -26,34 +26,60 @@ struct ReadError {
 // Acts on the frames of a KISS log as the station's log format asks: a frame
 // whose text begins with "201" is the current time stamp; a frame of 78 bytes
 // or more is telemetry, handed on as its payload text (the text after the type
-// byte and the 16 header bytes). A frame can be both; the stamp comes first.
+// byte and the 16 header bytes) with the stamp current at that point. A frame
+// can be both; the stamp comes first.
 //
 // Sink needs OnStamp(std::string_view text) and OnTelemetry(std::string_view
-// payload_text); the views live until the call returns.
+// payload_text, std::string_view stamp); the views live until the call returns.
+//
+// Most frames of a log are stamps, and only the stamp before a kept frame is
+// ever read, so a stamp is copied only when its bytes are about to go away.
 template <class Sink>
 class KissLogReader {
  public:
-  explicit KissLogReader(Sink& sink) : sink_(sink) {}
+  // `stamp` is the stamp current before this log: the last one seen before.
+  explicit KissLogReader(Sink& sink, std::string_view stamp = {})
+      : sink_(sink), kept_stamp_(stamp), stamp_(kept_stamp_) {}
+  KissLogReader(const KissLogReader&) = delete;
+  KissLogReader& operator=(const KissLogReader&) = delete;
 
   void Feed(std::string_view chunk) {
-    splitter_.Feed(chunk, [this](std::string_view frame) { OnFrame(frame); });
+    splitter_.Feed(chunk, [this](const KissFrame& frame) { OnFrame(frame); });
+    KeepStamp();
   }
   void Finish() {
-    splitter_.Finish([this](std::string_view frame) { OnFrame(frame); });
+    splitter_.Finish([this](const KissFrame& frame) { OnFrame(frame); });
+    KeepStamp();
   }
 
+  // The latest stamp read so far (or the one the reader started with).
+  const std::string& StampText() const { return kept_stamp_; }
+
  private:
-  void OnFrame(std::string_view escaped_frame) {
-    const std::string_view frame = Unescape(escaped_frame, scratch_);
+  void OnFrame(const KissFrame& received) {
+    const std::string_view frame =
+        received.holds_fesc ? Unescape(received.bytes, scratch_) : received.bytes;
     if (frame.empty()) return;  // not even a type byte
     const std::string_view text = frame.substr(1);
-    if (text.starts_with("201")) sink_.OnStamp(text);
-    if (frame.size() >= kTelemetryMinFrameBytes) sink_.OnTelemetry(text.substr(kHeaderBytes));
+    if (text.starts_with("201")) {
+      stamp_ = text;
+      if (!received.in_chunk || received.holds_fesc) KeepStamp();
+      sink_.OnStamp(text);
+    }
+    if (frame.size() >= kTelemetryMinFrameBytes) sink_.OnTelemetry(text.substr(kHeaderBytes), stamp_);
+  }
+
+  void KeepStamp() {
+    if (stamp_.data() == kept_stamp_.data()) return;
+    kept_stamp_.assign(stamp_);
+    stamp_ = kept_stamp_;
   }
 
   Sink& sink_;
   KissSplitter splitter_;
   std::string scratch_;
+  std::string kept_stamp_;
+  std::string_view stamp_;  // into kept_stamp_, or into the chunk being fed
 };
 
 // Reads a file from start to end in large blocks, handing each to `consume`.

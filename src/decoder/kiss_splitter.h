@@ -11,6 +11,13 @@ inline constexpr unsigned char kFesc = 0xDB;
 inline constexpr unsigned char kTfend = 0xDC;
 inline constexpr unsigned char kTfesc = 0xDD;
 
+// One KISS frame as received: escaped, type byte included.
+struct KissFrame {
+  std::string_view bytes;
+  bool holds_fesc;  // only such frames need un-escaping
+  bool in_chunk;    // `bytes` lie in the chunk being fed and live until Feed returns
+};
+
 // Splits a KISS byte stream, fed in chunks of any size, into frames.
 //
 // A frame runs from an opening FEND to the next FEND. Any other byte where a
@@ -19,8 +26,8 @@ inline constexpr unsigned char kTfesc = 0xDD;
 // of the stream is delivered by Finish with every byte read.
 class KissSplitter {
  public:
-  // Calls on_frame(std::string_view) for each frame completed in `chunk`,
-  // escaped as received, type byte included. The view lives until it returns.
+  // Calls on_frame(const KissFrame&) for each frame completed in `chunk`;
+  // a frame that is not in_chunk lives until on_frame returns.
   template <class OnFrame>
   void Feed(std::string_view chunk, OnFrame&& on_frame);
 
@@ -30,8 +37,9 @@ class KissSplitter {
  private:
   enum class State { kBetweenFrames, kSkipping, kCollecting };
 
-  static const char* FindFend(const char* begin, const char* end) {
-    return static_cast<const char*>(std::memchr(begin, kFend, end - begin));
+  static const char* Find(const char* begin, const char* end, unsigned char byte) {
+    const void* found = std::memchr(begin, byte, static_cast<std::size_t>(end - begin));
+    return found == nullptr ? end : static_cast<const char*>(found);
   }
 
   State state_ = State::kBetweenFrames;
@@ -42,6 +50,9 @@ template <class OnFrame>
 void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
   const char* next = chunk.data();
   const char* const end = next + chunk.size();
+  // FESC is rare in real logs: one look-ahead serves every frame before it,
+  // instead of a search of every frame.
+  const char* next_fesc = Find(next, end, kFesc);
   while (next < end) {
     switch (state_) {
       case State::kBetweenFrames:
@@ -49,27 +60,34 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
         ++next;
         break;
       case State::kSkipping: {
-        const char* fend = FindFend(next, end);
-        if (fend == nullptr) return;
+        const char* fend = Find(next, end, kFend);
+        if (fend == end) return;
         next = fend + 1;
         state_ = State::kBetweenFrames;
         break;
       }
       case State::kCollecting: {
-        const char* fend = FindFend(next, end);
-        if (fend == nullptr) {
+        const char* fend = Find(next, end, kFend);
+        if (fend == end) {
           partial_.append(next, end);
           return;
         }
         if (partial_.empty()) {
-          on_frame(std::string_view(next, fend - next));
+          if (next_fesc < next) next_fesc = Find(next, end, kFesc);
+          on_frame(KissFrame{std::string_view(next, fend - next), next_fesc < fend, true});
         } else {
           partial_.append(next, fend);
-          on_frame(std::string_view(partial_));
+          on_frame(KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos,
+                             false});
           partial_.clear();
         }
         next = fend + 1;
-        state_ = State::kBetweenFrames;
+        // Usually the next frame opens right away; stay collecting.
+        if (next < end && static_cast<unsigned char>(*next) == kFend) {
+          ++next;
+        } else {
+          state_ = State::kBetweenFrames;
+        }
         break;
       }
     }
@@ -78,7 +96,10 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
 
 template <class OnFrame>
 void KissSplitter::Finish(OnFrame&& on_frame) {
-  if (state_ == State::kCollecting) on_frame(std::string_view(partial_));
+  if (state_ == State::kCollecting) {
+    on_frame(KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos,
+                       false});
+  }
   partial_.clear();
   state_ = State::kBetweenFrames;
 }

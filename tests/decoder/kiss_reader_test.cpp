@@ -16,8 +16,9 @@ using namespace std::string_literals;
 std::vector<std::string> FrameTexts(const std::string& bytes, std::size_t chunk_size) {
   std::vector<std::string> texts;
   std::string scratch;
-  const auto collect = [&](std::string_view frame) {
-    const std::string_view unescaped = Unescape(frame, scratch);
+  const auto collect = [&](const KissFrame& frame) {
+    const std::string_view unescaped = Unescape(frame.bytes, scratch);
+    EXPECT_EQ(frame.holds_fesc, frame.bytes.find('\xDB') != std::string_view::npos);
     texts.emplace_back(unescaped.empty() ? "" : unescaped.substr(1));
   };
   KissSplitter splitter;
@@ -55,11 +56,47 @@ TEST(KissSplitter, SplitsAndUnescapesFrames) {
   }
 }
 
+// The two passes as separate left-to-right replacements, to check the
+// one-sweep version against.
+std::string TwoPassUnescape(const std::string& frame) {
+  const auto replace = [](const std::string& text, char second, char replacement) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\xDB' && i + 1 < text.size() && text[i + 1] == second) {
+        out += replacement;
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  return replace(replace(frame, '\xDD', '\xDB'), '\xDC', '\xC0');
+}
+
+TEST(Unescape, MatchesTwoSeparatePassesOnEveryShortMixOfEscapeBytes) {
+  const char alphabet[] = {'\xDB', '\xDC', '\xDD', 'A'};
+  std::string scratch;
+  for (int length = 0; length <= 7; ++length) {
+    int combinations = 1;
+    for (int i = 0; i < length; ++i) combinations *= 4;
+    for (int code = 0; code < combinations; ++code) {
+      std::string frame;
+      for (int i = 0, rest = code; i < length; ++i, rest /= 4) frame += alphabet[rest % 4];
+      ASSERT_EQ(std::string(Unescape(frame, scratch)), TwoPassUnescape(frame)) << code;
+    }
+  }
+}
+
 struct Recorded {
   std::vector<std::string> stamps;
   std::vector<std::string> payloads;
+  std::vector<std::string> payload_stamps;
   void OnStamp(std::string_view text) { stamps.emplace_back(text); }
-  void OnTelemetry(std::string_view payload) { payloads.emplace_back(payload); }
+  void OnTelemetry(std::string_view payload, std::string_view stamp) {
+    payloads.emplace_back(payload);
+    payload_stamps.emplace_back(stamp);
+  }
 };
 
 std::string Frame(const std::string& text) { return "\xC0" + std::string(1, '\0') + text + "\xC0"; }
@@ -69,18 +106,31 @@ TEST(KissLogReader, TellsStampsAndTelemetryByPrefixAndLength) {
   const std::string text_77 = header + std::string(61, '1');
   const std::string text_76 = header + std::string(60, '1');
   const std::string stamp_and_telemetry = "2017" + std::string(73, '0');
+  // A stamp that arrives escaped, its bytes only in the reader's scratch space.
+  const std::string escaped_stamp = "2017-05-07 \xDB\xDD:00";
+  const std::string log = Frame(text_77) + Frame("2017-05-07 08:47:28") +
+                          Frame("2020-01-01 00:00:00") + Frame(text_76) + Frame(text_77) +
+                          Frame(stamp_and_telemetry) + Frame(escaped_stamp) + Frame(text_77);
 
-  Recorded recorded;
-  KissLogReader reader(recorded);
-  reader.Feed(Frame("2017-05-07 08:47:28") + Frame("2020-01-01 00:00:00") + Frame(text_76) +
-              Frame(text_77) + Frame(stamp_and_telemetry));
-  reader.Finish();
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, log.size()}) {
+    Recorded recorded;
+    KissLogReader reader(recorded, "2016-12-31 23:59:59");
+    for (std::size_t at = 0; at < log.size(); at += chunk) reader.Feed(log.substr(at, chunk));
+    reader.Finish();
 
-  EXPECT_EQ(recorded.stamps,
-            (std::vector<std::string>{"2017-05-07 08:47:28", stamp_and_telemetry}));
-  ASSERT_EQ(recorded.payloads.size(), 2u);
-  EXPECT_EQ(recorded.payloads[0], std::string(61, '1'));
-  EXPECT_EQ(recorded.payloads[1], stamp_and_telemetry.substr(16));
+    EXPECT_EQ(recorded.stamps, (std::vector<std::string>{"2017-05-07 08:47:28", stamp_and_telemetry,
+                                                         "2017-05-07 \xDB:00"}))
+        << "chunks of " << chunk;
+    EXPECT_EQ(recorded.payloads, (std::vector<std::string>{std::string(61, '1'),
+                                                           std::string(61, '1'),
+                                                           stamp_and_telemetry.substr(16),
+                                                           std::string(61, '1')}));
+    EXPECT_EQ(recorded.payload_stamps,
+              (std::vector<std::string>{"2016-12-31 23:59:59", "2017-05-07 08:47:28",
+                                        stamp_and_telemetry, "2017-05-07 \xDB:00"}))
+        << "chunks of " << chunk;
+    EXPECT_EQ(reader.StampText(), "2017-05-07 \xDB:00");
+  }
 }
 
 TEST(KissLogReader, CountsLengthAfterUnescaping) {
