@@ -6,11 +6,10 @@
 #include "cli/decode_command.h"
 
 int main(int argc, char** argv) {
-  // Only the separator is taken from the user's locale; numbers are formatted
-  // under the "C" locale, whose "." the formatting code expects.
+  // Only the decimal separator is taken from the user's locale, as the
+  // window takes it from its own; nothing else depends on the locale.
   std::setlocale(LC_NUMERIC, "");
   const std::string decimal_separator = std::localeconv()->decimal_point;
-  std::setlocale(LC_NUMERIC, "C");
 
   // Nothing here mixes C stdio with the streams, and unsynced streams buffer.
   std::ios::sync_with_stdio(false);

@@ -1,7 +1,7 @@
 #include "decoder/display_format.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace zarvo {
@@ -12,9 +12,11 @@ constexpr int kSignificantDigits = 15;
 // Rounds |value| to `decimals` places from its 15-significant-digit decimal
 // form, half away from zero; returns the digits of |value| * 10^decimals.
 std::string ScaledDigits(double value, int decimals) {
+  // d.dddddddddddddde±XX, the same in every locale.
   char text[64];
-  std::snprintf(text, sizeof text, "%.*e", kSignificantDigits - 1, std::fabs(value));
-  // text: d.dddddddddddddde±XX
+  const auto written = std::to_chars(text, text + sizeof text - 1, std::fabs(value),
+                                     std::chars_format::scientific, kSignificantDigits - 1);
+  *written.ptr = '\0';
   std::string digits;
   digits.reserve(kSignificantDigits);
   digits += text[0];
