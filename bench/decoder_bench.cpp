@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,6 +25,22 @@ namespace {
 
 constexpr std::uint64_t kLargeLogBytes = 50'000'000;
 
+// Paths an interrupted run removes, last first: the folder, then its logs.
+// Plain arrays, since a signal handler may only unlink and rmdir.
+constexpr std::size_t kMaxCleanUpPaths = 4;
+char clean_up_paths[kMaxCleanUpPaths][4096];
+volatile std::sig_atomic_t clean_up_count = 0;
+
+extern "C" void CleanUpAndDie(int signal_number) {
+  for (int i = clean_up_count - 1; i >= 0; --i) {
+    if (::unlink(clean_up_paths[i]) != 0) ::rmdir(clean_up_paths[i]);
+  }
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// Holds the generated logs; gone at exit, and also after Ctrl-C or a kill,
+// so that aborted runs leave no 50 MB files in the temporary folder.
 class TempFolder {
  public:
   TempFolder() {
@@ -32,14 +50,28 @@ class TempFolder {
       std::exit(1);
     }
     path_ = pattern;
+    RemoveOnSignal(path_);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal_number, CleanUpAndDie);
+    }
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder() { std::filesystem::remove_all(path_); }
 
-  std::filesystem::path path() const { return path_; }
+  std::string File(const std::string& name) const {
+    const std::string path = path_ / name;
+    RemoveOnSignal(path);
+    return path;
+  }
 
  private:
+  static void RemoveOnSignal(const std::string& path) {
+    if (clean_up_count == kMaxCleanUpPaths || path.size() >= sizeof clean_up_paths[0]) return;
+    std::memcpy(clean_up_paths[clean_up_count], path.c_str(), path.size() + 1);
+    clean_up_count = clean_up_count + 1;
+  }
+
   std::filesystem::path path_;
 };
 
@@ -133,11 +165,11 @@ int main(int argc, char** argv) {
   zarvo::SampleLogOptions large;
   large.min_bytes = kLargeLogBytes;
   large.noise = true;
-  const std::string large_log = folder.path() / "passes.kss";
+  const std::string large_log = folder.File("passes.kss");
   zarvo::SampleLogOptions window;
   window.frames = zarvo::FrameTable::kCapacity;
   window.noise = true;
-  const std::string window_log = folder.path() / "pass1000.kss";
+  const std::string window_log = folder.File("pass1000.kss");
   if (!WriteLog(large_log, large) || !WriteLog(window_log, window)) return 1;
 
   benchmark::RegisterBenchmark("BM_ReadKissFile", DecodeLog, large_log)
