@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "decoder/file_blocks.h"
 #include "decoder/frame_table.h"
 #include "decoder/kiss_splitter.h"
 
@@ -15,13 +15,6 @@ namespace zarvo {
 inline constexpr std::size_t kTelemetryMinFrameBytes = 78;
 // The AX.25 header (two addresses, control, protocol id) before the payload.
 inline constexpr std::size_t kHeaderBytes = 16;
-
-struct ReadError {
-  std::string path;
-  std::string reason;
-
-  std::string Message() const { return path + ": " + reason; }
-};
 
 // Acts on the frames of a KISS log as the station's log format asks: a frame
 // whose text begins with "201" is the current time stamp; a frame of 78 bytes
@@ -81,11 +74,6 @@ class KissLogReader {
   std::string kept_stamp_;
   std::string_view stamp_;  // into kept_stamp_, or into the chunk being fed
 };
-
-// Reads a file from start to end in large blocks, handing each to `consume`.
-// Memory stays flat whatever the file's size.
-std::optional<ReadError> ReadFileInBlocks(const std::string& path,
-                                          const std::function<void(std::string_view)>& consume);
 
 // Reads one KISS log into `table`, appending to what the table holds; the
 // caller resets the table before a load. An error names the path and the

@@ -189,6 +189,28 @@ TEST_F(ReadKissFileTest, ReadsFramesLargerThanOneBlock) {
   EXPECT_EQ(table.Frames(1).Payload, payload);
 }
 
+TEST_F(ReadKissFileTest, BlocksArriveWholeAndInOrder) {
+  std::string bytes(1024 * 1024 * 2 + 17, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{256 * 1024},
+                                 std::size_t{256 * 1024 + 1}, bytes.size()}) {
+    const std::string path = WriteFile("blocks.bin", bytes.substr(0, size));
+    std::string read;
+    ASSERT_FALSE(ReadFileInBlocks(path, [&](std::string_view block) { read += block; }));
+    EXPECT_EQ(read, bytes.substr(0, size)) << size;
+  }
+}
+
+TEST_F(ReadKissFileTest, AConsumerThatGivesUpStopsTheReadAhead) {
+  const std::string path = WriteFile("long.bin", std::string(4 * 1024 * 1024, 'x'));
+  int blocks = 0;
+  const auto give_up = [&](std::string_view) {
+    if (++blocks == 2) throw std::runtime_error("enough");
+  };
+  EXPECT_THROW(ReadFileInBlocks(path, give_up), std::runtime_error);
+  EXPECT_EQ(blocks, 2);
+}
+
 TEST_F(ReadKissFileTest, EmptyFileLeavesTheTableAlone) {
   FrameTable table;
   table.StoreFrame("01");

@@ -1,0 +1,146 @@
+#include "decoder/file_blocks.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zarvo {
+namespace {
+
+// Large enough that system calls do not count, small enough to stay in cache.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct Block {
+  std::vector<char> bytes = std::vector<char>(kBlockBytes);
+  std::size_t count = 0;  // a count below kBlockBytes marks the file's end
+  int error = 0;          // errno of a failed read
+
+  bool IsLast() const { return error != 0 || count < kBlockBytes; }
+  std::string_view Bytes() const { return {bytes.data(), count}; }
+};
+
+// Fills the whole block unless the file ends first.
+void Fill(int fd, Block& block) {
+  block.count = 0;
+  block.error = 0;
+  while (block.count < kBlockBytes) {
+    const ssize_t count = ::read(fd, block.bytes.data() + block.count, kBlockBytes - block.count);
+    if (count == 0) return;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      block.error = errno;
+      return;
+    }
+    block.count += static_cast<std::size_t>(count);
+  }
+}
+
+// Two blocks in turn: a second thread fills one while the caller works on
+// the other.
+class ReadAhead {
+ public:
+  ReadAhead(int fd, Block first) : fd_(fd) {
+    blocks_[0] = std::move(first);
+    filled_[0] = true;
+    reader_ = std::jthread([this] { FillInTurn(); });
+  }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  ~ReadAhead() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // Hands the blocks to `consume` in order; returns the errno of a failed read.
+  int ConsumeAll(const std::function<void(std::string_view)>& consume) {
+    for (std::size_t turn = 0;; turn ^= 1) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return filled_[turn]; });
+      }
+      const Block& block = blocks_[turn];
+      if (block.error != 0) return block.error;
+      if (block.count > 0) consume(block.Bytes());
+      const bool last = block.IsLast();
+      {
+        const std::lock_guard lock(mutex_);
+        filled_[turn] = false;
+      }
+      changed_.notify_all();
+      if (last) return 0;
+    }
+  }
+
+ private:
+  void FillInTurn() {
+    for (std::size_t turn = 1;; turn ^= 1) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || !filled_[turn]; });
+        if (stopped_) return;
+      }
+      Fill(fd_, blocks_[turn]);
+      const bool last = blocks_[turn].IsLast();
+      {
+        const std::lock_guard lock(mutex_);
+        filled_[turn] = true;
+      }
+      changed_.notify_all();
+      if (last) return;
+    }
+  }
+
+  const int fd_;
+  std::array<Block, 2> blocks_;
+  std::array<bool, 2> filled_{};  // guarded by mutex_
+  bool stopped_ = false;          // guarded by mutex_
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::jthread reader_;  // last: joined before the rest goes away
+};
+
+}  // namespace
+
+std::optional<ReadError> ReadFileInBlocks(const std::string& path,
+                                          const std::function<void(std::string_view)>& consume) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return ReadError{path, std::strerror(errno)};
+
+  Block first;
+  Fill(file.get(), first);
+  int error = first.error;
+  if (error == 0 && first.IsLast()) {
+    // Most logs fit one block: no second thread for them.
+    if (first.count > 0) consume(first.Bytes());
+  } else if (error == 0) {
+    error = ReadAhead(file.get(), std::move(first)).ConsumeAll(consume);
+  }
+  if (error != 0) return ReadError{path, std::strerror(error)};
+  return std::nullopt;
+}
+
+}  // namespace zarvo
