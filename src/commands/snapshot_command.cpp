@@ -59,7 +59,7 @@ QStringList ConverterArguments(const QString& snapshot_path) {
 }
 
 void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& current_file,
-                  QImage& Picture2, const CommandSeams& seams) {
+                  const CommandSeams& seams) {
   if (current_file.isEmpty()) {
     view.ShowStatus(kNoInputFile);
     return;
@@ -70,7 +70,7 @@ void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& 
   {
     const HiddenControls hidden(view);
     seams.process_pending_events();
-    Picture2 = view.GrabClientArea();
+    const QImage Picture2 = view.GrabClientArea();
     const auto [status, ok] = SavePicture(Picture2, name);
     view.ShowStatus(status);
     saved = ok;

@@ -31,6 +31,6 @@ QStringList ConverterArguments(const QString& snapshot_path);
 // The "S" button: saves the client area as a BMP named after the loaded log
 // into `image_path`, then starts the converter without waiting for it.
 void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& current_file,
-                  QImage& Picture2, const CommandSeams& seams);
+                  const CommandSeams& seams);
 
 }  // namespace zarvo

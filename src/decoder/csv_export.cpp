@@ -8,6 +8,12 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A stamp is a received frame's text and may hold any byte; a line break in
+// it would split the frame's line.
+void AppendOnOneLine(std::string& csv, std::string_view text) {
+  for (const char c : text) csv.push_back(c == '\r' || c == '\n' ? ' ' : c);
+}
+
 }  // namespace
 
 std::string CsvExport(const FrameTable& table, std::string_view decimal_separator) {
@@ -21,7 +27,8 @@ std::string CsvExport(const FrameTable& table, std::string_view decimal_separato
       csv.append(FormatValue(channel.display, frame.Value[channel.number], decimal_separator))
           .append(";");
     }
-    csv.append(frame.Stamp).append(kLineEnd);
+    AppendOnOneLine(csv, frame.Stamp);
+    csv.append(kLineEnd);
   }
   return csv;
 }

@@ -1,6 +1,7 @@
 #include "decoder/file_blocks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -123,12 +124,38 @@ class ReadAhead {
   std::jthread reader_;  // last: joined before the rest goes away
 };
 
+// Opens a log for reading. Only files and pipes are logs: a folder or a device
+// (chosen through "All Files") is refused before anything is read, and a pipe
+// without a writer reads as empty instead of blocking the caller.
+int OpenLog(const std::string& path, std::string& reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    reason = std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = std::strerror(EISDIR);
+  } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    reason = "not a file but a device";
+  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    reason = std::strerror(errno);
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 std::optional<ReadError> ReadFileInBlocks(const std::string& path,
                                           const std::function<void(std::string_view)>& consume) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return ReadError{path, std::strerror(errno)};
+  std::string reason;
+  const FileDescriptor file(OpenLog(path, reason));
+  if (file.get() < 0) return ReadError{path, reason};
 
   Block first;
   Fill(file.get(), first);

@@ -72,6 +72,7 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
 
   Form_Load();
 
+  adjustSize();  // the frame's size is known only once the layout has run
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
@@ -110,7 +111,7 @@ void Form1::BuildBottomRow(QWidget* client) {
   Command1->setAccessibleName(QStringLiteral("Snapshot"));
   Command1->setGeometry(kCommand1.ToPixels());
   connect(Command1, &QPushButton::clicked, this,
-          [this] { TakeSnapshot(*this, image_path_, files_.CurrentFile, Picture2, seams_); });
+          [this] { TakeSnapshot(*this, image_path_, files_.CurrentFile, seams_); });
 
   Text4 = MakeBorderlessText(client, QStringLiteral("Text4"), kText4);
   Text4->setAccessibleName(QStringLiteral("Status line"));
@@ -167,15 +168,18 @@ void Form1::Form_Load() {
   InitChannelLabels();
   image_path_ = program_folder_ + QLatin1Char('/');
   ApplyConfiguration();
-  Picture2 = QImage(client_->size(), QImage::Format_RGB32);
 }
 
 void Form1::ApplyConfiguration() {
-  const ConfSettings settings = ReadConfIni(
-      QFile::encodeName(program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data()))
-          .toStdString());
+  const QString path =
+      program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data());
+  const ConfSettings settings = ReadConfIni(QFile::encodeName(path).toStdString());
   if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
   if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
+  if (!settings.unread_reason.empty()) {
+    ShowStatus(QStringLiteral("%1 was not read: %2; the default settings stand")
+                   .arg(path, QString::fromStdString(settings.unread_reason)));
+  }
 }
 
 void Form1::InitChannelLabels() {
@@ -187,7 +191,8 @@ void Form1::ShowFrame() {
   const FrameRecord& record = table_.Frames(HScroll1->value());
   const std::string separator = QLocale().decimalPoint().toStdString();
   for (int n = 0; n < kChannelCount; ++n) {
-    Frame2->SetValueText(n, FromBytes(FormatChannelValue(n, record.Value[n], separator)));
+    // Values are ASCII but for the separator, which may lie outside Latin-1.
+    Frame2->SetValueText(n, QString::fromStdString(FormatChannelValue(n, record.Value[n], separator)));
   }
   Frame2->SetClockText(FromBytes(record.ObcTime));
 }
@@ -239,6 +244,7 @@ QImage Form1::GrabClientArea() { return client_->grab().toImage(); }
 void Form1::PrepareNewLoad() {
   InitChannelLabels();
   Frame2->ClearValues();
+  HScroll1->setEnabled(false);  // the table is empty until a file has been read
 }
 
 void Form1::ShowStatus(const QString& text) { Text4->setText(text); }

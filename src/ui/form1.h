@@ -69,7 +69,6 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   LoadedFiles files_;
   int selected_channel_ = 0;
   QString image_path_;
-  QImage Picture2;  // off-screen buffer of the snapshot
 
   QWidget* client_ = nullptr;
   ChannelGrid* Frame2 = nullptr;

@@ -31,13 +31,12 @@ class FakeSnapshotView : public SnapshotView {
 class SnapshotTest : public ::testing::Test {
  protected:
   void Snap(const QString& image_path, const QString& current_file) {
-    TakeSnapshot(view_, image_path, current_file, picture_, seams_);
+    TakeSnapshot(view_, image_path, current_file, seams_);
   }
   QString Folder() const { return QString::fromStdString(folder_.path().string()); }
 
   TempFolder folder_;
   FakeSnapshotView view_;
-  QImage picture_;
   bool converter_present_ = true;
   std::vector<std::pair<QString, QStringList>> started_;
   std::vector<MessageRequest> messages_;

@@ -72,5 +72,14 @@ TEST(CsvExport, OneLinePerFrameAsTheGridShowsIt) {
   }
 }
 
+TEST(CsvExport, LineBreaksInAStampDoNotSplitTheLine) {
+  FrameTable table;
+  table.SetStampText("2017-05-07 08:47:28\r\n");
+  table.StoreFrame("00");
+  const std::string csv = CsvExport(table, ".");
+  EXPECT_EQ(std::ranges::count(csv, '\n'), 2);
+  EXPECT_TRUE(csv.ends_with(";2017-05-07 08:47:28  \r\n"));
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -1,11 +1,12 @@
 #include "decoder/kiss_reader.h"
 
-#include "decoder/display_format.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "decoder/display_format.h"
 
 namespace zarvo {
 namespace {
@@ -228,6 +229,18 @@ TEST_F(ReadKissFileTest, ErrorsNameThePathAndTheReason) {
   const auto folder = ReadKissFile(dir_.string(), table);
   ASSERT_TRUE(folder);
   EXPECT_EQ(folder->reason, "Is a directory");
+
+  const auto device = ReadKissFile("/dev/zero", table);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->reason, "not a file but a device");
+}
+
+TEST_F(ReadKissFileTest, APipeWithoutWriterReadsAsEmpty) {
+  const std::string fifo = (dir_ / "pipe.kss").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FrameTable table;
+  EXPECT_FALSE(ReadKissFile(fifo, table));
+  EXPECT_EQ(table.FrameCount(), 0);
 }
 
 }  // namespace
