@@ -162,6 +162,16 @@ TEST_F(Form1Test, OpenEmptiesValuesButKeepsTheRestUntilAFileIsRead) {
   EXPECT_EQ(ChartCaption(), QStringLiteral("Batt Voltage (V)"));
   EXPECT_TRUE(Find<QLineEdit>(QStringLiteral("Text4"))->text().contains(QStringLiteral("missing.kss")));
   EXPECT_EQ(form_.Frames().FrameCount(), 0);
+  EXPECT_FALSE(Selector()->isEnabled());  // no frame 1 to step to
+}
+
+TEST_F(Form1Test, ShowsASeparatorFromBeyondLatin1) {
+  const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+  if (arabic.decimalPoint().toLatin1() != "?") GTEST_SKIP() << "no such separator here";
+  QLocale::setDefault(arabic);
+  form_.SelectChannel(0);
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(Value(0)->text(), QStringLiteral("0") + arabic.decimalPoint() + QStringLiteral("00"));
 }
 
 }  // namespace
