@@ -1,6 +1,5 @@
 #include "ui/info_window.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +8,9 @@
 #include <QPixmap>
 #include <QRadialGradient>
 #include <QScreen>
+
+#include "ui/twips.h"
+#include "ui/window_style.h"
 
 namespace zarvo {
 namespace {
@@ -23,35 +25,12 @@ constexpr char kDisclaimer[] =
     "ARISE FROM USING THIS PROGRAM, FROM BEING UNABLE TO USE IT OR FROM ANY DECISION BASED ON "
     "WHAT IT SHOWS. THE WHOLE RISK OF USING IT LIES WITH YOU.";
 
-// Sizes and places are in twips, as for the main window; 15 twips make a pixel.
-struct Place {
-  int left;
-  int top;
-  int width;
-  int height;
-};
-
-QRect ToPixels(const Place& place) {
-  return QRect(place.left / 15, place.top / 15, place.width / 15, place.height / 15);
-}
-
-constexpr Place kClient{0, 0, 8865, 4245};
-constexpr Place kTitle{120, 120, 3975, 375};
-constexpr Place kVersionBox{120, 1440, 3375, 615};
-constexpr Place kVersionLabel{120, 240, 3135, 255};  // within the version box
-constexpr Place kPicture{4320, 0, 4500, 2580};
-constexpr Place kDisclaimerLabel{120, 2880, 8535, 1215};
-
-const QColor kGreyText(0x80, 0x80, 0x80);
-
-// The named font where the machine has it, else the system's sans serif.
-QFont FontOrSans(const QString& family, double point_size) {
-  QFont font = QFontDatabase::hasFamily(family)
-                   ? QFont(family)
-                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSizeF(point_size);
-  return font;
-}
+constexpr TwipsRect kClient{0, 0, 8865, 4245};
+constexpr TwipsRect kTitle{120, 120, 3975, 375};
+constexpr TwipsRect kVersionBox{120, 1440, 3375, 615};
+constexpr TwipsRect kVersionLabel{120, 240, 3135, 255};  // within the version box
+constexpr TwipsRect kPicture{4320, 0, 4500, 2580};
+constexpr TwipsRect kDisclaimerLabel{120, 2880, 8535, 1215};
 
 // `font`, made smaller until `text` fits `width`: the stand-ins for
 // MS Sans Serif run wider than it.
@@ -148,7 +127,7 @@ InfoWindow::InfoWindow(QWidget* parent)
   setAccessibleName("Info");
   setWindowTitle("Info");
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(ToPixels(kClient).size());
+  setFixedSize(kClient.ToPixels().size());
 
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -158,36 +137,36 @@ InfoWindow::InfoWindow(QWidget* parent)
   auto* title = new QLabel("ZARVO FM Telemetry Decoder", this);
   title->setObjectName("Label1");
   title->setAccessibleName("Program name");
-  title->setGeometry(ToPixels(kTitle));
-  title->setFont(FittedFont(FontOrSans("MS Sans Serif", 13.5), title->text(), title->width()));
+  title->setGeometry(kTitle.ToPixels());
+  title->setFont(FittedFont(WindowFont(QStringLiteral("MS Sans Serif"), 13.5), title->text(), title->width()));
 
   auto* version_box = new QGroupBox(this);
   version_box->setObjectName("Frame1");
   version_box->setAccessibleName("Version box");
-  version_box->setGeometry(ToPixels(kVersionBox));
+  version_box->setGeometry(kVersionBox.ToPixels());
 
   version_ = new QLabel(version_box);
   version_->setObjectName("Label2");
   version_->setAccessibleName("Version");
   version_->setAlignment(Qt::AlignCenter);
-  version_->setGeometry(ToPixels(kVersionLabel));
+  version_->setGeometry(kVersionLabel.ToPixels());
 
   auto* picture = new QLabel(this);
   picture->setObjectName("Image1");
   picture->setAccessibleName("Picture of a satellite");
-  picture->setGeometry(ToPixels(kPicture));
+  picture->setGeometry(kPicture.ToPixels());
   picture->setPixmap(SatellitePicture(picture->size()));
 
   disclaimer_ = new QLabel(this);
   disclaimer_->setObjectName("Label11");
   disclaimer_->setAccessibleName("Disclaimer");
-  disclaimer_->setFont(FontOrSans("Arial", 8.25));
+  disclaimer_->setFont(WindowFont(QStringLiteral("Arial"), 8.25));
   disclaimer_->setWordWrap(true);
   disclaimer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QPalette grey = disclaimer_->palette();
   grey.setColor(QPalette::WindowText, kGreyText);
   disclaimer_->setPalette(grey);
-  disclaimer_->setGeometry(ToPixels(kDisclaimerLabel));
+  disclaimer_->setGeometry(kDisclaimerLabel.ToPixels());
 
   Load();
 }
