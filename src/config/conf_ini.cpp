@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zarvo {
 namespace {
@@ -65,14 +66,21 @@ class FileDescriptor {
   int fd_;
 };
 
-// The whole file, or nothing when it cannot be read in full. Non-blocking so
+struct FileText {
+  std::optional<std::string> text;
+  std::string unread_reason;  // when there is no text; empty for a missing file
+};
+
+// The whole file, or the reason it cannot be read in full. Non-blocking so
 // that a FIFO without a writer does not hold up start-up; anything but a
 // regular file (a folder, a device, a FIFO) is refused.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+FileText ReadWholeFile(const std::string& path) {
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return std::nullopt;
+  if (file.get() < 0) return {std::nullopt, errno == ENOENT ? "" : std::strerror(errno)};
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (::fstat(file.get(), &status) != 0) return {std::nullopt, std::strerror(errno)};
+  if (S_ISDIR(status.st_mode)) return {std::nullopt, std::strerror(EISDIR)};
+  if (!S_ISREG(status.st_mode)) return {std::nullopt, "not a regular file"};
 
   std::string text;
   char block[64 * 1024];
@@ -80,14 +88,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   // refused rather than read for ever.
   while (text.size() <= kMaxConfIniBytes) {
     const ssize_t count = ::read(file.get(), block, sizeof block);
-    if (count == 0) return text;
+    if (count == 0) return {std::move(text), {}};
     if (count < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return {std::nullopt, std::strerror(errno)};
     }
     text.append(block, static_cast<std::size_t>(count));
   }
-  return std::nullopt;
+  return {std::nullopt, "larger than " + std::to_string(kMaxConfIniBytes >> 20) + " MiB"};
 }
 
 }  // namespace
@@ -105,9 +113,9 @@ ConfSettings ParseConfIni(std::string_view text) {
 }
 
 ConfSettings ReadConfIni(const std::string& path) {
-  const std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return {};
-  return ParseConfIni(*text);
+  FileText file = ReadWholeFile(path);
+  if (!file.text) return ConfSettings{.unread_reason = std::move(file.unread_reason)};
+  return ParseConfIni(*file.text);
 }
 
 }  // namespace zarvo

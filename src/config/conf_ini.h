@@ -19,6 +19,9 @@ inline constexpr std::size_t kMaxConfIniBytes = std::size_t{4} << 20;
 struct ConfSettings {
   std::optional<std::string> image_path;       // snapshot folder prefix, taken as written
   std::optional<bool> show_screenshot_button;  // true only for the value YES
+  // Why a conf.ini that is there was not read ("Is a directory", ...); empty
+  // when it was read, and when there is none, as there need not be.
+  std::string unread_reason;
 };
 
 // Reads the settings from the text of conf.ini (8-bit bytes).
@@ -32,7 +35,8 @@ struct ConfSettings {
 ConfSettings ParseConfIni(std::string_view text);
 
 // Reads and parses the file at `path`. A missing or unreadable file, one that
-// is not a regular file, or one above kMaxConfIniBytes gives no settings.
+// is not a regular file, or one above kMaxConfIniBytes gives no settings; all
+// but a missing one also give the reason.
 ConfSettings ReadConfIni(const std::string& path);
 
 }  // namespace zarvo

@@ -88,30 +88,38 @@ TEST_F(ReadConfIniTest, ReadsOnlyWholeRegularFiles) {
     std::string name;
     std::function<std::string()> make_path;
     Want want;
+    std::string unread_reason;
   };
   const Case cases[] = {
       {"settings",
        [&] { return Write("conf.ini", "image_path = /Shots/\r\nSCREENSHOT=no"); },
-       {"/Shots/", false}},
+       {"/Shots/", false},
+       ""},
       {"every byte value, NUL included, then a setting",
        [&] { return Write("conf.ini", all_bytes + "\rSCREENSHOT=YES"); },
-       {{}, true}},
-      {"missing file", [&] { return (folder_ / "absent.ini").string(); }, {}},
-      {"folder", [&] { return folder_.string(); }, {}},
+       {{}, true},
+       ""},
+      {"missing file, as it may be", [&] { return (folder_ / "absent.ini").string(); }, {}, ""},
+      {"folder", [&] { return folder_.string(); }, {}, "Is a directory"},
       {"FIFO without a writer does not block",
        [&] {
          const std::string path = (folder_ / "fifo.ini").string();
          EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
          return path;
        },
-       {}},
-      {"at the size limit", [&] { return Write("conf.ini", at_limit); }, {{}, false}},
-      {"above the size limit", [&] { return Write("conf.ini", at_limit + "x"); }, {}},
+       {},
+       "not a regular file"},
+      {"at the size limit", [&] { return Write("conf.ini", at_limit); }, {{}, false}, ""},
+      {"above the size limit",
+       [&] { return Write("conf.ini", at_limit + "x"); },
+       {},
+       "larger than 4 MiB"},
   };
   for (const Case& c : cases) {
     const ConfSettings got = ReadConfIni(c.make_path());
     EXPECT_EQ(got.image_path, c.want.image_path) << c.name;
     EXPECT_EQ(got.show_screenshot_button, c.want.show_screenshot_button) << c.name;
+    EXPECT_EQ(got.unread_reason, c.unread_reason) << c.name;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "support/kiss_log_builder.h"
@@ -129,6 +130,38 @@ TEST_F(Form1CommandsTest, ConfigurationHidesTheSnapshotButton) {
   Start("SCREENSHOT=NO\r\n");
   EXPECT_FALSE(Find<QPushButton>("Command1")->isVisible());
   EXPECT_EQ(form_->ImagePath(), QString::fromStdString(folder_.path().string()) + "/");
+}
+
+TEST_F(Form1CommandsTest, OddConfIniFilesLeaveTheDefaultsAndUnreadOnesSayWhy) {
+  const QString conf_ini = QString::fromStdString((folder_ / "conf.ini").string());
+  const QString default_folder = QString::fromStdString(folder_.path().string()) + "/";
+  const std::string junk("\x7F\x45LF\x02\x01\xC0=\x80\x00\xFF\r\n=\xE9", 15);
+  struct Case {
+    std::string name;
+    std::function<void()> make_conf_ini;
+    QString status;
+    bool button_shown;
+  };
+  const Case cases[] = {
+      {"binary junk", [&] { std::ofstream(folder_ / "conf.ini", std::ios::binary) << junk; }, "",
+       true},
+      {"one line of 1 MiB",
+       [&] { std::ofstream(folder_ / "conf.ini") << std::string(1 << 20, 'x'); }, "", true},
+      // A lone LF belongs to the line: this is one SCREENSHOT line whose value is no YES.
+      {"LF-only line ends",
+       [&] { std::ofstream(folder_ / "conf.ini") << "SCREENSHOT=YES\nIMAGE_PATH=/tmp/\n"; }, "",
+       false},
+      {"a folder", [&] { std::filesystem::create_directory(folder_ / "conf.ini"); },
+       conf_ini + " was not read: Is a directory; the default settings stand", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder_ / "conf.ini");
+    c.make_conf_ini();
+    Start();
+    EXPECT_EQ(Status(), c.status) << c.name;
+    EXPECT_EQ(Find<QPushButton>("Command1")->isVisible(), c.button_shown) << c.name;
+    EXPECT_EQ(form_->ImagePath(), default_folder) << c.name;
+  }
 }
 
 }  // namespace
