@@ -15,6 +15,7 @@
 #include "decoder/kiss_reader.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
+#include "decoder/payload.h"
 #include "decoder/report.h"
 
 namespace zarvo::cli {
@@ -104,6 +105,36 @@ class DumpSink {
   long long frame_number_ = 0;
 };
 
+// Hands every frame on to `sink`, counting the telemetry frames of the file
+// being read and those of them whose payload is no hex text.
+template <class Sink>
+class HexCheck {
+ public:
+  explicit HexCheck(Sink& sink) : sink_(sink) {}
+  void OnStamp(std::string_view text) { sink_.OnStamp(text); }
+  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
+    ++telemetry_count_;
+    if (!IsHexPayload(payload_text)) ++not_hex_count_;
+    sink_.OnTelemetry(payload_text, stamp);
+  }
+
+  // Warns of a file of another satellite, whose values mean nothing.
+  void EndFile(const std::string& path, std::ostream& err) {
+    if (not_hex_count_ > 0) {
+      err << kProgram << ": " << path << ": " << not_hex_count_ << " of " << telemetry_count_
+          << " telemetry frames hold no hex payload, so their values mean nothing (a log of "
+             "another satellite?)\n";
+    }
+    telemetry_count_ = 0;
+    not_hex_count_ = 0;
+  }
+
+ private:
+  Sink& sink_;
+  long long telemetry_count_ = 0;
+  long long not_hex_count_ = 0;
+};
+
 int Usage(std::ostream& err, std::string_view message) {
   err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
   return kExitUsage;
@@ -114,9 +145,10 @@ int Usage(std::ostream& err, std::string_view message) {
 // the last stamp of the log before.
 template <class Sink>
 bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& err) {
+  HexCheck<Sink> checked_sink(sink);
   std::string stamp;
   for (const std::string& path : files) {
-    KissLogReader reader(sink, stamp);
+    KissLogReader reader(checked_sink, stamp);
     const auto error =
         ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
     if (error) {
@@ -125,6 +157,7 @@ bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& e
     }
     reader.Finish();
     stamp = reader.StampText();
+    checked_sink.EndFile(path, err);
   }
   return true;
 }

@@ -16,6 +16,17 @@ QString NotKeptNote(long long not_kept) {
       .arg(FrameTable::kCapacity);
 }
 
+// Frames long enough for telemetry whose payload is no hex text: values the
+// grid would show as if they were ZARVO's.
+QString NotHexNote(const QString& path, int not_hex, int frames) {
+  return QStringLiteral(
+             "%1: %2 of %3 telemetry frames hold no hex payload, so their values mean "
+             "nothing (a log of another satellite?)")
+      .arg(path)
+      .arg(not_hex)
+      .arg(frames);
+}
+
 }  // namespace
 
 bool SelectionFitsBuffer(const QStringList& paths) {
@@ -46,11 +57,14 @@ void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
     SortLogFiles(files.List3);
   }
 
+  QString not_hex_note;  // about the first file that holds such frames
   for (const QString& path : files.List3) {
     files.CurrentFile = path;
     view.ShowStatus(path);
     seams.process_pending_events();
     view.SetBusy(true);
+    const int frames_before = table.FrameCount();
+    const int not_hex_before = table.NotHexCount();
     const auto error = ReadKissFile(QFile::encodeName(path).toStdString(), table);
     view.SetBusy(false);
     if (error) {
@@ -58,9 +72,19 @@ void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
                           .arg(path, QString::fromStdString(error->reason)));
       return;
     }
+    if (not_hex_note.isEmpty() && table.NotHexCount() > not_hex_before) {
+      not_hex_note = NotHexNote(path, table.NotHexCount() - not_hex_before,
+                                table.FrameCount() - frames_before);
+    }
     view.FileLoaded();
   }
-  if (table.NotKeptCount() > 0) view.ShowStatus(files.CurrentFile + NotKeptNote(table.NotKeptCount()));
+  const QString not_kept_note =
+      table.NotKeptCount() > 0 ? NotKeptNote(table.NotKeptCount()) : QString();
+  if (!not_hex_note.isEmpty()) {
+    view.ShowStatus(not_hex_note + not_kept_note);
+  } else if (!not_kept_note.isEmpty()) {
+    view.ShowStatus(files.CurrentFile + not_kept_note);
+  }
 }
 
 }  // namespace zarvo

@@ -49,7 +49,8 @@ void SortLogFiles(QStringList& paths);
 // "Open Kissfile": resets the table, lets the user choose log files (a
 // cancelled dialog loads the previous choice again) and reads them in name
 // order. A file that cannot be read ends the batch, and the status line says
-// which and why.
+// which and why. The status line also tells of frames beyond the table's
+// capacity and of a file whose telemetry frames hold no hex payload.
 void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
                   const CommandSeams& seams);
 

@@ -28,6 +28,7 @@ void FrameTable::StoreFrame(std::string_view FrameText, std::string_view stamp) 
     return;
   }
   ++frame_count_;
+  if (!IsHexPayload(FrameText)) ++not_hex_count_;
   DecodeFrameRecord(FrameText, stamp, frames_[frame_count_ - 1]);
 }
 

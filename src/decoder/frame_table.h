@@ -36,6 +36,7 @@ class FrameTable {
   void Reset() {
     frame_count_ = 0;
     not_kept_count_ = 0;
+    not_hex_count_ = 0;
   }
 
   int FrameCount() const { return frame_count_; }
@@ -43,6 +44,10 @@ class FrameTable {
 
   // Telemetry frames read while the table was full, since the last reset.
   long long NotKeptCount() const { return not_kept_count_; }
+
+  // Frames kept since the last reset whose payload is not hex text
+  // (IsHexPayload): a log of another satellite, not ZARVO telemetry.
+  int NotHexCount() const { return not_hex_count_; }
 
   // The record numbered `frame_number` (1 to kCapacity), whatever the count;
   // any other number gives an empty record.
@@ -64,6 +69,7 @@ class FrameTable {
   std::vector<FrameRecord> frames_;
   int frame_count_ = 0;
   long long not_kept_count_ = 0;
+  int not_hex_count_ = 0;
   std::string stamp_text_;
 };
 

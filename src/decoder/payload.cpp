@@ -1,5 +1,6 @@
 #include "decoder/payload.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zarvo {
@@ -58,6 +59,11 @@ RawBytes DecodePayload(std::string_view payload_text) {
     raw_bytes[full_pairs] = static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * full_pairs, 1)));
   }
   return raw_bytes;
+}
+
+bool IsHexPayload(std::string_view payload_text) {
+  return std::ranges::all_of(payload_text.substr(0, 2 * kPayloadByteCount),
+                             [](char c) { return HexDigit(c) >= 0; });
 }
 
 std::string ObcTimeText(const RawBytes& raw_bytes) {

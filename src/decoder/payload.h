@@ -21,6 +21,11 @@ std::int32_t HexToLong(std::string_view text);
 // Pairs beyond the end of the text read as 0; a last single character as one digit.
 RawBytes DecodePayload(std::string_view payload_text);
 
+// Whether every character DecodePayload reads (the first 80) is a
+// hexadecimal digit. A frame of another satellite is long enough to be taken
+// for telemetry, but its payload is not hex text, so its values mean nothing.
+bool IsHexPayload(std::string_view payload_text);
+
 // The on-board clock as "20yy/mm/dd hh:mm:ss" from payload bytes 2 to 7.
 // Plain numbers, not BCD, with no range check: a year byte of 117 gives "20117".
 std::string ObcTimeText(const RawBytes& raw_bytes);

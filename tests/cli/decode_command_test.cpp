@@ -199,6 +199,18 @@ TEST_F(DecodeCommandTest, WithoutFramesTheReportTableIsBlank) {
             std::string::npos);
 }
 
+TEST_F(DecodeCommandTest, WarnsOfALogOfAnotherSatellite) {
+  // Frames long enough for telemetry whose payload is binary, not hex text.
+  std::string frames = Stamp("2017-05-07 08:47:00");
+  for (int i = 0; i < 2; ++i) frames += Frame(std::string(16, '\x86') + std::string(90, '\x01'));
+  const std::string other = Write("other.kss", frames);
+  const Outcome run = Decode({a_, other});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_EQ(run.err, "zarvo-decode: " + other +
+                         ": 2 of 2 telemetry frames hold no hex payload, so their values mean "
+                         "nothing (a log of another satellite?)\n");
+}
+
 TEST(SortedLogFiles, IgnoresCase) {
   EXPECT_EQ(SortedLogFiles({"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"}),
             (std::vector<std::string>{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -101,6 +103,39 @@ TEST_F(OpenCommandTest, StatusLineTellsHowManyFramesWereNotKept) {
   Open(QStringList{big});
   EXPECT_EQ(table_.FrameCount(), 1000);
   EXPECT_EQ(view_.status, big + QStringLiteral(" (3 telemetry frames beyond 1000 not kept)"));
+}
+
+TEST_F(OpenCommandTest, StatusLineTellsOfFilesThatAreNoZarvoLogs) {
+  // Frames of another satellite: long enough for telemetry, no hex payload.
+  const auto foreign_log = [this](const std::string& name, int frames) {
+    std::string bytes;
+    for (int i = 0; i < frames; ++i) {
+      bytes +=
+          "\xC0" + std::string(1, '\0') + std::string(16, '\x86') + std::string(90, 'q') + "\xC0";
+    }
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    return QString::fromStdString((folder_ / name).string());
+  };
+  const QString zarvo = Write("a.kss", 2);
+  const QString other = foreign_log("a-other.kss", 3);  // loaded first, so not CurrentFile
+  std::filesystem::create_directory(folder_ / "c.kss");
+  const QString c = QString::fromStdString((folder_ / "c.kss").string());
+  struct Case {
+    std::string name;
+    QStringList chosen;
+    QString status;
+  };
+  const Case cases[] = {
+      {"a folder chosen as a file", {zarvo, c}, "Could not read " + c + ": Is a directory"},
+      {"another satellite's log before a good one",
+       {other, zarvo},
+       other + ": 3 of 3 telemetry frames hold no hex payload, so their values mean nothing (a log "
+               "of another satellite?)"},
+  };
+  for (const Case& row : cases) {
+    Open(row.chosen);
+    EXPECT_EQ(view_.status, row.status) << row.name;
+  }
 }
 
 TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {

@@ -68,5 +68,14 @@ TEST(FrameTable, CountsFramesThatDoNotFit) {
   EXPECT_EQ(table.NotKeptCount(), 0);
 }
 
+TEST(FrameTable, CountsKeptFramesWhosePayloadIsNotHex) {
+  FrameTable table;
+  table.StoreFrame(std::string(80, '0'));
+  table.StoreFrame("not hex at all, yet long enough to be taken for telemetry");
+  EXPECT_EQ(table.NotHexCount(), 1);
+  table.Reset();
+  EXPECT_EQ(table.NotHexCount(), 0);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -37,6 +37,24 @@ TEST(DecodePayload, ReadsPairsAndZeroFillsShortTexts) {
   EXPECT_EQ(odd[3], 10);
 }
 
+TEST(IsHexPayload, LooksOnlyAtTheCharactersThatAreDecoded) {
+  const std::string zarvo = std::string(40, '0') + std::string(20, 'A') + std::string(20, 'f');
+  struct Case {
+    std::string name;
+    std::string text;
+    bool want;
+  };
+  const Case cases[] = {
+      {"ZARVO payload and its CR", zarvo + "\r", true},
+      {"short but hex", "0A1", true},
+      {"anything after the 80th character", zarvo + "not hex", true},
+      {"a blank", std::string(40, '0') + " " + std::string(39, '0'), false},
+      {"another satellite's bytes", "\x03\xF0" + std::string(78, '\x80'), false},
+      {"text", "Hello from another satellite, 73 de AB1CDE", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHexPayload(c.text), c.want) << c.name;
+}
+
 TEST(ObcTimeText, WritesAtLeastTwoDigitsPerField) {
   RawBytes raw{};
   raw[1] = 5;   // seconds
