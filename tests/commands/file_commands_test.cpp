@@ -1,11 +1,18 @@
 #include "commands/file_commands.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 
 #include "decoder/kiss_reader.h"
+#include "support/child_process.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -75,6 +82,76 @@ TEST_F(FileCommandsTest, AFailedWriteSaysSoAndWhy) {
   EXPECT_EQ(WriteTLMFile(log, table_, shown_),
             PathOf("pass1.tlm") + " could not be written: Is a directory");
   EXPECT_FALSE(WriteCSVFile(PathOf("gone/pass1.kss"), table_, ".").contains("has been written"));
+}
+
+// Mounts a small file system of its own over `folder` (in a mount namespace
+// of this process alone) and fills it up, so that the next write finds the
+// disk full. Returns why it could not, or an empty text.
+std::string FillUpOwnFileSystem(const std::filesystem::path& folder) {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    return std::string(testing::kSkipMark) +
+           "cannot mount a small file system: " + std::strerror(errno);
+  }
+  KissLogBuilder().Pass(3).WriteTo(folder / "pass1.kss");
+  std::ofstream(folder / "pass1.tlm", std::ios::binary) << "the report written yesterday\r\n";
+  std::ofstream filler(folder / "filler", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (filler.write(block.data(), block.size()) && filler.flush()) {
+  }
+  return {};
+}
+
+std::string ReadOnlyFolder(const std::filesystem::path& folder) {
+  KissLogBuilder().Pass(3).WriteTo(folder / "pass1.kss");
+  std::ofstream(folder / "pass1.tlm", std::ios::binary) << "the report written yesterday\r\n";
+  std::filesystem::permissions(folder,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  return testing::BecomeOrdinaryUser();
+}
+
+TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldReportByteForByte) {
+  struct Case {
+    std::string name;
+    std::function<std::string(const std::filesystem::path&)> make_unwritable;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"full disk", FillUpOwnFileSystem, "No space left on device"},
+      {"read-only folder, as an ordinary user", ReadOnlyFolder, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    const TempFolder folder;
+    const QString log = QString::fromStdString((folder / "pass1.kss").string());
+    const auto outcome = testing::RunInChild([&] {
+      if (std::string why = c.make_unwritable(folder.path()); !why.empty()) return why;
+      FrameTable table;
+      if (ReadKissFile(log.toStdString(), table)) return std::string("log not read");
+      std::string seen = WriteTLMFile(log, table, shown_).toStdString() + "\n";
+      seen += ReadAll(folder / "pass1.tlm") + "\n";
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        seen += entry.path().filename().string() + " ";
+      }
+      return seen;
+    });
+    ASSERT_TRUE(outcome) << c.name;
+    if (outcome->starts_with(testing::kSkipMark)) {
+      std::cout << c.name << ": " << *outcome << '\n';
+      continue;
+    }
+    const std::string report = (folder / "pass1.tlm").string();
+    EXPECT_TRUE(outcome->starts_with(report + " could not be written: " + c.reason + "\n"))
+        << c.name << ": " << *outcome;
+    EXPECT_NE(outcome->find("\nthe report written yesterday\r\n\n"), std::string::npos)
+        << c.name << ": " << *outcome;
+    EXPECT_EQ(outcome->find(".tmp-"), std::string::npos) << c.name << ": " << *outcome;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+  }
 }
 
 }  // namespace

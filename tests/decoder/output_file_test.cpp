@@ -12,6 +12,8 @@
 #include <iterator>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace zarvo {
 namespace {
 
@@ -83,15 +85,25 @@ TEST_F(WriteWholeFileTest, FullDiskLeavesTheOldFileIntact) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"pass1.tlm"});
 }
 
+// Root writes into read-only folders anyway, so the write is done as an
+// ordinary user.
 TEST_F(WriteWholeFileTest, ReadOnlyFolderIsReportedAndLeftAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders anyway";
-  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+  const std::string old_contents = "the report written yesterday\r\n";
+  std::ofstream(target_, std::ios::binary) << old_contents;
+  fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
 
-  const auto error = WriteWholeFile(target_, "report\r\n");
+  const auto message = testing::RunInChild([&] {
+    if (std::string why = testing::BecomeOrdinaryUser(); !why.empty()) return why;
+    const auto error = WriteWholeFile(target_, "report\r\n");
+    return error ? error->Message() : std::string("written");
+  });
 
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message(), target_ + ": Permission denied");
-  EXPECT_TRUE(Entries().empty());
+  ASSERT_TRUE(message);
+  if (message->starts_with(testing::kSkipMark)) GTEST_SKIP() << *message;
+  EXPECT_EQ(*message, target_ + ": Permission denied");
+  EXPECT_EQ(Contents(target_), old_contents);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"pass1.tlm"});
 }
 
 }  // namespace

@@ -1,0 +1,145 @@
+// ReadKissFile on what users open besides good logs: logs cut short, logs of
+// other satellites, junk, a frame that never ends, a file they may not read.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "decoder/kiss_reader.h"
+#include "support/child_process.h"
+#include "support/kiss_log_builder.h"
+
+namespace zarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BecomeOrdinaryUser;
+using testing::KissLogBuilder;
+using testing::kSkipMark;
+using testing::RunInChild;
+using testing::TempFolder;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A frame of another satellite: an AX.25 header, then binary data, long
+// enough to be taken for telemetry.
+std::string ForeignFrame(char fill) {
+  return "\xC0" + std::string(1, '\0') + std::string(14, '\x86') + "\x03\xF0" +
+         std::string(90, fill) + "\xC0";
+}
+
+TEST(ReadKissFile, OddLogsLoadWhatTheyHold) {
+  const std::string pass = KissLogBuilder().Pass(3).bytes();
+  std::string foreign;
+  for (char fill : {'\x01', '\x7F', 'z', '\xFF'}) foreign += ForeignFrame(fill);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    int frames;
+    int not_hex;
+  };
+  const Case cases[] = {
+      // The last frame loses its CR, closing FEND and 8 digits, yet is long enough.
+      {"cut inside the last frame", pass.substr(0, pass.size() - 10), 3, 0},
+      {"another satellite", foreign, 4, 4},
+      {"another satellite heard in a pass", pass + ForeignFrame('q') + ForeignFrame('$') + pass, 8,
+       2},
+  };
+  const TempFolder folder;
+  for (const Case& c : cases) {
+    WriteFile(folder / "log.kss", c.bytes);
+    FrameTable table;
+    const auto error = ReadKissFile((folder / "log.kss").string(), table);
+    EXPECT_FALSE(error) << c.name << ": " << error->Message();
+    EXPECT_EQ(table.FrameCount(), c.frames) << c.name;
+    EXPECT_EQ(table.NotHexCount(), c.not_hex) << c.name;
+  }
+}
+
+TEST(ReadKissFile, RandomBytesLoadAsFramesThatAreNotHex) {
+  std::string junk(1 << 20, '\0');
+  std::mt19937 random(2017);
+  for (char& byte : junk) byte = static_cast<char>(random());
+  const TempFolder folder;
+  WriteFile(folder / "junk.kss", junk);
+
+  FrameTable table;
+  ASSERT_FALSE(ReadKissFile((folder / "junk.kss").string(), table));
+  EXPECT_GT(table.FrameCount(), 0);
+  EXPECT_EQ(table.NotHexCount(), table.FrameCount());
+}
+
+// Root reads whatever the permission bits say, so the read is done as an
+// ordinary user.
+TEST(ReadKissFile, FileWithoutReadPermissionIsNamedWithTheReason) {
+  const TempFolder folder;
+  const std::string path = (folder / "locked.kss").string();
+  KissLogBuilder().Pass(2).WriteTo(path);
+  fs::permissions(path, fs::perms::none);
+
+  const auto message = RunInChild([&] {
+    if (std::string why = BecomeOrdinaryUser(); !why.empty()) return why;
+    FrameTable table;
+    const auto error = ReadKissFile(path, table);
+    return error ? error->Message() : "read " + std::to_string(table.FrameCount()) + " frames";
+  });
+  ASSERT_TRUE(message);
+  if (message->starts_with(kSkipMark)) GTEST_SKIP() << *message;
+  EXPECT_EQ(*message, path + ": Permission denied");
+}
+
+// A frame without its closing FEND is delivered with every byte read. Reading
+// it takes memory for that frame and its copy in the table, not for the file
+// around it nor per byte.
+TEST(ReadKissFile, FrameWithoutClosingFendCostsOnlyThatFrame) {
+  // Smaller under AddressSanitizer, whose bookkeeping slows and swells every
+  // allocation.
+  const std::size_t file_size = (kAddressSanitizer ? 16 : 100) << 20;
+  const TempFolder folder;
+  const std::string path = (folder / "endless.kss").string();
+  // One opening FEND, a header, then NUL bytes: sparse, so made at once.
+  WriteFile(path, "\xC0" + std::string(1, '\0') + std::string(16, 'H'));
+  fs::resize_file(path, file_size);
+
+  const auto outcome = RunInChild([&] {
+    const auto peak_bytes = [] {
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      return static_cast<long long>(usage.ru_maxrss) * 1024;
+    };
+    const long long before = peak_bytes();
+    FrameTable table;
+    const auto error = ReadKissFile(path, table);
+    if (error) return error->Message();
+    return std::to_string(table.FrameCount()) + " " +
+           std::to_string(table.Frames(1).Payload.size()) + " " +
+           std::to_string(peak_bytes() - before);
+  });
+  ASSERT_TRUE(outcome);
+  std::istringstream fields(*outcome);
+  int frames = 0;
+  std::size_t payload_size = 0;
+  long long growth = 0;
+  ASSERT_TRUE(fields >> frames >> payload_size >> growth) << *outcome;
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(payload_size, file_size - 18);
+  if (!kAddressSanitizer) {
+    EXPECT_LT(growth, 5 * static_cast<long long>(file_size) / 2) << "bytes more at the peak";
+  }
+}
+
+}  // namespace
+}  // namespace zarvo
