@@ -1,0 +1,154 @@
+// Any bytes as a KISS log, read three ways: as a file through ReadKissFile,
+// fed to KissLogReader whole, and fed in pieces of varying size. Each way must
+// give what a byte-by-byte reading of the log format's rules gives.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "decoder/frame_table.h"
+#include "decoder/kiss_reader.h"
+#include "decoder/payload.h"
+
+namespace {
+
+using zarvo::kFend;
+using zarvo::kFesc;
+using zarvo::kTfend;
+using zarvo::kTfesc;
+
+// The stamp current before the log, as a previous file of the load leaves it.
+constexpr std::string_view kEarlierStamp = "2016-12-31 23:59:59";
+
+struct Frames {
+  std::vector<std::string> stamps;
+  std::vector<std::pair<std::string, std::string>> telemetry;  // payload text, stamp
+  std::string last_stamp{kEarlierStamp};
+
+  void OnStamp(std::string_view text) { stamps.emplace_back(text); }
+  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
+    telemetry.emplace_back(payload_text, stamp);
+  }
+  bool operator==(const Frames&) const = default;
+};
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "kiss_reader_fuzzer: %s\n", what);
+  std::abort();
+}
+
+std::string ReplacePairs(const std::string& text, unsigned char second, unsigned char replacement) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) == kFesc && i + 1 < text.size() &&
+        static_cast<unsigned char>(text[i + 1]) == second) {
+      out += static_cast<char>(replacement);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The reading loop as the log format states it, one byte at a time.
+Frames ReadByteByByte(std::string_view log) {
+  Frames frames;
+  std::size_t at = 0;
+  const auto next_is_fend = [&] { return static_cast<unsigned char>(log[at++]) == kFend; };
+  while (at < log.size()) {
+    if (!next_is_fend()) {
+      while (at < log.size() && !next_is_fend()) {
+      }
+      continue;
+    }
+    std::string frame;
+    while (at < log.size()) {
+      if (next_is_fend()) break;
+      frame += log[at - 1];
+    }
+    frame = ReplacePairs(ReplacePairs(frame, kTfesc, kFesc), kTfend, kFend);
+    if (frame.empty()) continue;
+    const std::string text = frame.substr(1);
+    if (text.starts_with("201")) {
+      frames.last_stamp = text;
+      frames.stamps.push_back(text);
+    }
+    if (frame.size() >= zarvo::kTelemetryMinFrameBytes) {
+      frames.telemetry.emplace_back(text.substr(zarvo::kHeaderBytes), frames.last_stamp);
+    }
+  }
+  return frames;
+}
+
+// Feeds the log in pieces whose sizes follow from the log itself, so that a
+// failing input fails again the same way.
+Frames ReadInPieces(std::string_view log, bool whole) {
+  Frames frames;
+  zarvo::KissLogReader reader(frames, kEarlierStamp);
+  std::minstd_rand random(static_cast<std::uint32_t>(std::hash<std::string_view>{}(log)));
+  static constexpr std::size_t kSizes[] = {1, 2, 3, 5, 8, 13, 77, 78, 79, 256, 4096};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kSizes) - 1);
+  while (!log.empty()) {
+    const std::size_t size = whole ? log.size() : std::min(log.size(), kSizes[pick(random)]);
+    reader.Feed(log.substr(0, size));
+    log.remove_prefix(size);
+  }
+  reader.Finish();
+  frames.last_stamp = reader.StampText();
+  return frames;
+}
+
+// The log as a file: an anonymous one in memory, opened again by its path.
+std::string AsFile(std::string_view log) {
+  static const int fd = memfd_create("kiss_reader_fuzzer", MFD_CLOEXEC);
+  if (fd < 0 || ::ftruncate(fd, 0) != 0) Fail("cannot make the in-memory file");
+  for (std::size_t written = 0; written < log.size();) {
+    const ssize_t count =
+        ::pwrite(fd, log.data() + written, log.size() - written, static_cast<off_t>(written));
+    if (count <= 0) Fail("cannot write the in-memory file");
+    written += static_cast<std::size_t>(count);
+  }
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void CheckTable(const zarvo::FrameTable& table, const Frames& want) {
+  const auto read = static_cast<long long>(want.telemetry.size());
+  const int kept = static_cast<int>(std::min<long long>(read, zarvo::FrameTable::kCapacity));
+  if (table.FrameCount() != kept || table.NotKeptCount() != read - kept) Fail("frame count");
+  int not_hex = 0;
+  for (int number = 1; number <= kept; ++number) {
+    const zarvo::FrameRecord& record = table.Frames(number);
+    const auto& [payload_text, stamp] = want.telemetry[number - 1];
+    if (record.Payload != payload_text || record.Stamp != stamp) Fail("stored frame");
+    if (!zarvo::IsHexPayload(payload_text)) ++not_hex;
+  }
+  if (table.NotHexCount() != not_hex) Fail("frames not hex");
+  if (table.StampText() != want.last_stamp) Fail("stamp after the file");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view log(reinterpret_cast<const char*>(bytes), size);
+  const Frames want = ReadByteByByte(log);
+  if (ReadInPieces(log, true) != want) Fail("whole feed differs from the byte-by-byte reading");
+  if (ReadInPieces(log, false) != want)
+    Fail("feed in pieces differs from the byte-by-byte reading");
+
+  // One table for all inputs, as the window keeps one: a reset leaves the
+  // records of earlier loads behind the count.
+  static zarvo::FrameTable table;
+  table.Reset();
+  table.SetStampText(kEarlierStamp);
+  if (const auto error = zarvo::ReadKissFile(AsFile(log), table)) Fail(error->Message().c_str());
+  CheckTable(table, want);
+  return 0;
+}
