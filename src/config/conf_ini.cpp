@@ -114,8 +114,10 @@ ConfSettings ParseConfIni(std::string_view text) {
 
 ConfSettings ReadConfIni(const std::string& path) {
   FileText file = ReadWholeFile(path);
-  if (!file.text) return ConfSettings{.unread_reason = std::move(file.unread_reason)};
-  return ParseConfIni(*file.text);
+  if (file.text) return ParseConfIni(*file.text);
+  ConfSettings defaults;
+  defaults.unread_reason = std::move(file.unread_reason);
+  return defaults;
 }
 
 }  // namespace zarvo
