@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 
 #include "decoder/kiss_reader.h"
@@ -44,6 +45,12 @@ void SortLogFiles(QStringList& paths) {
 
 void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
                   const CommandSeams& seams) {
+  // A second load inside the first would reset the table and the file list
+  // the first one is still reading.
+  if (files.loading) return;
+  files.loading = true;
+  const auto done = qScopeGuard([&files] { files.loading = false; });
+
   view.PrepareNewLoad();
   table.Reset();
 

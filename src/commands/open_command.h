@@ -26,6 +26,9 @@ class LoadView {
 struct LoadedFiles {
   QStringList List3;
   QString CurrentFile;
+  // Set while a batch is read. The window's events run between files, so
+  // "Open Kissfile" can be chosen again before the batch is done.
+  bool loading = false;
 };
 
 // What the file commands report before anything has been loaded.
@@ -49,7 +52,8 @@ void SortLogFiles(QStringList& paths);
 // "Open Kissfile": resets the table, lets the user choose log files (a
 // cancelled dialog loads the previous choice again) and reads them in name
 // order. A file that cannot be read ends the batch, and the status line says
-// which and why. The status line also tells of frames beyond the table's
+// which and why. Chosen again while a batch is read, it does nothing. The
+// status line also tells of frames beyond the table's
 // capacity and of a file whose telemetry frames hold no hex payload.
 void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
                   const CommandSeams& seams);

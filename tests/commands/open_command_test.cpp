@@ -138,6 +138,20 @@ TEST_F(OpenCommandTest, StatusLineTellsOfFilesThatAreNoZarvoLogs) {
   }
 }
 
+TEST_F(OpenCommandTest, ChoosingOpenAgainDuringALoadDoesNothing) {
+  const QString a = Write("a.kss", 2);
+  const QString b = Write("b.kss", 3);
+  int nested = 0;
+  seams_.process_pending_events = [&] {
+    if (nested++ == 0) Open(QStringList{Write("other.kss", 7)});
+  };
+  Open(QStringList{a, b});
+  EXPECT_EQ(table_.FrameCount(), 5);
+  EXPECT_EQ(files_.List3, (QStringList{a, b}));
+  EXPECT_EQ(files_.CurrentFile, b);
+  EXPECT_FALSE(files_.loading);
+}
+
 TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {
   // Folder "/f" (2) + NUL, names of 10 characters + NUL each, final NUL.
   const auto names = [](int count, int name_length) {
