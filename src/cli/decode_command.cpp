@@ -187,6 +187,17 @@ std::array<std::string, kChannelCount> ShownTexts(const FrameTable& table, int f
   return texts;
 }
 
+// A summary or dump that could not be written is a failure like any other
+// write (a full disk behind a redirection, say).
+int Finish(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (!out) {
+    err << kProgram << ": cannot write standard output\n";
+    return kExitFileFailed;
+  }
+  return status;
+}
+
 int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
            std::string_view decimal_separator) {
   const std::vector<std::string> files = SortedLogFiles(options.files);
@@ -195,8 +206,7 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
     DumpSink sink(out);
     const bool read = ReadLogs(files, sink, err);
     sink.Flush();
-    out.flush();
-    return read ? kExitSuccess : kExitFileFailed;
+    return Finish(read ? kExitSuccess : kExitFileFailed, out, err);
   }
 
   FrameTable table;
@@ -225,8 +235,7 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   if (options.write_csv) {
     written &= WriteOutput(CsvName(current_file), CsvExport(table, decimal_separator), out, err);
   }
-  out.flush();
-  return written ? kExitSuccess : kExitFileFailed;
+  return Finish(written ? kExitSuccess : kExitFileFailed, out, err);
 }
 
 }  // namespace

@@ -153,6 +153,17 @@ TEST_F(DecodeCommandTest, DumpsEveryFrameWithoutTheLimit) {
   EXPECT_EQ(first_line.substr(values_start) + "\t2017-05-07 08:47:00", csv);
 }
 
+TEST_F(DecodeCommandTest, StandardOutputThatCannotBeWrittenFails) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{a_},
+                                               std::vector<std::string>{a_, "--dump"}}) {
+    std::ostringstream out;
+    out.setstate(std::ios::badbit);  // as a stream on a full disk ends up
+    std::ostringstream err;
+    EXPECT_EQ(RunDecodeCommand(args, out, err, "."), kExitFileFailed) << args.back();
+    EXPECT_EQ(err.str(), "zarvo-decode: cannot write standard output\n") << args.back();
+  }
+}
+
 TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
   const std::string missing = (dir_ / "missing.kss").string();
   fs::create_directory(dir_ / "b.csv");  // the CSV file cannot replace a folder
