@@ -34,6 +34,9 @@ class CountingSink {
   }
   long long StampCount() const { return stamp_count_; }
   long long TelemetryCount() const { return telemetry_count_; }
+  // Only kept frames are looked at, as in the window: the rest is counted only.
+  long long CheckedCount() const { return table_.FrameCount(); }
+  long long NotHexCount() const { return table_.NotHexCount(); }
 
  private:
   FrameTable& table_;
@@ -71,6 +74,7 @@ class DumpSink {
   void OnStamp(std::string_view) {}
 
   void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
+    if (!IsHexPayload(payload_text)) ++not_hex_count_;
     DecodeFrameRecord(payload_text, stamp, record_);
     buffer_.append(std::to_string(++frame_number_)).push_back('\t');
     AppendOnOneLine(record_.Stamp);
@@ -83,6 +87,9 @@ class DumpSink {
     buffer_.push_back('\n');
     if (buffer_.size() >= kFlushBytes) Flush();
   }
+
+  long long CheckedCount() const { return frame_number_; }
+  long long NotHexCount() const { return not_hex_count_; }
 
   void Flush() {
     out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
@@ -103,35 +110,6 @@ class DumpSink {
   FrameRecord record_;
   ValueTexts value_texts_;
   long long frame_number_ = 0;
-};
-
-// Hands every frame on to `sink`, counting the telemetry frames of the file
-// being read and those of them whose payload is no hex text.
-template <class Sink>
-class HexCheck {
- public:
-  explicit HexCheck(Sink& sink) : sink_(sink) {}
-  void OnStamp(std::string_view text) { sink_.OnStamp(text); }
-  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
-    ++telemetry_count_;
-    if (!IsHexPayload(payload_text)) ++not_hex_count_;
-    sink_.OnTelemetry(payload_text, stamp);
-  }
-
-  // Warns of a file of another satellite, whose values mean nothing.
-  void EndFile(const std::string& path, std::ostream& err) {
-    if (not_hex_count_ > 0) {
-      err << kProgram << ": " << path << ": " << not_hex_count_ << " of " << telemetry_count_
-          << " telemetry frames hold no hex payload, so their values mean nothing (a log of "
-             "another satellite?)\n";
-    }
-    telemetry_count_ = 0;
-    not_hex_count_ = 0;
-  }
-
- private:
-  Sink& sink_;
-  long long telemetry_count_ = 0;
   long long not_hex_count_ = 0;
 };
 
@@ -145,10 +123,11 @@ int Usage(std::ostream& err, std::string_view message) {
 // the last stamp of the log before.
 template <class Sink>
 bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& err) {
-  HexCheck<Sink> checked_sink(sink);
   std::string stamp;
   for (const std::string& path : files) {
-    KissLogReader reader(checked_sink, stamp);
+    const long long checked_before = sink.CheckedCount();
+    const long long not_hex_before = sink.NotHexCount();
+    KissLogReader reader(sink, stamp);
     const auto error =
         ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
     if (error) {
@@ -157,7 +136,13 @@ bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& e
     }
     reader.Finish();
     stamp = reader.StampText();
-    checked_sink.EndFile(path, err);
+    if (const long long not_hex = sink.NotHexCount() - not_hex_before; not_hex > 0) {
+      // A log of another satellite: its values mean nothing.
+      err << kProgram << ": " << path << ": " << not_hex << " of "
+          << sink.CheckedCount() - checked_before
+          << " telemetry frames hold no hex payload, so their values mean nothing (a log of "
+             "another satellite?)\n";
+    }
   }
   return true;
 }
