@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "decoder/file_descriptor.h"
+
 namespace zarvo {
 namespace {
 
@@ -41,30 +43,15 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
   if (equals == std::string_view::npos) return;
   const std::string_view key = Trim(line.substr(0, equals));
   const std::string_view value = Trim(line.substr(equals + 1));
-  // The original program upper-cased the whole line, written for a file system
-  // that ignores case. Here paths are case-sensitive, so /home/me/shots/ must
-  // not become /HOME/ME/SHOTS/: only the key and the YES are compared without
-  // case, and the image folder is kept as written.
+  // The format reads a line without regard to case, but paths here are
+  // case-sensitive: /home/me/shots/ must not become /HOME/ME/SHOTS/. So only
+  // the key and the YES are compared without case; the folder is kept as written.
   if (EqualsIgnoringCase(key, kImagePathKey)) {
     settings.image_path.emplace(value);
   } else if (EqualsIgnoringCase(key, kScreenshotKey)) {
     settings.show_screenshot_button = EqualsIgnoringCase(value, kShowValue);
   }
 }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct FileText {
   std::optional<std::string> text;

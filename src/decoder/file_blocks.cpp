@@ -12,25 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "decoder/file_descriptor.h"
+
 namespace zarvo {
 namespace {
 
 // Large enough that system calls do not count, small enough to stay in cache.
 constexpr std::size_t kBlockBytes = 256 * 1024;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct Block {
   std::vector<char> bytes = std::vector<char>(kBlockBytes);
