@@ -31,6 +31,7 @@ struct Frames {
   std::vector<std::string> stamps;
   std::vector<std::pair<std::string, std::string>> telemetry;  // payload text, stamp
   std::string last_stamp{kEarlierStamp};
+  bool cut_short = false;  // the log ended inside a frame with bytes in it
 
   void OnStamp(std::string_view text) { stamps.emplace_back(text); }
   void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
@@ -70,10 +71,12 @@ Frames ReadByteByByte(std::string_view log) {
       continue;
     }
     std::string frame;
+    bool closed = false;
     while (at < log.size()) {
-      if (next_is_fend()) break;
+      if ((closed = next_is_fend())) break;
       frame += log[at - 1];
     }
+    frames.cut_short = !closed && !frame.empty();
     frame = ReplacePairs(ReplacePairs(frame, kTfesc, kFesc), kTfend, kFend);
     if (frame.empty()) continue;
     const std::string text = frame.substr(1);
@@ -101,7 +104,7 @@ Frames ReadInPieces(std::string_view log, bool whole) {
     reader.Feed(log.substr(0, size));
     log.remove_prefix(size);
   }
-  reader.Finish();
+  frames.cut_short = reader.Finish();
   frames.last_stamp = reader.StampText();
   return frames;
 }
@@ -132,6 +135,7 @@ void CheckTable(const zarvo::FrameTable& table, const Frames& want) {
   }
   if (table.NotHexCount() != not_hex) Fail("frames not hex");
   if (table.StampText() != want.last_stamp) Fail("stamp after the file");
+  if (table.CutShortCount() != (want.cut_short ? 1 : 0)) Fail("log cut short");
 }
 
 }  // namespace

@@ -134,7 +134,9 @@ bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& e
       err << kProgram << ": cannot read " << error->Message() << '\n';
       return false;
     }
-    reader.Finish();
+    if (reader.Finish()) {
+      err << kProgram << ": " << path << ": the log ends inside a frame (cut short?)\n";
+    }
     stamp = reader.StampText();
     if (const long long not_hex = sink.NotHexCount() - not_hex_before; not_hex > 0) {
       // A log of another satellite: its values mean nothing.

@@ -17,15 +17,34 @@ QString NotKeptNote(long long not_kept) {
       .arg(FrameTable::kCapacity);
 }
 
-// Frames long enough for telemetry whose payload is no hex text: values the
-// grid would show as if they were ZARVO's.
-QString NotHexNote(const QString& path, int not_hex, int frames) {
-  return QStringLiteral(
-             "%1: %2 of %3 telemetry frames hold no hex payload, so their values mean "
-             "nothing (a log of another satellite?)")
-      .arg(path)
-      .arg(not_hex)
-      .arg(frames);
+// The table's counts before a file is read, to tell what that file added.
+struct TableCounts {
+  int frames;
+  int not_hex;
+  int cut_short;
+
+  explicit TableCounts(const FrameTable& table)
+      : frames(table.FrameCount()),
+        not_hex(table.NotHexCount()),
+        cut_short(table.CutShortCount()) {}
+};
+
+// What the table's counts tell of the file just read, or nothing. Frames long
+// enough for telemetry whose payload is no hex text would show in the grid as
+// if they were ZARVO's values; a log cut short loses its last frame's end.
+QString FileNote(const QString& path, const FrameTable& table, const TableCounts& before) {
+  QStringList notes;
+  if (const int not_hex = table.NotHexCount() - before.not_hex; not_hex > 0) {
+    notes << QStringLiteral(
+                 "%1 of %2 telemetry frames hold no hex payload, so their values mean nothing "
+                 "(a log of another satellite?)")
+                 .arg(not_hex)
+                 .arg(table.FrameCount() - before.frames);
+  }
+  if (table.CutShortCount() > before.cut_short) {
+    notes << QStringLiteral("the log ends inside a frame (cut short?)");
+  }
+  return notes.isEmpty() ? QString() : path + QStringLiteral(": ") + notes.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -64,14 +83,13 @@ void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
     SortLogFiles(files.List3);
   }
 
-  QString not_hex_note;  // about the first file that holds such frames
+  QString file_note;  // about the first file that needs one
   for (const QString& path : files.List3) {
     files.CurrentFile = path;
     view.ShowStatus(path);
     seams.process_pending_events();
     view.SetBusy(true);
-    const int frames_before = table.FrameCount();
-    const int not_hex_before = table.NotHexCount();
+    const TableCounts before(table);
     const auto error = ReadKissFile(QFile::encodeName(path).toStdString(), table);
     view.SetBusy(false);
     if (error) {
@@ -79,16 +97,13 @@ void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
                           .arg(path, QString::fromStdString(error->reason)));
       return;
     }
-    if (not_hex_note.isEmpty() && table.NotHexCount() > not_hex_before) {
-      not_hex_note = NotHexNote(path, table.NotHexCount() - not_hex_before,
-                                table.FrameCount() - frames_before);
-    }
+    if (file_note.isEmpty()) file_note = FileNote(path, table, before);
     view.FileLoaded();
   }
   const QString not_kept_note =
       table.NotKeptCount() > 0 ? NotKeptNote(table.NotKeptCount()) : QString();
-  if (!not_hex_note.isEmpty()) {
-    view.ShowStatus(not_hex_note + not_kept_note);
+  if (!file_note.isEmpty()) {
+    view.ShowStatus(file_note + not_kept_note);
   } else if (!not_kept_note.isEmpty()) {
     view.ShowStatus(files.CurrentFile + not_kept_note);
   }

@@ -37,6 +37,7 @@ class FrameTable {
     frame_count_ = 0;
     not_kept_count_ = 0;
     not_hex_count_ = 0;
+    cut_short_count_ = 0;
   }
 
   int FrameCount() const { return frame_count_; }
@@ -48,6 +49,11 @@ class FrameTable {
   // Frames kept since the last reset whose payload is not hex text
   // (IsHexPayload): a log of another satellite, not ZARVO telemetry.
   int NotHexCount() const { return not_hex_count_; }
+
+  // Logs read since the last reset that ended inside a frame: cut short
+  // while being written or copied. Their last frame is read as far as it goes.
+  int CutShortCount() const { return cut_short_count_; }
+  void CountCutShortLog() { ++cut_short_count_; }
 
   // The record numbered `frame_number` (1 to kCapacity), whatever the count;
   // any other number gives an empty record.
@@ -70,6 +76,7 @@ class FrameTable {
   int frame_count_ = 0;
   long long not_kept_count_ = 0;
   int not_hex_count_ = 0;
+  int cut_short_count_ = 0;
   std::string stamp_text_;
 };
 

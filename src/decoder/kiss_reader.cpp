@@ -21,7 +21,7 @@ std::optional<ReadError> ReadKissFile(const std::string& path, FrameTable& table
   FrameTableSink sink(table);
   KissLogReader reader(sink, table.StampText());
   auto error = ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
-  if (!error) reader.Finish();
+  if (!error && reader.Finish()) table.CountCutShortLog();
   table.SetStampText(reader.StampText());
   return error;
 }

@@ -40,9 +40,12 @@ class KissLogReader {
     splitter_.Feed(chunk, [this](const KissFrame& frame) { OnFrame(frame); });
     KeepStamp();
   }
-  void Finish() {
-    splitter_.Finish([this](const KissFrame& frame) { OnFrame(frame); });
+  // Returns whether the log ended inside a frame, which is then read as far
+  // as it goes.
+  bool Finish() {
+    const bool cut_short = splitter_.Finish([this](const KissFrame& frame) { OnFrame(frame); });
     KeepStamp();
+    return cut_short;
   }
 
   // The latest stamp read so far (or the one the reader started with).

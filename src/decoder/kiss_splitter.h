@@ -31,8 +31,10 @@ class KissSplitter {
   template <class OnFrame>
   void Feed(std::string_view chunk, OnFrame&& on_frame);
 
+  // Delivers a frame still open at the end of the stream. Returns whether
+  // there was one with any bytes in it: a log cut short.
   template <class OnFrame>
-  void Finish(OnFrame&& on_frame);
+  bool Finish(OnFrame&& on_frame);
 
  private:
   enum class State { kBetweenFrames, kSkipping, kCollecting };
@@ -95,13 +97,15 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
 }
 
 template <class OnFrame>
-void KissSplitter::Finish(OnFrame&& on_frame) {
+bool KissSplitter::Finish(OnFrame&& on_frame) {
+  const bool cut_short = state_ == State::kCollecting && !partial_.empty();
   if (state_ == State::kCollecting) {
     on_frame(KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos,
                        false});
   }
   partial_.clear();
   state_ = State::kBetweenFrames;
+  return cut_short;
 }
 
 // Un-escapes a frame in two passes, in this order: every FESC TFESC becomes

@@ -222,6 +222,14 @@ TEST_F(DecodeCommandTest, WarnsOfALogOfAnotherSatellite) {
                          "nothing (a log of another satellite?)\n");
 }
 
+TEST_F(DecodeCommandTest, WarnsOfALogCutShort) {
+  const std::string whole = Contents(a_);
+  const std::string cut = Write("cut.kss", whole.substr(0, whole.size() - 10));
+  const Outcome run = Decode({cut});
+  EXPECT_EQ(run.status, kExitSuccess);
+  EXPECT_EQ(run.err, "zarvo-decode: " + cut + ": the log ends inside a frame (cut short?)\n");
+}
+
 TEST(SortedLogFiles, IgnoresCase) {
   EXPECT_EQ(SortedLogFiles({"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"}),
             (std::vector<std::string>{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));

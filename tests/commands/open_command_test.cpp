@@ -120,6 +120,9 @@ TEST_F(OpenCommandTest, StatusLineTellsOfFilesThatAreNoZarvoLogs) {
   const QString other = foreign_log("a-other.kss", 3);  // loaded first, so not CurrentFile
   std::filesystem::create_directory(folder_ / "c.kss");
   const QString c = QString::fromStdString((folder_ / "c.kss").string());
+  const std::string whole = KissLogBuilder().Pass(2).bytes();
+  std::ofstream(folder_ / "b-cut.kss", std::ios::binary) << whole.substr(0, whole.size() - 10);
+  const QString cut = QString::fromStdString((folder_ / "b-cut.kss").string());
   struct Case {
     std::string name;
     QStringList chosen;
@@ -131,6 +134,7 @@ TEST_F(OpenCommandTest, StatusLineTellsOfFilesThatAreNoZarvoLogs) {
        {other, zarvo},
        other + ": 3 of 3 telemetry frames hold no hex payload, so their values mean nothing (a log "
                "of another satellite?)"},
+      {"a log cut short", {cut, zarvo}, cut + ": the log ends inside a frame (cut short?)"},
   };
   for (const Case& row : cases) {
     Open(row.chosen);

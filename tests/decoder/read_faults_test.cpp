@@ -50,13 +50,15 @@ TEST(ReadKissFile, OddLogsLoadWhatTheyHold) {
     std::string bytes;
     int frames;
     int not_hex;
+    int cut_short;
   };
   const Case cases[] = {
       // The last frame loses its CR, closing FEND and 8 digits, yet is long enough.
-      {"cut inside the last frame", pass.substr(0, pass.size() - 10), 3, 0},
-      {"another satellite", foreign, 4, 4},
+      {"cut inside the last frame", pass.substr(0, pass.size() - 10), 3, 0, 1},
+      {"cut right after a frame opened", pass + "\xC0", 3, 0, 0},
+      {"another satellite", foreign, 4, 4, 0},
       {"another satellite heard in a pass", pass + ForeignFrame('q') + ForeignFrame('$') + pass, 8,
-       2},
+       2, 0},
   };
   const TempFolder folder;
   for (const Case& c : cases) {
@@ -66,6 +68,7 @@ TEST(ReadKissFile, OddLogsLoadWhatTheyHold) {
     EXPECT_FALSE(error) << c.name << ": " << error->Message();
     EXPECT_EQ(table.FrameCount(), c.frames) << c.name;
     EXPECT_EQ(table.NotHexCount(), c.not_hex) << c.name;
+    EXPECT_EQ(table.CutShortCount(), c.cut_short) << c.name;
   }
 }
 
