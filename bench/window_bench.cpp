@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     auto& path = LogPaths()[seed - 1];
     path = folder / ("pass1000-" + std::to_string(seed) + ".kss");
     std::ofstream out(path, std::ios::binary);
-    zarvo::WriteSampleLog(out, zarvo::SampleLogOptions{.frames = 1000, .noise = true, .seed = seed});
+    zarvo::WriteSampleLog(out,
+                          zarvo::SampleLogOptions{.frames = 1000, .noise = true, .seed = seed});
   }
 
   benchmark::Initialize(&argc, argv);

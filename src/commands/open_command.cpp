@@ -44,7 +44,8 @@ QString FileNote(const QString& path, const FrameTable& table, const TableCounts
   if (table.CutShortCount() > before.cut_short) {
     notes << QStringLiteral("the log ends inside a frame (cut short?)");
   }
-  return notes.isEmpty() ? QString() : path + QStringLiteral(": ") + notes.join(QStringLiteral("; "));
+  return notes.isEmpty() ? QString()
+                         : path + QStringLiteral(": ") + notes.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -76,7 +77,8 @@ void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
   if (std::optional<QStringList> chosen = seams.choose_log_files(view.DialogParent())) {
     if (chosen->isEmpty()) return;
     if (!SelectionFitsBuffer(*chosen)) {
-      seams.show_message(view.DialogParent(), MessageRequest{.text = kTooManyFilesMessage, .title = {}});
+      seams.show_message(view.DialogParent(),
+                         MessageRequest{.text = kTooManyFilesMessage, .title = {}});
       return;
     }
     files.List3 = *chosen;
@@ -93,8 +95,8 @@ void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
     const auto error = ReadKissFile(QFile::encodeName(path).toStdString(), table);
     view.SetBusy(false);
     if (error) {
-      view.ShowStatus(QStringLiteral("Could not read %1: %2")
-                          .arg(path, QString::fromStdString(error->reason)));
+      view.ShowStatus(
+          QStringLiteral("Could not read %1: %2").arg(path, QString::fromStdString(error->reason)));
       return;
     }
     if (file_note.isEmpty()) file_note = FileNote(path, table, before);

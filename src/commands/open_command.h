@@ -37,7 +37,8 @@ inline const QString kNoInputFile = QStringLiteral("no input file");
 // Added to a written file's name when the usual name was the loaded log's own.
 inline const QString kRenamedNote = QStringLiteral(" (renamed to keep the loaded log)");
 
-inline const QString kTooManyFilesMessage = QStringLiteral("Es wurden zu viele Dateien ausgewählt!");
+inline const QString kTooManyFilesMessage =
+    QStringLiteral("Es wurden zu viele Dateien ausgewählt!");
 
 // The dialog hands back its selection in a buffer of this many characters.
 inline constexpr int kSelectionBufferChars = 2048;
@@ -55,7 +56,6 @@ void SortLogFiles(QStringList& paths);
 // which and why. Chosen again while a batch is read, it does nothing. The
 // status line also tells of frames beyond the table's
 // capacity and of a file whose telemetry frames hold no hex payload.
-void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files,
-                  const CommandSeams& seams);
+void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files, const CommandSeams& seams);
 
 }  // namespace zarvo

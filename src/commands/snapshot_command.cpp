@@ -39,7 +39,8 @@ QByteArray EncodeBmp(const QImage& image) {
 std::pair<QString, bool> SavePicture(const QImage& picture, const OutputName& name) {
   const QString path = QFile::decodeName(name.path.c_str());
   const QByteArray bmp = EncodeBmp(picture);
-  if (bmp.isEmpty()) return {path + QStringLiteral(" could not be saved: the picture is empty"), false};
+  if (bmp.isEmpty())
+    return {path + QStringLiteral(" could not be saved: the picture is empty"), false};
   if (const auto error = WriteWholeFile(name.path, std::string_view(bmp.constData(), bmp.size()))) {
     return {path + QStringLiteral(" could not be saved: ") + QString::fromStdString(error->reason),
             false};
@@ -83,10 +84,9 @@ void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& 
                     QStringLiteral(" converted and saved") +
                     (name.renamed ? kRenamedNote : QString()));
   } else {
-    seams.show_message(view.DialogParent(),
-                       MessageRequest{.text = kConverterMissingMessage,
-                                      .title = QStringLiteral("Error"),
-                                      .icon = QMessageBox::Information});
+    seams.show_message(view.DialogParent(), MessageRequest{.text = kConverterMissingMessage,
+                                                           .title = QStringLiteral("Error"),
+                                                           .icon = QMessageBox::Information});
   }
 }
 

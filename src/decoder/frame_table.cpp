@@ -2,8 +2,7 @@
 
 namespace zarvo {
 
-void DecodeFrameRecord(std::string_view payload_text, std::string_view stamp,
-                       FrameRecord& record) {
+void DecodeFrameRecord(std::string_view payload_text, std::string_view stamp, FrameRecord& record) {
   const RawBytes raw_bytes = DecodePayload(payload_text);
   record.Value[0] = raw_bytes[0];
   record.Stamp.assign(stamp);
@@ -11,8 +10,7 @@ void DecodeFrameRecord(std::string_view payload_text, std::string_view stamp,
   record.ObcTime = ObcTimeText(raw_bytes);
   for (const Channel& channel : kChannels) {
     if (channel.number == 0 || channel.conversion == Conversion::kAlwaysZero) continue;
-    record.Value[channel.number] =
-        Convert(channel.conversion, raw_bytes[channel.payload_byte - 1]);
+    record.Value[channel.number] = Convert(channel.conversion, raw_bytes[channel.payload_byte - 1]);
   }
 }
 

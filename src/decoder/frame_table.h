@@ -13,9 +13,9 @@ namespace zarvo {
 // One decoded telemetry frame.
 struct FrameRecord {
   std::array<double, kChannelCount> Value{};  // indexed by channel number
-  std::string ObcTime;                         // on-board clock text
-  std::string Payload;                         // the hex text after the header, whole
-  std::string Stamp;                           // reception time stamp
+  std::string ObcTime;                        // on-board clock text
+  std::string Payload;                        // the hex text after the header, whole
+  std::string Stamp;                          // reception time stamp
 };
 
 // Fills `record` from a frame's payload text and the stamp it was received

@@ -62,7 +62,8 @@ class KissLogReader {
       if (!received.in_chunk || received.holds_fesc) KeepStamp();
       sink_.OnStamp(text);
     }
-    if (frame.size() >= kTelemetryMinFrameBytes) sink_.OnTelemetry(text.substr(kHeaderBytes), stamp_);
+    if (frame.size() >= kTelemetryMinFrameBytes)
+      sink_.OnTelemetry(text.substr(kHeaderBytes), stamp_);
   }
 
   void KeepStamp() {

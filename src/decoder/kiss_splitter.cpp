@@ -20,8 +20,8 @@ std::string_view Unescape(std::string_view frame, std::string& scratch) {
   while (read < size) {
     // First pass: FESC TFESC reads as one FESC.
     const auto byte = static_cast<unsigned char>(in[read]);
-    const bool pair = byte == kFesc && read + 1 < size &&
-                      static_cast<unsigned char>(in[read + 1]) == kTfesc;
+    const bool pair =
+        byte == kFesc && read + 1 < size && static_cast<unsigned char>(in[read + 1]) == kTfesc;
     read += pair ? 2 : 1;
 
     // Second pass: FESC TFEND reads as FEND.

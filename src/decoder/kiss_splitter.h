@@ -100,8 +100,8 @@ template <class OnFrame>
 bool KissSplitter::Finish(OnFrame&& on_frame) {
   const bool cut_short = state_ == State::kCollecting && !partial_.empty();
   if (state_ == State::kCollecting) {
-    on_frame(KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos,
-                       false});
+    on_frame(
+        KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos, false});
   }
   partial_.clear();
   state_ = State::kBetweenFrames;

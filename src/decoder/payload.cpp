@@ -52,11 +52,13 @@ RawBytes DecodePayload(std::string_view payload_text) {
   for (std::size_t i = 0; i < full_pairs; ++i) {
     const int high = HexDigit(payload_text[2 * i]);
     const int low = HexDigit(payload_text[2 * i + 1]);
-    raw_bytes[i] = (high | low) >= 0 ? static_cast<std::uint8_t>(high * 16 + low)
-                                     : static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * i, 2)));
+    raw_bytes[i] = (high | low) >= 0
+                       ? static_cast<std::uint8_t>(high * 16 + low)
+                       : static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * i, 2)));
   }
   if (full_pairs < kPayloadByteCount && payload_text.size() % 2 == 1) {
-    raw_bytes[full_pairs] = static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * full_pairs, 1)));
+    raw_bytes[full_pairs] =
+        static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * full_pairs, 1)));
   }
   return raw_bytes;
 }

@@ -81,7 +81,8 @@ void ChannelGrid::InitChannelLabels() {
   for (int n = 0; n < kChannelCount; ++n) {
     const Channel& channel = kChannels[n];
     Option1[n]->setText(QString::fromUtf8(channel.name.data(), channel.name.size()));
-    if (HasUnitCaption(n)) Label2[n]->setText(QString::fromUtf8(channel.unit.data(), channel.unit.size()));
+    if (HasUnitCaption(n))
+      Label2[n]->setText(QString::fromUtf8(channel.unit.data(), channel.unit.size()));
   }
 }
 

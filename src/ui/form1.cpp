@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
 #include <QScreen>
-#include <QLayout>
 
 #include "commands/file_commands.h"
 #include "config/conf_ini.h"
@@ -141,8 +141,7 @@ void Form1::BuildMenus() {
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
-  connect(open, &QAction::triggered, this,
-          [this] { MenuFileOpen(*this, table_, files_, seams_); });
+  connect(open, &QAction::triggered, this, [this] { MenuFileOpen(*this, table_, files_, seams_); });
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -171,8 +170,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::ApplyConfiguration() {
-  const QString path =
-      program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data());
+  const QString path = program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data());
   const ConfSettings settings = ReadConfIni(QFile::encodeName(path).toStdString());
   if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
   if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
@@ -192,7 +190,8 @@ void Form1::ShowFrame() {
   const std::string separator = QLocale().decimalPoint().toStdString();
   for (int n = 0; n < kChannelCount; ++n) {
     // Values are ASCII but for the separator, which may lie outside Latin-1.
-    Frame2->SetValueText(n, QString::fromStdString(FormatChannelValue(n, record.Value[n], separator)));
+    Frame2->SetValueText(n,
+                         QString::fromStdString(FormatChannelValue(n, record.Value[n], separator)));
   }
   Frame2->SetClockText(FromBytes(record.ObcTime));
 }

@@ -138,7 +138,8 @@ InfoWindow::InfoWindow(QWidget* parent)
   title->setObjectName("Label1");
   title->setAccessibleName("Program name");
   title->setGeometry(kTitle.ToPixels());
-  title->setFont(FittedFont(WindowFont(QStringLiteral("MS Sans Serif"), 13.5), title->text(), title->width()));
+  title->setFont(
+      FittedFont(WindowFont(QStringLiteral("MS Sans Serif"), 13.5), title->text(), title->width()));
 
   auto* version_box = new QGroupBox(this);
   version_box->setObjectName("Frame1");

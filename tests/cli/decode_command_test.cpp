@@ -154,8 +154,8 @@ TEST_F(DecodeCommandTest, DumpsEveryFrameWithoutTheLimit) {
 }
 
 TEST_F(DecodeCommandTest, StandardOutputThatCannotBeWrittenFails) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{a_},
-                                               std::vector<std::string>{a_, "--dump"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{a_}, std::vector<std::string>{a_, "--dump"}}) {
     std::ostringstream out;
     out.setstate(std::ios::badbit);  // as a stream on a full disk ends up
     std::ostringstream err;

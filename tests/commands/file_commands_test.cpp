@@ -28,7 +28,8 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 int CountLines(const std::string& text) {
   int lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
     ++lines;
   }
   return lines;
@@ -42,7 +43,9 @@ class FileCommandsTest : public ::testing::Test {
     EXPECT_FALSE(ReadKissFile((folder_ / name).string(), table_));
     return QString::fromStdString((folder_ / name).string());
   }
-  QString PathOf(const std::string& name) { return QString::fromStdString((folder_ / name).string()); }
+  QString PathOf(const std::string& name) {
+    return QString::fromStdString((folder_ / name).string());
+  }
 
   TempFolder folder_;
   FrameTable table_;
@@ -68,7 +71,7 @@ TEST_F(FileCommandsTest, NeverReplacesTheLoadedLog) {
     const QString log = Load(name, 2);
     const std::string before = ReadAll(log.toStdString());
     const QString status = std::string(name).ends_with("tlm") ? WriteTLMFile(log, table_, shown_)
-                                                               : WriteCSVFile(log, table_, ".");
+                                                              : WriteCSVFile(log, table_, ".");
     EXPECT_FALSE(status.startsWith(log + " ")) << status.toStdString();
     EXPECT_TRUE(status.contains("has been written")) << status.toStdString();
     EXPECT_TRUE(status.contains("keep")) << status.toStdString();

@@ -60,8 +60,13 @@ TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {
   EXPECT_EQ(files_.CurrentFile, b);
   EXPECT_EQ(table_.FrameCount(), 5);
   EXPECT_EQ(event_passes_, 2);
-  const std::vector<std::string> want{"prepare", "busy", "idle", "loaded " + a.toStdString(),
-                                      "busy", "idle", "loaded " + b.toStdString()};
+  const std::vector<std::string> want{"prepare",
+                                      "busy",
+                                      "idle",
+                                      "loaded " + a.toStdString(),
+                                      "busy",
+                                      "idle",
+                                      "loaded " + b.toStdString()};
   EXPECT_EQ(view_.events, want);
 }
 
@@ -77,10 +82,12 @@ TEST_F(OpenCommandTest, TooManyFilesLoadsNothingAndKeepsThePreviousNames) {
   const QString a = Write("a.kss", 4);
   Open(QStringList{a});
   QStringList many;
-  for (int i = 0; i < 200; ++i) many << folder_.path().c_str() + QStringLiteral("/pass%1.kss").arg(i);
+  for (int i = 0; i < 200; ++i)
+    many << folder_.path().c_str() + QStringLiteral("/pass%1.kss").arg(i);
   Open(many);
 
-  EXPECT_EQ(messages_, std::vector<QString>{QStringLiteral("Es wurden zu viele Dateien ausgewählt!")});
+  EXPECT_EQ(messages_,
+            std::vector<QString>{QStringLiteral("Es wurden zu viele Dateien ausgewählt!")});
   EXPECT_EQ(table_.FrameCount(), 0);
   EXPECT_EQ(files_.CurrentFile, a);
   EXPECT_EQ(files_.List3, QStringList{a});
@@ -161,7 +168,8 @@ TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {
   const auto names = [](int count, int name_length) {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-      paths << QStringLiteral("/f/") + QString(name_length - 1, QLatin1Char('x')) + QChar('a' + i % 26);
+      paths << QStringLiteral("/f/") + QString(name_length - 1, QLatin1Char('x')) +
+                   QChar('a' + i % 26);
     }
     return paths;
   };

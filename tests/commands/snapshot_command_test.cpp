@@ -68,9 +68,8 @@ TEST_F(SnapshotTest, SavesTheClientAreaAndStartsTheConverter) {
   EXPECT_EQ(QImage(bmp).size(), QSize(685, 550));
   ASSERT_EQ(started_.size(), 1u);
   EXPECT_EQ(started_[0].first, QStringLiteral("nconvert"));
-  EXPECT_EQ(started_[0].second,
-            (QStringList{"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
-                         "-quiet", "-D", bmp}));
+  EXPECT_EQ(started_[0].second, (QStringList{"-out", "png", "-transpcolor", "240", "240", "240",
+                                             "-colors", "256", "-quiet", "-D", bmp}));
   EXPECT_EQ(view_.status, Folder() + "/imgpng_pass.png converted and saved");
 }
 

@@ -37,16 +37,52 @@ TEST(KissSplitter, SplitsAndUnescapesFrames) {
     std::vector<std::string> texts;
   };
   const Case cases[] = {
-      {"two frames", "\xC0\x00"s "AB\xC0\xC0\x00"s "C\xC0"s, {"AB", "C"}},
-      {"shared FEND loses the second", "\xC0\x00"s "A\xC0\x00"s "B\xC0"s, {"A"}},
-      {"leading garbage eats its FEND", "A\xC0\x00"s "A\xC0"s, {}},
-      {"garbage then a frame", "A\xC0\xC0\x00"s "A\xC0"s, {"A"}},
-      {"empty frame, then a skip", "\xC0\xC0\x00"s "A\xC0"s, {""}},
-      {"FESC TFEND", "\xC0\x00\xDB\xDC"s "1\xC0"s, {"\xC0" "1"}},
-      {"FESC TFESC", "\xC0\x00\xDB\xDD"s "1\xC0"s, {"\xDB" "1"}},
-      {"passes run in order", "\xC0\x00\xDB\xDD\xDC"s "1\xC0"s, {"\xC0" "1"}},
-      {"FESC before anything else stays", "\xC0\x00\xDB"s "A\xDB\xC0"s, {"\xDB" "A\xDB"}},
-      {"file ends inside a frame", "\xC0\x00"s "AB"s, {"AB"}},
+      {"two frames",
+       "\xC0\x00"s
+       "AB\xC0\xC0\x00"s
+       "C\xC0"s,
+       {"AB", "C"}},
+      {"shared FEND loses the second",
+       "\xC0\x00"s
+       "A\xC0\x00"s
+       "B\xC0"s,
+       {"A"}},
+      {"leading garbage eats its FEND",
+       "A\xC0\x00"s
+       "A\xC0"s,
+       {}},
+      {"garbage then a frame",
+       "A\xC0\xC0\x00"s
+       "A\xC0"s,
+       {"A"}},
+      {"empty frame, then a skip",
+       "\xC0\xC0\x00"s
+       "A\xC0"s,
+       {""}},
+      {"FESC TFEND",
+       "\xC0\x00\xDB\xDC"s
+       "1\xC0"s,
+       {"\xC0"
+        "1"}},
+      {"FESC TFESC",
+       "\xC0\x00\xDB\xDD"s
+       "1\xC0"s,
+       {"\xDB"
+        "1"}},
+      {"passes run in order",
+       "\xC0\x00\xDB\xDD\xDC"s
+       "1\xC0"s,
+       {"\xC0"
+        "1"}},
+      {"FESC before anything else stays",
+       "\xC0\x00\xDB"s
+       "A\xDB\xC0"s,
+       {"\xDB"
+        "A\xDB"}},
+      {"file ends inside a frame",
+       "\xC0\x00"s
+       "AB"s,
+       {"AB"}},
       {"lone FEND", "\xC0"s, {""}},
       {"empty file", ""s, {}},
   };
@@ -122,10 +158,9 @@ TEST(KissLogReader, TellsStampsAndTelemetryByPrefixAndLength) {
     EXPECT_EQ(recorded.stamps, (std::vector<std::string>{"2017-05-07 08:47:28", stamp_and_telemetry,
                                                          "2017-05-07 \xDB:00"}))
         << "chunks of " << chunk;
-    EXPECT_EQ(recorded.payloads, (std::vector<std::string>{std::string(61, '1'),
-                                                           std::string(61, '1'),
-                                                           stamp_and_telemetry.substr(16),
-                                                           std::string(61, '1')}));
+    EXPECT_EQ(recorded.payloads,
+              (std::vector<std::string>{std::string(61, '1'), std::string(61, '1'),
+                                        stamp_and_telemetry.substr(16), std::string(61, '1')}));
     EXPECT_EQ(recorded.payload_stamps,
               (std::vector<std::string>{"2016-12-31 23:59:59", "2017-05-07 08:47:28",
                                         stamp_and_telemetry, "2017-05-07 \xDB:00"}))
@@ -154,9 +189,10 @@ class ReadKissFileTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::filesystem::path dir_ = [] {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zarvo-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    auto dir =
+        std::filesystem::temp_directory_path() /
+        ("zarvo-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir);
     return dir;
   }();
@@ -165,8 +201,8 @@ class ReadKissFileTest : public ::testing::Test {
 TEST_F(ReadKissFileTest, AppendsFramesAcrossFilesWithTheStampBeforeThem) {
   const std::string payload = std::string(18, '0') + "AB" + std::string(60, '0') + "\r";
   const std::string telemetry = std::string(16, 'H') + payload;
-  const std::string first = WriteFile("a.kss", Frame(telemetry) + Frame("2017-05-07 08:47:28") +
-                                                   Frame(telemetry));
+  const std::string first =
+      WriteFile("a.kss", Frame(telemetry) + Frame("2017-05-07 08:47:28") + Frame(telemetry));
   const std::string second = WriteFile("b.kss", Frame(telemetry));
 
   FrameTable table;

@@ -11,10 +11,24 @@ TEST(HexToLong, ReadsHexTextAsTheLogReaderExpects) {
     std::int32_t want;
   };
   const Case cases[] = {
-      {"3F", 63},  {"3f", 63},   {"FF", 255},     {"0A", 10},     {"A", 10},
-      {"", 0},     {"G1", 0},    {"1G", 1},       {" 5", 5},      {"0x", 0},
-      {"&H", 0},   {"0X1f", 31}, {"&h10", 16},    {"\t1\n2", 18}, {"7FFFFFFF", 0x7FFFFFFF},
-      {"80000000", 0},           {"0000000000FF", 255},           {"\xff", 0},
+      {"3F", 63},
+      {"3f", 63},
+      {"FF", 255},
+      {"0A", 10},
+      {"A", 10},
+      {"", 0},
+      {"G1", 0},
+      {"1G", 1},
+      {" 5", 5},
+      {"0x", 0},
+      {"&H", 0},
+      {"0X1f", 31},
+      {"&h10", 16},
+      {"\t1\n2", 18},
+      {"7FFFFFFF", 0x7FFFFFFF},
+      {"80000000", 0},
+      {"0000000000FF", 255},
+      {"\xff", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(HexToLong(c.text), c.want) << '"' << c.text << '"';
 }

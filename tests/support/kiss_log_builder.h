@@ -1,11 +1,11 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "decoder/channel_table.h"
 

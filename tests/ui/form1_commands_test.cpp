@@ -32,7 +32,8 @@ class Form1CommandsTest : public ::testing::Test {
     form_ = std::make_unique<Form1>(
         CommandSeams{
             .choose_log_files = [this](QWidget*) { return chosen_; },
-            .show_message = [this](QWidget*, const MessageRequest& m) { messages_.push_back(m.text); },
+            .show_message = [this](QWidget*,
+                                   const MessageRequest& m) { messages_.push_back(m.text); },
             .process_pending_events = [] {},
             .start_detached =
                 [this](const QString& program, const QStringList& arguments) {
@@ -85,10 +86,8 @@ TEST_F(Form1CommandsTest, ReportTableHoldsWhatTheGridShows) {
 
   const auto report = folder_ / "pass1.tlm";
   EXPECT_EQ(Status(), QString::fromStdString(report.string()) + " has been written");
-  EXPECT_NE(ReadAll(report).find("Status Power MCU                0.00      "),
-            std::string::npos);
-  EXPECT_NE(ReadAll(report).find("Batt Voltage                    shown     V"),
-            std::string::npos);
+  EXPECT_NE(ReadAll(report).find("Status Power MCU                0.00      "), std::string::npos);
+  EXPECT_NE(ReadAll(report).find("Batt Voltage                    shown     V"), std::string::npos);
 }
 
 TEST_F(Form1CommandsTest, CsvUsesTheGridsDecimalSeparator) {
@@ -110,8 +109,7 @@ TEST_F(Form1CommandsTest, SnapshotLeavesOutTheBoxAndButtonAndUsesTheImageFolder)
   const QString bmp = QString::fromStdString((shots / "pass3.bmp").string());
   EXPECT_TRUE(QFile::exists(bmp));
   ASSERT_EQ(started_.size(), 1u);
-  EXPECT_EQ(started_[0],
-            "nconvert -out png -transpcolor 240 240 240 -colors 256 -quiet -D " + bmp);
+  EXPECT_EQ(started_[0], "nconvert -out png -transpcolor 240 240 240 -colors 256 -quiet -D " + bmp);
   EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
   EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
 

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "support/kiss_log_builder.h"
 #include "decoder/display_format.h"
+#include "support/kiss_log_builder.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -57,34 +57,42 @@ class Form1Test : public ::testing::Test {
 TEST_F(Form1Test, StartsWithCaptionedGridAndNothingShown) {
   EXPECT_EQ(form_.windowTitle(), QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   "));
   EXPECT_EQ(form_.centralWidget()->size(), QSize(685, 550));
-  EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_0"))->text(), QStringLiteral("Status Power MCU"));
-  EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_33"))->text(), QStringLiteral("latest Cmd S/N"));
-  const std::pair<int, const char*> units[] = {{0, ""}, {1, "C"}, {3, "V"},  {5, "mA"}, {8, ""},
-                                               {12, ""}, {14, "mA"}, {27, "mA"}, {28, ""}, {33, ""}};
+  EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_0"))->text(),
+            QStringLiteral("Status Power MCU"));
+  EXPECT_EQ(Find<QRadioButton>(QStringLiteral("Option1_33"))->text(),
+            QStringLiteral("latest Cmd S/N"));
+  const std::pair<int, const char*> units[] = {{0, ""},  {1, "C"}, {3, "V"},   {5, "mA"},
+                                               {8, ""},  {12, ""}, {14, "mA"}, {27, "mA"},
+                                               {28, ""}, {33, ""}};
   for (const auto& [channel, unit] : units) {
-    EXPECT_EQ(Find<QLabel>(QStringLiteral("Label2_%1").arg(channel))->text(), QString(unit)) << channel;
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("Label2_%1").arg(channel))->text(), QString(unit))
+        << channel;
   }
   for (int n = 0; n < kChannelCount; ++n) {
     EXPECT_TRUE(Value(n)->text().isEmpty()) << n;
     EXPECT_EQ(Value(n)->palette().color(QPalette::Base), kWindowBackground) << n;
     EXPECT_FALSE(Value(n)->accessibleName().isEmpty()) << n;
   }
-  for (int grey : {1, 14, 21, 22}) EXPECT_EQ(Value(grey)->palette().color(QPalette::Text), kGreyText);
+  for (int grey : {1, 14, 21, 22})
+    EXPECT_EQ(Value(grey)->palette().color(QPalette::Text), kGreyText);
   EXPECT_NE(Value(2)->palette().color(QPalette::Text), kGreyText);
   EXPECT_TRUE(Find<QLineEdit>(QStringLiteral("Text4"))->text().isEmpty());
   EXPECT_TRUE(Counter().isEmpty());
   EXPECT_TRUE(ChartCaption().isEmpty());
   EXPECT_TRUE(Find<QCheckBox>(QStringLiteral("Check1"))->isChecked());
   EXPECT_FALSE(Selector()->isEnabled());
-  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text4"))->accessibleName(), QStringLiteral("Status line"));
-  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text2"))->accessibleName(), QStringLiteral("Frame counter"));
+  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text4"))->accessibleName(),
+            QStringLiteral("Status line"));
+  EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text2"))->accessibleName(),
+            QStringLiteral("Frame counter"));
 }
 
 TEST_F(Form1Test, SelectingAChannelCaptionsTheChartBoxAndHighlights) {
   const std::pair<int, const char*> captions[] = {
       {3, "Batt Voltage (V)"}, {10, "Antenna deploy"}, {21, "+X Panel Temp (C)"}};
   for (const auto& [channel, caption] : captions) {
-    QTest::mouseClick(Find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel)), Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel)),
+                      Qt::LeftButton);
     EXPECT_EQ(form_.SelectedChannel(), channel);
     EXPECT_EQ(ChartCaption(), QString(caption));
     for (int n = 0; n < kChannelCount; ++n) {
@@ -100,7 +108,8 @@ TEST_F(Form1Test, SelectingAChannelCaptionsTheChartBoxAndHighlights) {
 
 TEST_F(Form1Test, SelectingBeforeAnyLoadShowsTheEmptyRecord) {
   form_.SelectChannel(0);
-  EXPECT_EQ(Value(0)->text(), QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("00"));
+  EXPECT_EQ(Value(0)->text(),
+            QStringLiteral("0") + QLocale().decimalPoint() + QStringLiteral("00"));
   EXPECT_EQ(Value(8)->text(), QStringLiteral("0"));
   EXPECT_EQ(Value(10)->text(), QStringLiteral("ERR"));
   EXPECT_EQ(Value(11)->text(), QStringLiteral("COM B"));
@@ -134,9 +143,9 @@ TEST_F(Form1Test, FrameSelectorFollowsLoadsAndCompletedMoves) {
 
   Open(QStringList{WriteLog("second.kss", 12, 100)});
   EXPECT_EQ(Counter(), QStringLiteral("#5 / 12"));
-  EXPECT_EQ(Value(3)->text(), QString::fromStdString(FormatChannelValue(
-                                  3, Convert(Conversion::kBatteryVoltage, 104),
-                                  QLocale().decimalPoint().toStdString())));
+  EXPECT_EQ(Value(3)->text(),
+            QString::fromStdString(FormatChannelValue(3, Convert(Conversion::kBatteryVoltage, 104),
+                                                      QLocale().decimalPoint().toStdString())));
 
   Open(QStringList{WriteLog("short.kss", 3)});
   EXPECT_EQ(Counter(), QStringLiteral("#3 / 3"));
@@ -160,7 +169,8 @@ TEST_F(Form1Test, OpenEmptiesValuesButKeepsTheRestUntilAFileIsRead) {
   for (int n = 0; n < kChannelCount; ++n) EXPECT_TRUE(Value(n)->text().isEmpty()) << n;
   EXPECT_EQ(Counter(), QStringLiteral("#1 / 5"));
   EXPECT_EQ(ChartCaption(), QStringLiteral("Batt Voltage (V)"));
-  EXPECT_TRUE(Find<QLineEdit>(QStringLiteral("Text4"))->text().contains(QStringLiteral("missing.kss")));
+  EXPECT_TRUE(
+      Find<QLineEdit>(QStringLiteral("Text4"))->text().contains(QStringLiteral("missing.kss")));
   EXPECT_EQ(form_.Frames().FrameCount(), 0);
   EXPECT_FALSE(Selector()->isEnabled());  // no frame 1 to step to
 }
