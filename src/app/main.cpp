@@ -6,7 +6,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZARVO FM Telemetry Decoder"));
-  QApplication::setApplicationVersion(QStringLiteral("0.4.2"));
+  QApplication::setApplicationVersion(QStringLiteral(ZARVO_VERSION));
 
   zarvo::Form1 window(zarvo::DesktopSeams(), QApplication::applicationDirPath());
   window.show();
