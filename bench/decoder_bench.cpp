@@ -172,10 +172,17 @@ int main(int argc, char** argv) {
   const std::string window_log = folder.File("pass1000.kss");
   if (!WriteLog(large_log, large) || !WriteLog(window_log, window)) return 1;
 
+  // Wall-clock time: a large log is read ahead on a second thread, whose work
+  // the calling thread's CPU time would leave out.
   benchmark::RegisterBenchmark("BM_ReadKissFile", DecodeLog, large_log)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_PlainRead", PlainRead, large_log)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Pass1000", DecodeLog, window_log)->Unit(benchmark::kMicrosecond);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_PlainRead", PlainRead, large_log)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_Pass1000", DecodeLog, window_log)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

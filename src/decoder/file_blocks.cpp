@@ -8,25 +8,28 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "decoder/file_descriptor.h"
 
 namespace zarvo {
 namespace {
 
-// Large enough that system calls do not count, small enough to stay in cache.
-constexpr std::size_t kBlockBytes = 256 * 1024;
+// Large enough that system calls and the hand-over between the two threads
+// do not count, small enough to stay in cache.
+constexpr std::size_t kBlockBytes = 1024 * 1024;
 
 struct Block {
-  std::vector<char> bytes = std::vector<char>(kBlockBytes);
+  // Left uninitialised: only what a read filled is ever looked at, and a
+  // small log should not pay for touching the whole block.
+  std::unique_ptr<char[]> bytes{new char[kBlockBytes]};
   std::size_t count = 0;  // a count below kBlockBytes marks the file's end
   int error = 0;          // errno of a failed read
 
   bool IsLast() const { return error != 0 || count < kBlockBytes; }
-  std::string_view Bytes() const { return {bytes.data(), count}; }
+  std::string_view Bytes() const { return {bytes.get(), count}; }
 };
 
 // Fills the whole block unless the file ends first.
@@ -34,7 +37,7 @@ void Fill(int fd, Block& block) {
   block.count = 0;
   block.error = 0;
   while (block.count < kBlockBytes) {
-    const ssize_t count = ::read(fd, block.bytes.data() + block.count, kBlockBytes - block.count);
+    const ssize_t count = ::read(fd, block.bytes.get() + block.count, kBlockBytes - block.count);
     if (count == 0) return;
     if (count < 0) {
       if (errno == EINTR) continue;

@@ -229,8 +229,10 @@ TEST_F(ReadKissFileTest, ReadsFramesLargerThanOneBlock) {
 TEST_F(ReadKissFileTest, BlocksArriveWholeAndInOrder) {
   std::string bytes(1024 * 1024 * 2 + 17, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
-  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{256 * 1024},
-                                 std::size_t{256 * 1024 + 1}, bytes.size()}) {
+  // Around the 1 MiB block: one block alone, one block and a byte, several.
+  constexpr std::size_t kBlock = 1024 * 1024;
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{100}, kBlock, kBlock + 1, bytes.size()}) {
     const std::string path = WriteFile("blocks.bin", bytes.substr(0, size));
     std::string read;
     ASSERT_FALSE(ReadFileInBlocks(path, [&](std::string_view block) { read += block; }));
