@@ -19,12 +19,8 @@ namespace zarvo {
 namespace {
 
 using testing::KissLogBuilder;
+using testing::ReadAll;
 using testing::TempFolder;
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 int CountLines(const std::string& text) {
   int lines = 0;

@@ -103,8 +103,7 @@ TEST_F(SnapshotTest, NeverReplacesTheLoadedLog) {
   const std::string log = (folder_ / "pass1.txt").string();
   std::ofstream(log) << "log";
   Snap(Folder() + "/", QString::fromStdString(log));
-  std::ifstream file(log);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "log");
+  EXPECT_EQ(testing::ReadAll(log), "log");
   EXPECT_TRUE(view_.status.contains("keep")) << view_.status.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "decoder/channel_table.h"
@@ -58,6 +59,12 @@ class KissLogBuilder {
 
   std::string bytes_;
 };
+
+// The whole of a file, byte for byte; empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {

@@ -16,12 +16,8 @@ namespace zarvo {
 namespace {
 
 using testing::KissLogBuilder;
+using testing::ReadAll;
 using testing::TempFolder;
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 // The window with its file, report and snapshot commands, the program's
 // folder being a temporary one that may hold a conf.ini.
