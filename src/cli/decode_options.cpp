@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "decoder/ascii_case.h"
+
 namespace zarvo::cli {
 namespace {
 
@@ -33,8 +35,6 @@ decimal separator of the user's locale.
 
 Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.
 )";
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::optional<int> WholeNumber(std::string_view text) {
   int value = 0;

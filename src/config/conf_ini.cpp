@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "decoder/ascii_case.h"
 #include "decoder/file_descriptor.h"
 
 namespace zarvo {
@@ -27,16 +28,6 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view upper_name) {
-  if (text.size() != upper_name.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (AsciiUpper(text[i]) != upper_name[i]) return false;
-  }
-  return true;
-}
-
 void ApplyLine(std::string_view line, ConfSettings& settings) {
   if (line.empty() || line.front() == '#') return;
   const std::size_t equals = line.find('=');
@@ -46,10 +37,10 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
   // The format reads a line without regard to case, but paths here are
   // case-sensitive: /home/me/shots/ must not become /HOME/ME/SHOTS/. So only
   // the key and the YES are compared without case; the folder is kept as written.
-  if (EqualsIgnoringCase(key, kImagePathKey)) {
+  if (EqualsIgnoringAsciiCase(key, kImagePathKey)) {
     settings.image_path.emplace(value);
-  } else if (EqualsIgnoringCase(key, kScreenshotKey)) {
-    settings.show_screenshot_button = EqualsIgnoringCase(value, kShowValue);
+  } else if (EqualsIgnoringAsciiCase(key, kScreenshotKey)) {
+    settings.show_screenshot_button = EqualsIgnoringAsciiCase(value, kShowValue);
   }
 }
 

@@ -1,7 +1,8 @@
 #include "decoder/output_names.h"
 
-#include <algorithm>
 #include <filesystem>
+
+#include "decoder/ascii_case.h"
 
 namespace zarvo {
 namespace {
@@ -18,16 +19,13 @@ std::size_t FileNameStart(std::string_view path) {
   return last_separator == std::string_view::npos ? 0 : last_separator + 1;
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether two paths name one file as far as their text tells. Case is
 // ignored because on a case-insensitive file system X.TLM and X.tlm are one
 // file; wrongly taking them as one only costs a longer name.
 bool SamePath(std::string_view a, std::string_view b) {
   const std::string normal_a = std::filesystem::path(a).lexically_normal().string();
   const std::string normal_b = std::filesystem::path(b).lexically_normal().string();
-  return std::ranges::equal(normal_a, normal_b,
-                            [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+  return EqualsIgnoringAsciiCase(normal_a, normal_b);
 }
 
 // The path up to the first "." of its file name, skipping the first
