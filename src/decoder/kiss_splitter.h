@@ -36,6 +36,12 @@ class KissSplitter {
   template <class OnFrame>
   bool Finish(OnFrame&& on_frame);
 
+  // Drops a frame still open, for a stream that failed: it is not delivered.
+  void Abandon() {
+    partial_.clear();
+    state_ = State::kBetweenFrames;
+  }
+
  private:
   enum class State { kBetweenFrames, kSkipping, kCollecting };
 
