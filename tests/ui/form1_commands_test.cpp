@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -84,6 +85,31 @@ TEST_F(Form1CommandsTest, ReportTableHoldsWhatTheGridShows) {
   EXPECT_EQ(Status(), QString::fromStdString(report.string()) + " has been written");
   EXPECT_NE(ReadAll(report).find("Status Power MCU                0.00      "), std::string::npos);
   EXPECT_NE(ReadAll(report).find("Batt Voltage                    shown     V"), std::string::npos);
+}
+
+TEST_F(Form1CommandsTest, ALoadWithoutTelemetryShowsNothingOfTheLoadBefore) {
+  Start();
+  KissLogBuilder().Pass(5, 200).WriteTo(folder_ / "pass.kss");
+  KissLogBuilder().Stamp("2026-12-13 03:30:00").WriteTo(folder_ / "quiet.kss");
+  const QString quiet = QString::fromStdString((folder_ / "quiet.kss").string());
+  chosen_ = QStringList{QString::fromStdString((folder_ / "pass.kss").string())};
+  Trigger("MenuFileOpen");
+  ASSERT_EQ(Find<QLineEdit>("Text1_3")->text(), QStringLiteral("8.65"));
+  ASSERT_EQ(Find<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 5"));
+
+  chosen_ = QStringList{quiet};
+  Trigger("MenuFileOpen");
+  // As a freshly started program shows a selected channel: a record never written.
+  EXPECT_EQ(Find<QLineEdit>("Text1_3")->text(), QStringLiteral("0.00"));
+  EXPECT_EQ(Find<QLineEdit>("Text1_10")->text(), QStringLiteral("ERR"));
+  EXPECT_EQ(Find<QLabel>("Label1")->text(), QString());
+  EXPECT_EQ(Find<QLineEdit>("Text2")->text(), QString());
+  EXPECT_EQ(Status(), quiet + ": the log holds no telemetry frames");
+
+  Trigger("WriteTLMFile");
+  const std::string report = ReadAll(folder_ / "quiet.tlm");
+  EXPECT_EQ(report.find("8.65"), std::string::npos) << report;
+  EXPECT_EQ(report.find(" | "), report.find(" |  ")) << "no frame lines: " << report;
 }
 
 TEST_F(Form1CommandsTest, CsvUsesTheGridsDecimalSeparator) {

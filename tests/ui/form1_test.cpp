@@ -151,7 +151,7 @@ TEST_F(Form1Test, FrameSelectorFollowsLoadsAndCompletedMoves) {
   EXPECT_EQ(Counter(), QStringLiteral("#3 / 3"));
 }
 
-TEST_F(Form1Test, LoadWithoutFramesLeavesCounterAndSelectorAlone) {
+TEST_F(Form1Test, LoadWithoutFramesEmptiesCounterAndDisablesSelector) {
   Open(QStringList{WriteLog("none.kss", 0)});
   EXPECT_TRUE(Counter().isEmpty());
   EXPECT_FALSE(Selector()->isEnabled());
@@ -159,7 +159,7 @@ TEST_F(Form1Test, LoadWithoutFramesLeavesCounterAndSelectorAlone) {
 
   Open(QStringList{WriteLog("some.kss", 4)});
   Open(QStringList{WriteLog("none-again.kss", 0)});
-  EXPECT_EQ(Counter(), QStringLiteral("#1 / 4"));
+  EXPECT_TRUE(Counter().isEmpty()) << "no count of the load before";
   EXPECT_FALSE(Selector()->isEnabled());
 }
 
