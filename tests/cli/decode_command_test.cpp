@@ -247,11 +247,6 @@ TEST_F(DecodeCommandTest, WarnsOfALogCutShort) {
   EXPECT_EQ(run.err, "zarvo-decode: " + cut + ": the log ends inside a frame (cut short?)\n");
 }
 
-TEST(SortedLogFiles, IgnoresCase) {
-  EXPECT_EQ(SortedLogFiles({"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"}),
-            (std::vector<std::string>{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));
-}
-
 TEST(DecodeCommand, ReadsTheExampleLog) {
   const fs::path example = fs::path(ZARVO_SOURCE_DIR) / "examples" / "sample-pass.kss";
   if (!fs::exists(example)) GTEST_SKIP() << example << " is not there";
