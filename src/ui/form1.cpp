@@ -175,9 +175,9 @@ void Form1::ApplyConfiguration() {
   const ConfSettings settings = ReadConfIni(QFile::encodeName(path).toStdString());
   if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
   if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
-  if (!settings.unread_reason.empty()) {
-    ShowStatus(QStringLiteral("%1 was not read: %2; the default settings stand")
-                   .arg(path, QString::fromStdString(settings.unread_reason)));
+  if (settings.error) {
+    ShowStatus(QFile::decodeName(settings.error->Message().c_str()) +
+               QStringLiteral("; the default settings stand"));
   }
 }
 

@@ -172,7 +172,7 @@ TEST_F(Form1CommandsTest, OddConfIniFilesLeaveTheDefaultsAndUnreadOnesSayWhy) {
        [&] { std::ofstream(folder_ / "conf.ini") << "SCREENSHOT=YES\nIMAGE_PATH=/tmp/\n"; }, "",
        false},
       {"a folder", [&] { std::filesystem::create_directory(folder_ / "conf.ini"); },
-       conf_ini + " was not read: Is a directory; the default settings stand", true},
+       conf_ini + " could not be read: Is a directory; the default settings stand", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder_ / "conf.ini");
