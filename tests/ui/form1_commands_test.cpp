@@ -112,6 +112,19 @@ TEST_F(Form1CommandsTest, ALoadWithoutTelemetryShowsNothingOfTheLoadBefore) {
   EXPECT_EQ(report.find(" | "), report.find(" |  ")) << "no frame lines: " << report;
 }
 
+// The fixture's report and CSV file, written out by hand, byte for byte.
+TEST_F(Form1CommandsTest, WritesTheGoldenReportAndCsv) {
+  Start();
+  const std::filesystem::path data = std::filesystem::path(ZARVO_SOURCE_DIR) / "tests" / "data";
+  std::filesystem::copy_file(data / "two-frames.kss", folder_ / "two-frames.kss");
+  chosen_ = QStringList{QString::fromStdString((folder_ / "two-frames.kss").string())};
+  Trigger("MenuFileOpen");
+  Trigger("WriteTLMFile");
+  Trigger("WriteCSVFile");
+  EXPECT_EQ(ReadAll(folder_ / "two-frames.tlm"), ReadAll(data / "two-frames.tlm"));
+  EXPECT_EQ(ReadAll(folder_ / "two-frames.csv"), ReadAll(data / "two-frames.csv"));
+}
+
 TEST_F(Form1CommandsTest, CsvUsesTheGridsDecimalSeparator) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   Start();
