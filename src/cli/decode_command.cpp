@@ -1,9 +1,9 @@
 #include "cli/decode_command.h"
 
 #include <array>
+#include <charconv>
 #include <ostream>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "decoder/log_order.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
+#include "decoder/payload.h"
 #include "decoder/report.h"
 
 namespace zarvo::cli {
@@ -23,21 +24,25 @@ namespace {
 
 constexpr std::string_view kProgram = "zarvo-decode";
 
-// Channel values as the grid shows them, each text made once: a channel's
-// value comes from a single payload byte, so few texts recur, and formatting
-// is the costly part of a dump. The cap keeps memory flat whatever comes.
+// Channel values as the grid shows them, by payload byte: each channel's
+// value comes from a single byte (or none), so there are at most 256 texts a
+// channel, each made once, when first needed. Formatting is the costly part
+// of a dump; the table stays the same size whatever comes.
 class ValueTexts {
  public:
-  const std::string& Text(int channel, double value) {
-    auto& texts = texts_[channel];
-    if (const auto found = texts.find(value); found != texts.end()) return found->second;
-    if (texts.size() >= kMaxPerChannel) texts.clear();
-    return texts.emplace(value, FormatChannelValue(channel, value)).first->second;
+  const std::string& Text(int channel, const RawBytes& raw_bytes) {
+    const Channel& entry = kChannels[channel];
+    const int byte = entry.payload_byte == 0 ? 0 : raw_bytes[entry.payload_byte - 1];
+    std::string& text = texts_[channel][byte];
+    if (text.empty()) {
+      const double value = entry.payload_byte == 0 ? 0.0 : Convert(entry.conversion, byte);
+      text = FormatChannelValue(channel, value);
+    }
+    return text;
   }
 
  private:
-  static constexpr std::size_t kMaxPerChannel = 1024;
-  std::array<std::unordered_map<double, std::string>, kChannelCount> texts_;
+  std::array<std::array<std::string, 256>, kChannelCount> texts_;
 };
 
 // Prints each telemetry frame as it is decoded, so memory stays flat however
@@ -51,14 +56,16 @@ class DumpSink {
   ~DumpSink() { Flush(); }
 
   void Print(const TelemetryOutcome& frame) {
-    DecodeFrameRecord(frame.payload_text, record_);
-    buffer_.append(std::to_string(++frame_number_)).push_back('\t');
+    const RawBytes raw_bytes = DecodePayload(frame.payload_text);
+    char number[24];
+    const auto end = std::to_chars(number, number + sizeof number, ++frame_number_).ptr;
+    buffer_.append(number, end).push_back('\t');
     AppendOnOneLine(frame.stamp);
     buffer_.push_back('\t');
-    buffer_.append(record_.ObcTime);
+    buffer_.append(ObcTimeText(raw_bytes));
     for (int channel = 0; channel < kChannelCount; ++channel) {
       buffer_.push_back('\t');
-      buffer_.append(value_texts_.Text(channel, record_.Value[channel]));
+      buffer_.append(value_texts_.Text(channel, raw_bytes));
     }
     buffer_.push_back('\n');
     if (buffer_.size() >= kFlushBytes) Flush();
@@ -75,12 +82,16 @@ class DumpSink {
   // A stamp is a received frame's text and may hold any byte; tabs and line
   // breaks would split the line, so they become blanks.
   void AppendOnOneLine(std::string_view text) {
-    for (char c : text) buffer_.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+    const std::size_t start = buffer_.size();
+    buffer_.append(text);
+    for (std::size_t at = buffer_.find_first_of("\t\r\n", start); at != std::string::npos;
+         at = buffer_.find_first_of("\t\r\n", at + 1)) {
+      buffer_[at] = ' ';
+    }
   }
 
   std::ostream& out_;
   std::string buffer_;
-  FrameRecord record_;
   ValueTexts value_texts_;
   long long frame_number_ = 0;
 };
