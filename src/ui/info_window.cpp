@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
-#include <QScreen>
 
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -128,6 +128,8 @@ InfoWindow::InfoWindow(QWidget* parent)
   setWindowTitle("Info");
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kClient.ToPixels().size());
+  // Texts without a font of their own, the version line among them, use the window's.
+  setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8.25));
 
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -184,10 +186,7 @@ InfoWindow* ShowInfoWindow(QPointer<InfoWindow>& instance, QWidget* parent) {
   // not be shown again, so it counts as gone.
   if (instance.isNull() || !instance->isVisible()) {
     instance = new InfoWindow(parent);
-    const QScreen* screen = parent != nullptr ? parent->screen() : instance->screen();
-    QRect frame = instance->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    instance->move(frame.topLeft());
+    CentreOnScreen(*instance);
   }
   instance->show();
   instance->raise();
