@@ -6,8 +6,8 @@ set(CPACK_PACKAGE_VENDOR "ZARVO ground station team")
 set(CPACK_PACKAGE_CONTACT "ZARVO ground station team <zarvo-decoder@example.org>"
     CACHE STRING "The package's maintainer")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "decoder and plotter for ZARVO satellite FM telemetry")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[decoder and plotter for ZARVO satellite FM telemetry
-Opens the KISS log files (.kss) recorded from the FM packet downlink of the
+# The summary above is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Opens the KISS log files (.kss) recorded from the FM packet downlink of the
 ZARVO satellite and decodes every telemetry frame into the 34 channels of its
 power system and the on-board clock. The window shows one frame at a time,
 plots a channel over all frames and writes a report and a CSV file;
@@ -15,6 +15,8 @@ zarvo-decode does the same from the command line.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZARVO_HOMEPAGE_URL}")  # set in data/
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's fonts are metric twins of these.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
