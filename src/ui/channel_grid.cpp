@@ -50,6 +50,8 @@ ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), 
     value->setFocusPolicy(Qt::ClickFocus);
     value->setGeometry(TwipsRect{kValueLeft[column], top, 735, 285}.ToPixels());
     value->setTextMargins(0, 0, 0, 0);
+    // The next row's box covers this one's lower edge, so the text sits at the top.
+    value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value->setAccessibleName(name);
     SetBackground(*value, kWindowBackground);
     SetTextColor(*value, kChannels[n].grey_text ? kGreyText : DefaultTextColor());

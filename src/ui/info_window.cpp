@@ -1,13 +1,13 @@
 #include "ui/info_window.h"
 
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
 
+#include "ui/caption_frame.h"
 #include "ui/twips.h"
 #include "ui/window_placement.h"
 #include "ui/window_style.h"
@@ -43,9 +43,11 @@ QFont FittedFont(QFont font, const QString& text, int width) {
 }
 
 // A small satellite with two solar wings and a whip antenna, over the night
-// side of the earth.
-QPixmap SatellitePicture(QSize size) {
-  QPixmap picture(size);
+// side of the earth; drawn at the screen's pixel ratio, so it stays sharp when
+// the desktop is scaled.
+QPixmap SatellitePicture(QSize size, qreal pixel_ratio) {
+  QPixmap picture(size * pixel_ratio);
+  picture.setDevicePixelRatio(pixel_ratio);
   const double w = size.width();
   const double h = size.height();
   QPainter painter(&picture);
@@ -54,7 +56,7 @@ QPixmap SatellitePicture(QSize size) {
   QLinearGradient sky(0, 0, 0, h);
   sky.setColorAt(0, QColor(6, 10, 32));
   sky.setColorAt(1, QColor(18, 34, 78));
-  painter.fillRect(picture.rect(), sky);
+  painter.fillRect(QRect(QPoint(), size), sky);
 
   // Stars from a fixed sequence, so the picture is the same every time.
   unsigned seed = 7;
@@ -143,7 +145,8 @@ InfoWindow::InfoWindow(QWidget* parent)
   title->setFont(
       FittedFont(WindowFont(QStringLiteral("MS Sans Serif"), 13.5), title->text(), title->width()));
 
-  auto* version_box = new QGroupBox(this);
+  auto* version_box = new CaptionFrame(QString(), this);
+  SetBackground(*version_box, Qt::white);
   version_box->setObjectName("Frame1");
   version_box->setAccessibleName("Version box");
   version_box->setGeometry(kVersionBox.ToPixels());
@@ -158,7 +161,7 @@ InfoWindow::InfoWindow(QWidget* parent)
   picture->setObjectName("Image1");
   picture->setAccessibleName("Picture of a satellite");
   picture->setGeometry(kPicture.ToPixels());
-  picture->setPixmap(SatellitePicture(picture->size()));
+  picture->setPixmap(SatellitePicture(picture->size(), picture->devicePixelRatioF()));
 
   disclaimer_ = new QLabel(this);
   disclaimer_->setObjectName("Label11");
