@@ -16,7 +16,8 @@ struct MessageRequest {
 };
 
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
-// pending events, process starts and the user's settings. Tests replace them to answer at once.
+// pending events, process starts and the user's settings. Tests replace them
+// to answer at once.
 struct CommandSeams {
   // The chosen log files, full paths; nullopt when the user cancels.
   std::function<std::optional<QStringList>(QWidget* parent)> choose_log_files;
