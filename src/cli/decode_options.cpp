@@ -10,9 +10,8 @@ constexpr std::string_view kUsage =
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
-telemetry frames. Without options a
-summary is printed: files read, telemetry frames, time stamps and frames not
-kept.
+telemetry frames. Without options a summary is printed: files read, telemetry
+frames, time stamps and frames not kept.
 
   --tlm        write the TLM report beside the last file (FILE.tlm)
   --csv        write the CSV file beside the last file (FILE.csv)
@@ -23,7 +22,7 @@ kept.
                  frame number, time stamp, on-board time, then the 34 channel
                  values in the order of the CSV header, "." as decimal point.
                Tabs and line breaks inside a time stamp are printed as blanks.
-  --help       print this help and exit
+  -h, --help   print this help and exit
   --version    print the version and exit
 
 The report and CSV names cut the file name at its first "." (pass1.kss gives
