@@ -84,9 +84,8 @@ class DumpSink {
   void AppendOnOneLine(std::string_view text) {
     const std::size_t start = buffer_.size();
     buffer_.append(text);
-    for (std::size_t at = buffer_.find_first_of("\t\r\n", start); at != std::string::npos;
-         at = buffer_.find_first_of("\t\r\n", at + 1)) {
-      buffer_[at] = ' ';
+    for (auto c = buffer_.begin() + static_cast<std::ptrdiff_t>(start); c != buffer_.end(); ++c) {
+      if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
     }
   }
 
