@@ -24,6 +24,10 @@ struct CommandSeams {
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+  // Where to save the chart, starting from `suggested_path`; the name ends in
+  // .png, .svg or .pdf after the chosen type. nullopt when the user cancels.
+  std::function<std::optional<QString>(QWidget* parent, const QString& suggested_path)>
+      choose_chart_file;
 };
 
 CommandSeams DesktopSeams();

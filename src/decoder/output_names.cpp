@@ -55,6 +55,10 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 }  // namespace
 
+std::string ChartImageName(std::string_view current_file) {
+  return std::string(WithoutExtensions(current_file)) + "-chart.png";
+}
+
 OutputName ReportName(std::string_view current_file) {
   return BesideLog(current_file, ".tlm", "-report");
 }

@@ -25,6 +25,10 @@ OutputName ReportName(std::string_view current_file);
 // log itself is X.csv.
 OutputName CsvName(std::string_view current_file);
 
+// The name offered for a saved chart: the log's name cut by the same rule,
+// then "-chart.png".
+std::string ChartImageName(std::string_view current_file);
+
 // The window snapshot: `image_path` (a folder prefix, joined without a
 // separator of its own) followed by the log's file name with every "kss"
 // turned into "bmp", case-sensitive, in the file name only. Should that be

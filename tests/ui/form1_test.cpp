@@ -50,6 +50,7 @@ class Form1Test : public ::testing::Test {
                   .show_message = [](QWidget*, const MessageRequest&) {},
                   .process_pending_events = [] {},
                   .start_detached = {},
+                  .choose_chart_file = {},
               },
               QString::fromStdString(folder_.path().string())};
 };
