@@ -49,7 +49,6 @@ ChartRows BuildChartRows(const FrameTable& table, const std::vector<int>& channe
     rows.labels.push_back(TimeOfDay(record.Stamp));
     rows.stamps.push_back(record.Stamp);
   }
-  rows.rows_per_label = RowsPerLabel(row_count);
   return rows;
 }
 

@@ -23,18 +23,16 @@ struct ChartRows {
   std::vector<std::string> labels;
   // The frames' whole reception stamps, for the read-out.
   std::vector<std::string> stamps;
-  // Rows from one category label (and tick) to the next; 0 lets the chart
-  // scale its category axis by itself.
-  int rows_per_label = 0;
 
   int RowCount() const { return static_cast<int>(labels.size()); }
 
   friend bool operator==(const ChartRows&, const ChartRows&) = default;
 };
 
-// The label spacing for `row_count` rows: up to 40 rows the chart places the
-// labels itself (0); beyond that row_count / 40, halves rounded to even, so
-// that about 40 labels remain.
+// Rows from one category label (and tick) to the next when `row_count` rows
+// are in view: up to 40 rows the chart scales its category axis by itself
+// (0); beyond that row_count / 40, halves rounded to even, so that about 40
+// labels remain.
 int RowsPerLabel(int row_count);
 
 // The rows of `channels` (each 0 to kChannelCount - 1) over frames 1 to

@@ -34,7 +34,7 @@ TEST(BuildChartRows, OneRowPerFrameAndLabelSpacing) {
   for (const Row& row : rows) {
     const FrameTable table = TableOf(row.frame_count);
     const ChartRows got = BuildChartRows(table, 0);
-    EXPECT_EQ(got.rows_per_label, row.want_rows_per_label) << row.frame_count << " frames";
+    EXPECT_EQ(RowsPerLabel(row.frame_count), row.want_rows_per_label) << row.frame_count;
     ASSERT_EQ(got.series[0].values.size(), static_cast<std::size_t>(row.frame_count));
     ASSERT_EQ(got.labels.size(), got.series[0].values.size());
     for (int r = 1; r <= row.frame_count; ++r) {
