@@ -102,6 +102,9 @@ TrendChart::TrendChart(QWidget* parent)
     lines_[i] = new QCPGraph(xAxis, yAxis);
     lines_[i]->setPen(QPen(kLineColours[i], kLineWidthSetting / kTwipsPerPixel));
     lines_[i]->setVisible(false);
+    // Smoothing a wide pen over a thousand points costs milliseconds a line;
+    // only the selected channel's line gets it.
+    lines_[i]->setAntialiased(i == 0);
   }
 
   row_ticker_->setSubTickCount(0);
