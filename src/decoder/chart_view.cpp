@@ -50,7 +50,7 @@ VisibleRows RowsIn(AxisSpan view, int row_count) {
 
 std::optional<int> NearestRow(double key, int row_count) {
   if (row_count <= 0 || !std::isfinite(key)) return std::nullopt;
-  return static_cast<int>(std::clamp(std::lround(key), 1L, long(row_count)));
+  return static_cast<int>(std::lround(std::clamp(key, 1.0, double(row_count))));
 }
 
 int VisibleRowsPerLabel(VisibleRows visible) { return RowsPerLabel(visible.Count()); }

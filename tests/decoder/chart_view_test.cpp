@@ -68,6 +68,7 @@ TEST(ChartView, NearestRowIsWithinTheLoad) {
   EXPECT_EQ(NearestRow(3.6, 10), 4);
   EXPECT_EQ(NearestRow(-2, 10), 1);
   EXPECT_EQ(NearestRow(12, 10), 10);
+  EXPECT_EQ(NearestRow(1e300, 10), 10);
   EXPECT_EQ(NearestRow(1, 0), std::nullopt);
 }
 
