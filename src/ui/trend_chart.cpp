@@ -40,6 +40,7 @@ constexpr int kValueAxisRoomPx = 70;
 // Space between two neighbouring labels.
 constexpr int kLabelGapPx = 2;
 constexpr double kLabelPointSize = 7.5;
+constexpr int kLegendColumns = 2;
 
 const QColor kBarColour(70, 110, 170);
 const QColor kGridColour(225, 225, 225);
@@ -115,8 +116,7 @@ TrendChart::TrendChart(QWidget* parent)
   xAxis->setRange(0, 1);
   yAxis->setRange(0, 1);
 
-  // The legend, one or two channels a row, sits above the plot so that it
-  // hides no value.
+  // The legend sits above the plot so that it hides no value.
   legend->clearItems();
   legend->setVisible(true);
   legend->setFont(label_font);
@@ -127,7 +127,6 @@ TrendChart::TrendChart(QWidget* parent)
   legend->setColumnSpacing(14);
   legend->setRowSpacing(0);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
-  legend->setWrap(2);
   axisRect()->insetLayout()->take(legend);
   plotLayout()->insertRow(0);
   plotLayout()->addElement(0, 0, legend);
@@ -191,14 +190,25 @@ void TrendChart::ShowValues() {
   ShowLegend();
 }
 
+// Two channels a row where two fit side by side, else one.
 void TrendChart::ShowLegend() {
   legend->clearItems();
+  legend->setWrap(kLegendColumns);
+  int widest = 0;
   for (std::size_t i = 0; i < rows_.series.size(); ++i) {
     QCPAbstractPlottable* plottable =
         DrawsBars() ? static_cast<QCPAbstractPlottable*>(bars_) : lines_[i];
     plottable->setName(FromUtf8(LegendText(rows_.series[i], decimal_separator_)));
     plottable->addToLegend();
+    const QCPLayoutElement* entry = legend->itemWithPlottable(plottable);
+    widest = std::max(widest, entry->minimumOuterSizeHint().width());
     if (DrawsBars()) break;
+  }
+  const int two_columns = kLegendColumns * widest + legend->columnSpacing() +
+                          legend->margins().left() + legend->margins().right();
+  if (two_columns > width()) {
+    legend->setWrap(1);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
   }
 }
 

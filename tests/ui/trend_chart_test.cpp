@@ -303,6 +303,30 @@ TEST_F(ShownChart, OverlaidChannelsAreLinesWithALegendAndAnAxisPerUnit) {
             QStringList{QString::fromStdString(LegendText(rows.series[0], DecimalPoint()))});
 }
 
+TEST_F(ShownChart, LegendEntriesStayWithinTheChart) {
+  struct Row {
+    std::vector<int> channels;
+    double value;
+    int want_columns;
+  };
+  const Row rows[] = {{{3, 13}, 7.4, 2}, {{3, 13, 16, 18}, 7.4, 2}, {{19, 20, 17, 16}, -455.84, 1}};
+  for (const Row& row : rows) {
+    ChartRows chart_rows = RowsOf(60);
+    chart_rows.series.clear();
+    for (int channel : row.channels) {
+      chart_rows.series.push_back({channel, std::vector<double>(60, row.value)});
+    }
+    Draw(chart_rows, false);
+    chart_.replot();
+    EXPECT_EQ(chart_.legend->columnCount(), row.want_columns) << row.channels.front();
+    for (int i = 0; i < chart_.legend->itemCount(); ++i) {
+      if (const QCPAbstractLegendItem* item = chart_.legend->item(i)) {
+        EXPECT_LE(item->outerRect().right(), chart_.width()) << row.channels.front() << " " << i;
+      }
+    }
+  }
+}
+
 TEST_F(ShownChart, ReadableAtEverySize) {
   Draw(RowsOf(1), false);
   EXPECT_NE(chart_.graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone)
