@@ -194,19 +194,20 @@ void TrendChart::ShowValues() {
 void TrendChart::ShowLegend() {
   legend->clearItems();
   legend->setWrap(kLegendColumns);
-  int widest = 0;
+  std::array<int, kLegendColumns> column_widths{};
   for (std::size_t i = 0; i < rows_.series.size(); ++i) {
     QCPAbstractPlottable* plottable =
         DrawsBars() ? static_cast<QCPAbstractPlottable*>(bars_) : lines_[i];
     plottable->setName(FromUtf8(LegendText(rows_.series[i], decimal_separator_)));
     plottable->addToLegend();
     const QCPLayoutElement* entry = legend->itemWithPlottable(plottable);
-    widest = std::max(widest, entry->minimumOuterSizeHint().width());
+    int& column_width = column_widths[i % kLegendColumns];
+    column_width = std::max(column_width, entry->minimumOuterSizeHint().width());
     if (DrawsBars()) break;
   }
-  const int two_columns = kLegendColumns * widest + legend->columnSpacing() +
-                          legend->margins().left() + legend->margins().right();
-  if (two_columns > width()) {
+  const int side_by_side = column_widths[0] + column_widths[1] + legend->columnSpacing() +
+                           legend->margins().left() + legend->margins().right();
+  if (side_by_side > width()) {
     legend->setWrap(1);
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
   }
