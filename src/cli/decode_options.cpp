@@ -25,7 +25,7 @@ kept.
                  frame number, time stamp, on-board time, then the 34 channel
                  values in the order of the CSV header, "." as decimal point.
                Tabs and line breaks inside a time stamp are printed as blanks.
-  --help       print this help and exit
+  -h, --help   print this help and exit
   --version    print the version and exit
 
 The report and CSV names cut the file name at its first "." (pass1.kss gives

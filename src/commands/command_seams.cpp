@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "commands/last_load_folder.h"
+
 namespace zarvo {
 namespace {
 
 std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (const QString folder = LastLoadFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setNameFilters({QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
                          QStringLiteral("All Files (*)")});
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -57,6 +60,7 @@ CommandSeams DesktopSeams() {
           [](const QString& program, const QStringList& arguments) {
             return QProcess::startDetached(program, arguments);
           },
+      .remember_load_folder = RememberLoadFolder,
       .choose_chart_file = ChooseChartFile,
   };
 }

@@ -16,7 +16,8 @@ struct MessageRequest {
 };
 
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
-// pending events and process starts. Tests replace them to answer at once.
+// pending events, process starts and the user's settings. Tests replace them
+// to answer at once.
 struct CommandSeams {
   // The chosen log files, full paths; nullopt when the user cancels.
   std::function<std::optional<QStringList>(QWidget* parent)> choose_log_files;
@@ -24,10 +25,13 @@ struct CommandSeams {
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+  // Keeps the folder of a load, where the file dialog opens in this run and
+  // the next. Left empty, nothing is kept.
+  std::function<void(const QString& loaded_file)> remember_load_folder = {};
   // Where to save the chart, starting from `suggested_path`; the name ends in
   // .png, .svg or .pdf after the chosen type. nullopt when the user cancels.
   std::function<std::optional<QString>(QWidget* parent, const QString& suggested_path)>
-      choose_chart_file;
+      choose_chart_file = {};
 };
 
 CommandSeams DesktopSeams();

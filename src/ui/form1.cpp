@@ -1,12 +1,14 @@
 #include "ui/form1.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
-#include <QScreen>
+#include <QMimeData>
+#include <QTimer>
 
 #include "commands/file_commands.h"
 #include "config/conf_ini.h"
@@ -14,11 +16,13 @@
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
 #include "decoder/output_names.h"
+#include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
 #include "ui/chart_export.h"
 #include "ui/info_window.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -47,6 +51,14 @@ QLineEdit* MakeBorderlessText(QWidget* parent, const QString& name, const TwipsR
   text->setGeometry(rect.ToPixels());
   SetBackground(*text, kWindowBackground);
   return text;
+}
+
+QStringList LocalFiles(const QMimeData& mime) {
+  QStringList files;
+  for (const QUrl& url : mime.urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
 }
 
 }  // namespace
@@ -82,12 +94,9 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
 
   Form_Load();
 
-  adjustSize();  // the frame's size is known only once the layout has run
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  setAcceptDrops(true);
+  adjustSize();  // the window's size is known only once the layout has run
+  CentreOnScreen(*this);
 }
 
 Form1::~Form1() {
@@ -95,7 +104,7 @@ Form1::~Form1() {
 }
 
 void Form1::BuildChartBox(QWidget* client) {
-  Frame1 = new QGroupBox(client);
+  Frame1 = new CaptionFrame(QString(), client);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 9.75, true));
   Frame1->setGeometry(kFrame1.ToPixels());
@@ -156,7 +165,7 @@ void Form1::BuildMenus() {
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
-  connect(open, &QAction::triggered, this, [this] { MenuFileOpen(*this, table_, files_, seams_); });
+  connect(open, &QAction::triggered, this, [this] { RunOpen(seams_); });
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -176,6 +185,31 @@ void Form1::BuildMenus() {
   QAction* info = menuBar()->addAction(QStringLiteral("Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
   connect(info, &QAction::triggered, this, &Form1::ShowInfo);
+}
+
+void Form1::RunOpen(const CommandSeams& seams) {
+  MenuFileOpen(*this, table_, files_, seams);
+  if (seams.remember_load_folder && !files_.CurrentFile.isEmpty()) {
+    seams.remember_load_folder(files_.CurrentFile);
+  }
+}
+
+void Form1::OpenLogFiles(const QStringList& paths) {
+  CommandSeams chosen = seams_;
+  chosen.choose_log_files = [paths](QWidget*) { return std::optional<QStringList>(paths); };
+  RunOpen(chosen);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(*event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // The drag source waits until the drop returns; the load runs after it.
+  QTimer::singleShot(0, this, [this, files] { OpenLogFiles(files); });
 }
 
 void Form1::Form_Load() {
@@ -292,7 +326,14 @@ void Form1::PrepareNewLoad() {
   HScroll1->setEnabled(false);  // the table is empty until a file has been read
 }
 
-void Form1::ShowStatus(const QString& text) { Text4->setText(text); }
+void Form1::ShowStatus(const QString& text) {
+  Text4->setText(text);
+  // The start holds what matters ("Could not read", the path), so a text too
+  // long for the line is cut at its end; all of it is in the tool tip.
+  Text4->setCursorPosition(0);
+  Text4->setToolTip(text);
+  Text4->setAccessibleDescription(text);
+}
 
 void Form1::SetBusy(bool busy) {
   if (busy) {

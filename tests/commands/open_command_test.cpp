@@ -48,7 +48,6 @@ class OpenCommandTest : public ::testing::Test {
       .show_message = [this](QWidget*, const MessageRequest& m) { messages_.push_back(m.text); },
       .process_pending_events = [this] { ++event_passes_; },
       .start_detached = {},
-      .choose_chart_file = {},
   };
 };
 

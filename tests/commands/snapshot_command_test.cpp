@@ -49,7 +49,6 @@ class SnapshotTest : public ::testing::Test {
             started_.emplace_back(program, arguments);
             return converter_present_;
           },
-      .choose_chart_file = {},
   };
 };
 

@@ -36,7 +36,6 @@ class Form1CommandsTest : public ::testing::Test {
                   started_.push_back(program + " " + arguments.join(' '));
                   return true;
                 },
-            .choose_chart_file = {},
         },
         QString::fromStdString(folder_.path().string()));
     form_->show();

@@ -50,7 +50,6 @@ class Form1Test : public ::testing::Test {
                   .show_message = [](QWidget*, const MessageRequest&) {},
                   .process_pending_events = [] {},
                   .start_detached = {},
-                  .choose_chart_file = {},
               },
               QString::fromStdString(folder_.path().string())};
 };
