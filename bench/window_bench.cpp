@@ -1,5 +1,6 @@
 // Window speed with a full table: a channel click, a selector step, a
-// 1000-frame load and start-up, each painted, on the offscreen platform.
+// 1000-frame load and start-up, and the chart's read-out, zoom and overlay,
+// each painted, on the offscreen platform.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 
 #include "tools/sample_log.h"
 #include "ui/form1.h"
+#include "ui/trend_chart.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ zarvo::CommandSeams AnsweringSeams() {
       .show_message = [](QWidget*, const zarvo::MessageRequest&) {},
       .process_pending_events = [] { QCoreApplication::processEvents(); },
       .start_detached = [](const QString&, const QStringList&) { return false; },
+      .choose_chart_file = [](QWidget*, const QString&) { return std::optional<QString>(); },
   };
 }
 
@@ -81,6 +84,68 @@ void BM_Load1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load1000)->Unit(benchmark::kMillisecond);
+
+zarvo::TrendChart& Chart(zarvo::Form1& form) {
+  return *form.findChild<zarvo::TrendChart*>(QStringLiteral("MSChart1"));
+}
+
+// Where row `row` is drawn, halfway up the plot.
+QPoint PointAt(const zarvo::TrendChart& chart, double row) {
+  return QPoint(int(chart.xAxis->coordToPixel(row)), chart.axisRect()->center().y());
+}
+
+void BM_HoverReadout(benchmark::State& state) {
+  const auto form = LoadedWindow();
+  zarvo::TrendChart& chart = Chart(*form);
+  const QPoint points[] = {PointAt(chart, 300), PointAt(chart, 700)};
+  int turn = 0;
+  for (auto _ : state) {
+    const QPoint at = points[turn++ % 2];
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &move);
+    Settle(*form);
+  }
+  if (chart.ReadoutText().isEmpty()) state.SkipWithError("no read-out shown");
+}
+BENCHMARK(BM_HoverReadout)->Unit(benchmark::kMillisecond);
+
+// One wheel step in, then one out, in turn, so the view stays near the whole load.
+void BM_ZoomStep(benchmark::State& state) {
+  const auto form = LoadedWindow();
+  zarvo::TrendChart& chart = Chart(*form);
+  const QPoint at = PointAt(chart, 400);
+  int turn = 0;
+  for (auto _ : state) {
+    QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, turn++ % 2 ? -120 : 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&chart, &wheel);
+    Settle(*form);
+  }
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
+// Adds a second, third and fourth channel, each redrawn; the time reported
+// is for all three, `per_channel` for one.
+void BM_OverlayFour(benchmark::State& state) {
+  const auto form = LoadedWindow();
+  constexpr int kAdded[] = {13, 5, 6};  // V like the battery, then two in mA
+  for (auto _ : state) {
+    state.PauseTiming();
+    form->SelectChannel(3);
+    Settle(*form);
+    state.ResumeTiming();
+    for (int channel : kAdded) {
+      form->OverlayChannel(channel);
+      Settle(*form);
+    }
+  }
+  if (form->PlottedChannels().size() != 4) state.SkipWithError("the overlay was refused");
+  state.counters["per_channel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * std::size(kAdded),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OverlayFour)->Unit(benchmark::kMillisecond);
 
 void BM_Startup(benchmark::State& state) {
   for (auto _ : state) {

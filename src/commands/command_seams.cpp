@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "commands/last_load_folder.h"
@@ -17,6 +18,28 @@ std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
                          QStringLiteral("All Files (*)")});
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFiles();
+}
+
+// The types the chart can be saved as, by name suffix.
+const QStringList kChartFileFilters{QStringLiteral("PNG image (*.png)"),
+                                    QStringLiteral("SVG drawing (*.svg)"),
+                                    QStringLiteral("PDF document (*.pdf)")};
+
+std::optional<QString> ChooseChartFile(QWidget* parent, const QString& suggested_path) {
+  QFileDialog dialog(parent, QStringLiteral("Save chart as"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(kChartFileFilters);
+  dialog.selectFile(suggested_path);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QString path = dialog.selectedFiles().front();
+  // A name typed without a known suffix takes the chosen type's.
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") &&
+      suffix != QLatin1String("pdf")) {
+    const QString filter = dialog.selectedNameFilter();
+    path += filter.mid(filter.indexOf(QLatin1String("*.")) + 1, 4);
+  }
+  return path;
 }
 
 void ShowMessage(QWidget* parent, const MessageRequest& message) {
@@ -38,6 +61,7 @@ CommandSeams DesktopSeams() {
             return QProcess::startDetached(program, arguments);
           },
       .remember_load_folder = RememberLoadFolder,
+      .choose_chart_file = ChooseChartFile,
   };
 }
 

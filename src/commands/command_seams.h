@@ -28,6 +28,10 @@ struct CommandSeams {
   // Keeps the folder of a load, where the file dialog opens in this run and
   // the next. Left empty, nothing is kept.
   std::function<void(const QString& loaded_file)> remember_load_folder = {};
+  // Where to save the chart, starting from `suggested_path`; the name ends in
+  // .png, .svg or .pdf after the chosen type. nullopt when the user cancels.
+  std::function<std::optional<QString>(QWidget* parent, const QString& suggested_path)>
+      choose_chart_file = {};
 };
 
 CommandSeams DesktopSeams();

@@ -18,8 +18,8 @@ std::string TimeOfDay(std::string_view stamp) {
   return std::string(stamp.substr(kFirst, kLength));
 }
 
-// rows / kLabelledRows rounded to the nearest integer, halves to the even one,
-// so 60 rows give 2 and 100 rows give 2 as well.
+}  // namespace
+
 int RowsPerLabel(int row_count) {
   if (row_count <= kLabelledRows) return 0;
   const int quotient = row_count / kLabelledRows;
@@ -30,21 +30,32 @@ int RowsPerLabel(int row_count) {
   return quotient;
 }
 
-}  // namespace
-
-ChartRows BuildChartRows(const FrameTable& table, int channel) {
+ChartRows BuildChartRows(const FrameTable& table, const std::vector<int>& channels) {
   const int row_count = table.FrameCount();
-  const bool known_channel = channel >= 0 && channel < kChannelCount;
   ChartRows rows;
-  rows.values.reserve(row_count);
+  rows.series.reserve(channels.size());
+  for (int channel : channels) {
+    ChartSeries& series = rows.series.emplace_back(ChartSeries{.channel = channel, .values = {}});
+    series.values.reserve(row_count);
+  }
   rows.labels.reserve(row_count);
+  rows.stamps.reserve(row_count);
   for (int frame_number = 1; frame_number <= row_count; ++frame_number) {
     const FrameRecord& record = table.Frames(frame_number);
-    rows.values.push_back(known_channel ? record.Value[channel] : 0.0);
+    for (ChartSeries& series : rows.series) {
+      const bool known_channel = series.channel >= 0 && series.channel < kChannelCount;
+      series.values.push_back(known_channel ? record.Value[series.channel] : 0.0);
+    }
     rows.labels.push_back(TimeOfDay(record.Stamp()));
+    rows.stamps.push_back(record.stamp);
   }
-  rows.rows_per_label = RowsPerLabel(row_count);
   return rows;
+}
+
+const std::string& ChartRows::StampOf(int row) const {
+  static const std::string kNoStamp;
+  const SharedStamp& stamp = stamps[row - 1];
+  return stamp ? *stamp : kNoStamp;
 }
 
 }  // namespace zarvo

@@ -7,20 +7,43 @@
 
 namespace zarvo {
 
-// What the trend chart plots for one channel: one row per frame, in frame
-// order, each with its value and the time of day the frame was received.
-struct ChartRows {
+// One plotted channel's values, one per row, in frame order.
+struct ChartSeries {
+  int channel = 0;
   std::vector<double> values;
+
+  friend bool operator==(const ChartSeries&, const ChartSeries&) = default;
+};
+
+// What the trend chart plots: one row per frame, in frame order, each with
+// the time of day the frame was received as its label.
+struct ChartRows {
+  // The selected channel first, then any overlaid on it.
+  std::vector<ChartSeries> series;
   std::vector<std::string> labels;
-  // Rows from one category label (and tick) to the next; 0 lets the chart
-  // scale its category axis by itself.
-  int rows_per_label = 0;
+  // The frames' whole reception stamps, for the read-out; shared with the
+  // table's records, since a stamp may be long.
+  std::vector<SharedStamp> stamps;
+
+  int RowCount() const { return static_cast<int>(labels.size()); }
+  // The whole stamp of row `row` (from 1).
+  const std::string& StampOf(int row) const;
 
   friend bool operator==(const ChartRows&, const ChartRows&) = default;
 };
 
-// The rows of `channel` (0 to kChannelCount - 1) over frames 1 to FrameCount.
-// A channel outside that range gives rows of zeros, as no value can be read.
-ChartRows BuildChartRows(const FrameTable& table, int channel);
+// Rows from one category label (and tick) to the next when `row_count` rows
+// are in view: up to 40 rows the chart scales its category axis by itself
+// (0); beyond that row_count / 40, halves rounded to even, so that about 40
+// labels remain.
+int RowsPerLabel(int row_count);
+
+// The rows of `channels` (each 0 to kChannelCount - 1) over frames 1 to
+// FrameCount. A channel outside that range gives zeros, as no value can be
+// read.
+ChartRows BuildChartRows(const FrameTable& table, const std::vector<int>& channels);
+inline ChartRows BuildChartRows(const FrameTable& table, int channel) {
+  return BuildChartRows(table, std::vector<int>{channel});
+}
 
 }  // namespace zarvo

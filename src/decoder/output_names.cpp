@@ -79,6 +79,10 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 }  // namespace
 
+std::string ChartImageName(std::string_view current_file) {
+  return std::string(WithoutExtensions(current_file)) + "-chart.png";
+}
+
 OutputName ReportName(std::string_view current_file, std::span<const std::string> load_files) {
   return BesideLog(current_file, load_files, ".tlm", "-report");
 }

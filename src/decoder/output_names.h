@@ -34,6 +34,10 @@ OutputName ReportName(std::string_view current_file, std::span<const std::string
 // "X-export-2.csv", ...) when X.csv is a log of the load.
 OutputName CsvName(std::string_view current_file, std::span<const std::string> load_files);
 
+// The name offered for a saved chart: the log's name cut by the same rule,
+// then "-chart.png".
+std::string ChartImageName(std::string_view current_file);
+
 // The window snapshot: `image_path` (a folder prefix, joined without a
 // separator of its own) followed by the log's file name with every "kss"
 // turned into "bmp", case-sensitive, in the file name only. Should that be a

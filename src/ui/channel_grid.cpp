@@ -1,5 +1,8 @@
 #include "ui/channel_grid.h"
 
+#include <QMouseEvent>
+#include <utility>
+
 #include "ui/twips.h"
 #include "ui/window_style.h"
 
@@ -40,7 +43,9 @@ ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), 
     SetTextColor(*option, DefaultTextColor());
     option->setGeometry(TwipsRect{kOptionLeft[column], top, 1815, 255}.ToPixels());
     option->setAccessibleName(name);
-    connect(option, &QRadioButton::clicked, this, [this, n] { emit ChannelClicked(n); });
+    option->installEventFilter(this);
+    connect(option, &QRadioButton::clicked, this,
+            [this, n] { emit ChannelClicked(n, std::exchange(ctrl_click_, false)); });
     Option1[n] = option;
 
     auto* value = new QLineEdit(this);
@@ -86,6 +91,15 @@ void ChannelGrid::InitChannelLabels() {
     if (HasUnitCaption(n))
       Label2[n]->setText(QString::fromUtf8(channel.unit.data(), channel.unit.size()));
   }
+}
+
+// A button's clicked signal carries no keyboard state, so the release that
+// ends the click is looked at on its way to the button.
+bool ChannelGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    ctrl_click_ = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
+  }
+  return QGroupBox::eventFilter(watched, event);
 }
 
 void ChannelGrid::ClearValues() {

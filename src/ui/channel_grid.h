@@ -36,9 +36,15 @@ class ChannelGrid : public CaptionFrame {
   void MarkSelected(int channel) { Option1[channel]->setChecked(true); }
 
  signals:
-  void ChannelClicked(int channel);
+  // A click on a channel's selector; `add_to_chart` when Ctrl was held.
+  void ChannelClicked(int channel, bool add_to_chart);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Whether Ctrl was held when the last click on a selector ended.
+  bool ctrl_click_ = false;
   std::array<QRadioButton*, kChannelCount> Option1{};
   std::array<QLineEdit*, kChannelCount> Text1{};
   std::array<QLabel*, kChannelCount> Label2{};

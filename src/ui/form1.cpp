@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -11,10 +12,13 @@
 
 #include "commands/file_commands.h"
 #include "config/conf_ini.h"
+#include "decoder/chart_overlay.h"
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
+#include "decoder/output_names.h"
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
+#include "ui/chart_export.h"
 #include "ui/info_window.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
@@ -76,7 +80,13 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
 
   Frame2 = new ChannelGrid(client_);
   Frame2->setGeometry(kFrame2.ToPixels());
-  connect(Frame2, &ChannelGrid::ChannelClicked, this, &Form1::SelectChannel);
+  connect(Frame2, &ChannelGrid::ChannelClicked, this, [this](int channel, bool add_to_chart) {
+    if (add_to_chart) {
+      OverlayChannel(channel);
+    } else {
+      SelectChannel(channel);
+    }
+  });
   BuildChartBox(client_);
   BuildBottomRow(client_);
   BuildMenus();
@@ -101,6 +111,11 @@ void Form1::BuildChartBox(QWidget* client) {
 
   MSChart1 = new TrendChart(Frame1);
   MSChart1->setGeometry(kMSChart1.ToPixels());
+  // A click on the chart moves the selector as the user would, and the grid follows.
+  connect(MSChart1, &TrendChart::FrameClicked, this, [this](int frame_number) {
+    if (HScroll1->isEnabled()) HScroll1->setValue(frame_number);
+  });
+  connect(MSChart1->SaveAction(), &QAction::triggered, this, &Form1::SaveChartAs);
 
   Check1 = new QCheckBox(QStringLiteral("B"), Frame1);
   Check1->setObjectName(QStringLiteral("Check1"));
@@ -242,11 +257,31 @@ void Form1::SelectChannel(int channel) {
   Frame1->setTitle(unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + QLatin1Char(')'));
   Frame2->Highlight(channel);
   ShowFrame();
+  plotted_channels_ = {channel};
   DrawChart(channel);
 }
 
+void Form1::OverlayChannel(int channel) {
+  if (plotted_channels_.empty()) {
+    SelectChannel(channel);
+    return;
+  }
+  Frame2->MarkSelected(selected_channel_);  // the Ctrl+click does not select
+  const OverlayChange change = zarvo::OverlayChannel(plotted_channels_, channel);
+  if (!change.refusal.empty()) {
+    ShowStatus(QString::fromStdString(change.refusal));
+    return;
+  }
+  plotted_channels_ = change.channels;
+  DrawChart(selected_channel_);
+}
+
+// Draws `channel` with the channels overlaid on it, if it is the one they
+// were overlaid on.
 void Form1::DrawChart(int channel) {
-  MSChart1->Draw(BuildChartRows(table_, channel), Check1->isChecked());
+  const bool overlaid = !plotted_channels_.empty() && plotted_channels_.front() == channel;
+  MSChart1->Draw(BuildChartRows(table_, overlaid ? plotted_channels_ : std::vector<int>{channel}),
+                 Check1->isChecked());
 }
 
 void Form1::HScroll1_Change() {
@@ -266,6 +301,17 @@ void Form1::HScroll1_Change() {
 }
 
 void Form1::ShowInfo() { ShowInfoWindow(info_, this); }
+
+void Form1::SaveChartAs() {
+  const QString suggested =
+      files_.CurrentFile.isEmpty()
+          ? QDir::home().filePath(QStringLiteral("chart.png"))
+          : QFile::decodeName(
+                ChartImageName(QFile::encodeName(files_.CurrentFile).toStdString()).c_str());
+  if (const std::optional<QString> path = seams_.choose_chart_file(this, suggested)) {
+    ShowStatus(SaveChart(*MSChart1, *path));
+  }
+}
 
 std::array<std::string, kChannelCount> Form1::ShownTexts() const {
   std::array<std::string, kChannelCount> texts;

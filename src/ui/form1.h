@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <vector>
 
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
@@ -35,6 +36,9 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   void InitChannelLabels();
   void ShowFrame();
   void SelectChannel(int channel);
+  // A Ctrl+click on a channel: overlays it on the chart, or takes it off
+  // again; the status line tells when it cannot be added.
+  void OverlayChannel(int channel);
   void DrawChart(int channel);
   // The frame selector's change: brings its range up to the frame count and
   // shows the frame it points at.
@@ -43,6 +47,8 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   const FrameTable& Frames() const { return table_; }
   const LoadedFiles& Files() const { return files_; }
   int SelectedChannel() const { return selected_channel_; }
+  // The channels on the chart, the selected one first; empty before any selection.
+  const std::vector<int>& PlottedChannels() const { return plotted_channels_; }
   const QString& ImagePath() const { return image_path_; }
 
   // Loads `paths` as one "Open Kissfile" with those files chosen would: the
@@ -63,6 +69,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   void BuildBottomRow(QWidget* client);
   void ApplyConfiguration();
   void ShowInfo();
+  void SaveChartAs();
   // What the grid's value boxes show, for the report's table.
   std::array<std::string, kChannelCount> ShownTexts() const;
 
@@ -81,6 +88,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   LogLoader loader_{table_};
   LoadedFiles files_;
   int selected_channel_ = 0;
+  std::vector<int> plotted_channels_;
   QString image_path_;
 
   QWidget* client_ = nullptr;

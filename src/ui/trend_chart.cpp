@@ -1,50 +1,52 @@
 #include "ui/trend_chart.h"
 
+#include <QApplication>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
+
+#include "decoder/chart_texts.h"
+#include "ui/chart_readout.h"
+#include "ui/window_style.h"
 
 namespace zarvo {
 namespace {
 
-// The series width setting each style is drawn with. For bars it counts rows:
-// 1 makes a bar as wide as its row, so neighbours touch. For the line it is a
-// pen width in twips, the unit of every other size in the window.
+// The series width setting for bars counts rows: 1 makes a bar as wide as
+// its row less a small gap, so neighbours stay apart where there is room
+// for one (a row of at least kGapFromPitchPx). The line's setting is a pen
+// width in twips, the unit of every other size in the window.
 constexpr double kBarWidthSetting = 1;
+constexpr double kBarGapShare = 0.15;
+constexpr double kGapFromPitchPx = 4;
 constexpr double kLineWidthSetting = 30;
 constexpr double kTwipsPerPixel = 15;
+
+// Points get a marker where each row has this much room, so a single frame
+// or a few zoomed ones still show as points.
+constexpr double kMarkerPitchPx = 8;
+constexpr double kMarkerSizePx = 5;
+
+// One wheel step (120 eighths of a degree) shows this share of the rows.
+constexpr double kZoomPerStep = 0.8;
+constexpr double kWheelStep = 120;
 
 // The style box "B" lies over the chart's lower-right corner (375 x 255
 // twips); the plot keeps this far from the right edge so it hides no label.
 constexpr int kRightMarginPx = 28;
-// Room taken from the chart's width by the value axis and the margins, for
+// Room taken from the chart's width by each value axis and the margins, for
 // judging how many category labels fit.
 constexpr int kValueAxisRoomPx = 70;
 // Space between two neighbouring labels.
 constexpr int kLabelGapPx = 2;
+constexpr double kLabelPointSize = 7.5;
+constexpr int kLegendColumns = 2;
 
 const QColor kBarColour(70, 110, 170);
-const QColor kLineColour(25, 55, 130);
 const QColor kGridColour(225, 225, 225);
-
-// The value range to show: the data with a small margin, and for bars their
-// base at zero as well.
-QCPRange ValueRange(const std::vector<double>& values, bool bars) {
-  if (values.empty()) return QCPRange(0, 1);
-  auto [low, high] = std::minmax_element(values.begin(), values.end());
-  double lower = *low;
-  double upper = *high;
-  if (bars) {
-    lower = std::min(lower, 0.0);
-    upper = std::max(upper, 0.0);
-  }
-  if (lower == upper) {  // a flat series still needs a range
-    if (bars) return QCPRange(0, 1);
-    return QCPRange(lower - 1, upper + 1);
-  }
-  const double margin = (upper - lower) * 0.05;
-  if (!(bars && lower == 0)) lower -= margin;
-  if (!(bars && upper == 0)) upper += margin;
-  return QCPRange(lower, upper);
-}
+// The selected channel's line first, then the overlaid ones.
+const std::array<QColor, kMostPlottedChannels> kLineColours{
+    QColor(25, 55, 130), QColor(205, 95, 20), QColor(30, 135, 60), QColor(150, 40, 150)};
 
 // Rows between labels when the chart picks them itself: the first of 1, 2, 5,
 // 10, 20, 50, ... that leaves each label `pitch_px` of the axis.
@@ -57,88 +59,190 @@ int AutoRowsPerLabel(int row_count, int axis_length_px, int pitch_px) {
   }
 }
 
+QCPRange ToRange(AxisSpan span) { return QCPRange(span.lower, span.upper); }
+
+// Whether `now` holds the frames of `before`, and maybe more after them.
+bool SameFramesOrMore(const ChartRows& before, const ChartRows& now) {
+  return now.stamps.size() >= before.stamps.size() &&
+         std::equal(before.stamps.begin(), before.stamps.end(), now.stamps.begin(),
+                    [](const SharedStamp& a, const SharedStamp& b) {
+                      return a == b || (a && b && *a == *b);
+                    });
+}
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
 TrendChart::TrendChart(QWidget* parent)
     : QCustomPlot(parent),
       bars_(new QCPBars(xAxis, yAxis)),
-      line_(new QCPGraph(xAxis, yAxis)),
-      row_ticker_(new QCPAxisTickerText) {
+      row_ticker_(new QCPAxisTickerText),
+      readout_(new ChartReadout(this)),
+      save_action_(new QAction(QStringLiteral("Save chart as…"), this)),
+      decimal_separator_(QLocale().decimalPoint().toStdString()) {
   setObjectName("MSChart1");
   setToolTip("graphical value");
   setAccessibleName("Trend chart");
+  setMouseTracking(true);
 
-  bars_->setWidth(kBarWidthSetting);
+  save_action_->setObjectName(QStringLiteral("SaveChartAs"));
+  addAction(save_action_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  // Axis labels in regular weight, whatever the chart box's caption uses.
+  const QFont label_font = WindowFont(QStringLiteral("MS Sans Serif"), kLabelPointSize);
+  for (QCPAxis* axis : {xAxis, yAxis, yAxis2}) {
+    axis->setTickLabelFont(label_font);
+    axis->setLabelFont(label_font);
+  }
+
   bars_->setWidthType(QCPBars::wtPlotCoords);  // keys are row numbers
+  bars_->setWidth(kBarWidthSetting);
   bars_->setBrush(kBarColour);
-  bars_->setPen(QPen(kBarColour.darker(120)));
+  bars_->setPen(Qt::NoPen);
   bars_->setAntialiased(false);
-  line_->setPen(QPen(kLineColour, kLineWidthSetting / kTwipsPerPixel));
-  line_->setVisible(false);
+  for (int i = 0; i < kMostPlottedChannels; ++i) {
+    lines_[i] = new QCPGraph(xAxis, yAxis);
+    lines_[i]->setPen(QPen(kLineColours[i], kLineWidthSetting / kTwipsPerPixel));
+    lines_[i]->setVisible(false);
+    // Smoothing a wide pen over a thousand points costs milliseconds a line;
+    // only the selected channel's line gets it.
+    lines_[i]->setAntialiased(i == 0);
+  }
 
   row_ticker_->setSubTickCount(0);
   xAxis->setTicker(row_ticker_);
   xAxis->grid()->setVisible(false);
-  QFont label_font = font();
-  label_font.setPointSizeF(7.5);
-  xAxis->setTickLabelFont(label_font);
-  yAxis->setTickLabelFont(label_font);
   yAxis->grid()->setPen(QPen(kGridColour, 0));
+  yAxis2->setTickLabels(true);
   xAxis->setRange(0, 1);
   yAxis->setRange(0, 1);
 
-  axisRect()->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
-  axisRect()->setMargins(QMargins(0, 0, kRightMarginPx, 0));
+  // The legend sits above the plot so that it hides no value.
+  legend->clearItems();
+  legend->setVisible(true);
+  legend->setFont(label_font);
+  legend->setBorderPen(Qt::NoPen);
+  legend->setBrush(Qt::NoBrush);
+  legend->setIconSize(16, 8);
+  legend->setMargins(QMargins(4, 2, 4, 0));
+  legend->setColumnSpacing(14);
+  legend->setRowSpacing(0);
+  legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  axisRect()->insetLayout()->take(legend);
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, legend);
+  plotLayout()->setRowStretchFactor(0, 0.001);
+  plotLayout()->setRowSpacing(0);
+
+  axisRect()->setAutoMargins(QCP::msAll);
+  axisRect()->setMinimumMargins(QMargins(0, 0, kRightMarginPx, 0));
 }
 
 void TrendChart::Draw(const ChartRows& rows, bool bars) {
-  const bool values_changed = !drawn_ || bars != shows_bars_ || rows.values != rows_.values;
-  const bool labels_changed =
-      !drawn_ || rows.labels != rows_.labels || rows.rows_per_label != rows_.rows_per_label;
-  if (!values_changed && !labels_changed) return;
+  if (drawn_ && bars == shows_bars_ && rows == rows_) return;
+  const bool values_changed = !drawn_ || bars != shows_bars_ || rows.series != rows_.series;
+  const bool keeps_view =
+      drawn_ && !ShowsWholeLoad(view_, rows_.RowCount()) && SameFramesOrMore(rows_, rows);
   rows_ = rows;
   shows_bars_ = bars;
   drawn_ = true;
+  readout_->hide();
   if (values_changed) ShowValues();
-  if (labels_changed) PlaceRowLabels();
+  ShowView(keeps_view ? view_ : WholeLoad(rows_.RowCount()));
   replot(rpQueuedReplot);
 }
 
 void TrendChart::ShowValues() {
-  const int row_count = static_cast<int>(rows_.values.size());
+  const int row_count = rows_.RowCount();
   QVector<double> keys(row_count);
   for (int r = 0; r < row_count; ++r) keys[r] = r + 1;
-  const QVector<double> values(rows_.values.begin(), rows_.values.end());
+  std::vector<int> channels;
+  for (const ChartSeries& series : rows_.series) channels.push_back(series.channel);
+  sides_ = ValueAxisSides(channels).value_or(std::vector<AxisSide>(channels.size()));
 
-  if (shows_bars_) {
-    bars_->setData(keys, values, true);
-    line_->data()->clear();
+  const auto values_of = [](const ChartSeries& series) {
+    return QVector<double>(series.values.begin(), series.values.end());
+  };
+  if (DrawsBars()) {
+    bars_->setData(keys, values_of(rows_.series.front()), true);
   } else {
-    line_->setData(keys, values, true);
     bars_->data()->clear();
   }
-  bars_->setVisible(shows_bars_);
-  line_->setVisible(!shows_bars_);
-  xAxis->setRange(row_count == 0 ? QCPRange(0, 1) : QCPRange(0.5, row_count + 0.5));
-  yAxis->setRange(ValueRange(rows_.values, shows_bars_));
+  bars_->setVisible(DrawsBars());
+  QString units[2];
+  for (int i = 0; i < kMostPlottedChannels; ++i) {
+    QCPGraph* line = lines_[i];
+    const bool shown = !DrawsBars() && i < static_cast<int>(rows_.series.size());
+    if (shown) {
+      const bool left = sides_[i] == AxisSide::kLeft;
+      line->setValueAxis(left ? yAxis : yAxis2);
+      line->setData(keys, values_of(rows_.series[i]), true);
+      units[left ? 0 : 1] = FromUtf8(std::string(kChannels[rows_.series[i].channel].unit));
+    } else {
+      line->data()->clear();
+    }
+    line->setVisible(shown);
+  }
+  const bool two_units = std::count(sides_.begin(), sides_.end(), AxisSide::kRight) > 0;
+  // Axis titles only where there is more than one channel to tell apart.
+  yAxis->setLabel(Overlaid() ? units[0] : QString());
+  yAxis2->setLabel(units[1]);
+  yAxis2->setVisible(two_units);
+  ShowLegend();
 }
 
-// Puts a label and a tick on every k-th row from row 1, k being the rows'
-// own spacing or, when they leave it to the chart, the smallest that fits.
-// The labels stand upright once side by side they would overlap.
+// Two channels a row where two fit side by side, else one.
+void TrendChart::ShowLegend() {
+  legend->clearItems();
+  legend->setWrap(kLegendColumns);
+  std::array<int, kLegendColumns> column_widths{};
+  for (std::size_t i = 0; i < rows_.series.size(); ++i) {
+    QCPAbstractPlottable* plottable =
+        DrawsBars() ? static_cast<QCPAbstractPlottable*>(bars_) : lines_[i];
+    plottable->setName(FromUtf8(LegendText(rows_.series[i], decimal_separator_)));
+    plottable->addToLegend();
+    const QCPLayoutElement* entry = legend->itemWithPlottable(plottable);
+    int& column_width = column_widths[i % kLegendColumns];
+    column_width = std::max(column_width, entry->minimumOuterSizeHint().width());
+    if (DrawsBars()) break;
+  }
+  const int side_by_side = column_widths[0] + column_widths[1] + legend->columnSpacing() +
+                           legend->margins().left() + legend->margins().right();
+  if (side_by_side > width()) {
+    legend->setWrap(1);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+  }
+}
+
+void TrendChart::ShowView(AxisSpan view) {
+  view_ = view;
+  xAxis->setRange(ToRange(view_));
+  PlaceRowLabels();
+  FitValueAxes();
+  SizeMarks();
+}
+
+// Puts a label and a tick on every k-th row from row 1 within the view, k
+// being the spacing rule's for the visible rows or, when it leaves it to the
+// chart, the smallest that fits. The labels stand upright once side by side
+// they would overlap.
 void TrendChart::PlaceRowLabels() {
-  const int row_count = static_cast<int>(rows_.labels.size());
+  const VisibleRows visible = RowsIn(view_, rows_.RowCount());
   const QFontMetrics metrics(xAxis->tickLabelFont());
   const int axis_length = CategoryAxisLength();
+  const int spacing = VisibleRowsPerLabel(visible);
   const int rows_per_label =
-      rows_.rows_per_label > 0
-          ? rows_.rows_per_label
-          : AutoRowsPerLabel(row_count, axis_length, metrics.height() + kLabelGapPx);
+      spacing > 0 ? spacing
+                  : AutoRowsPerLabel(visible.Count(), axis_length, metrics.height() + kLabelGapPx);
 
   QVector<double> positions;
   QVector<QString> texts;
   int widest = 0;
-  for (int r = 1; r <= row_count; r += rows_per_label) {
+  const int first =
+      visible.first + (rows_per_label - (visible.first - 1) % rows_per_label) % rows_per_label;
+  for (int r = first; r <= visible.last; r += rows_per_label) {
     positions.push_back(r);
     texts.push_back(QString::fromStdString(rows_.labels[r - 1]));
     widest = std::max(widest, metrics.horizontalAdvance(texts.back()));
@@ -148,20 +252,132 @@ void TrendChart::PlaceRowLabels() {
   xAxis->setTickLabelRotation(side_by_side_fits ? 0 : -90);
 }
 
+// Each value axis spans the values of its channels in the visible rows.
+void TrendChart::FitValueAxes() {
+  const VisibleRows visible = RowsIn(view_, rows_.RowCount());
+  std::optional<ValueExtent> extents[2];
+  for (std::size_t i = 0; i < rows_.series.size() && visible.Count() > 0; ++i) {
+    const std::span<const double> shown =
+        std::span(rows_.series[i].values).subspan(visible.first - 1, visible.Count());
+    const std::optional<ValueExtent> extent = ExtentOf(shown);
+    std::optional<ValueExtent>& joined = extents[sides_[i] == AxisSide::kLeft ? 0 : 1];
+    joined = joined ? Joined(*joined, *extent) : extent;
+  }
+  yAxis->setRange(ToRange(ValueAxisSpan(extents[0], DrawsBars())));
+  yAxis2->setRange(ToRange(ValueAxisSpan(extents[1], false)));
+}
+
+void TrendChart::SizeMarks() {
+  const double pitch_px = CategoryAxisLength() / view_.Width();
+  const double gap = pitch_px >= kGapFromPitchPx ? std::max(kBarGapShare, 1 / pitch_px) : 0;
+  bars_->setWidth(kBarWidthSetting - gap);
+  const QCPScatterStyle marker = pitch_px >= kMarkerPitchPx
+                                     ? QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSizePx)
+                                     : QCPScatterStyle(QCPScatterStyle::ssNone);
+  for (QCPGraph* line : lines_) line->setScatterStyle(marker);
+}
+
 int TrendChart::CategoryAxisLength() const {
-  return std::max(1, width() - kValueAxisRoomPx - kRightMarginPx);
+  const int value_axes = yAxis2->visible() ? 2 : 1;
+  return std::max(1, width() - value_axes * kValueAxisRoomPx - kRightMarginPx);
+}
+
+std::optional<int> TrendChart::RowAt(QPointF pointer) const {
+  const VisibleRows visible = RowsIn(view_, rows_.RowCount());
+  if (visible.Count() == 0 || !axisRect()->rect().contains(pointer.toPoint())) return std::nullopt;
+  const std::optional<int> row = NearestRow(xAxis->pixelToCoord(pointer.x()), rows_.RowCount());
+  if (!row) return std::nullopt;
+  return std::clamp(*row, visible.first, visible.last);
+}
+
+void TrendChart::ShowReadout(QPointF pointer) {
+  const std::optional<int> row = RowAt(pointer);
+  if (!row) {
+    readout_->hide();
+    return;
+  }
+  if (*row != readout_row_ || readout_->isHidden()) {
+    readout_row_ = *row;
+    readout_->setText(FromUtf8(zarvo::ReadoutText(rows_, *row, decimal_separator_)));
+  }
+  readout_->ShowBeside(pointer.toPoint());
+}
+
+QString TrendChart::ReadoutText() const {
+  return readout_->isHidden() ? QString() : readout_->text();
+}
+
+bool TrendChart::event(QEvent* event) {
+  // The read-out stands in for the tool tip while it is shown.
+  if (event->type() == QEvent::ToolTip && readout_->isVisible()) return true;
+  return QCustomPlot::event(event);
 }
 
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QCustomPlot::resizeEvent(event);
   if (drawn_) {
-    PlaceRowLabels();
+    ShowView(view_);
     replot(rpQueuedReplot);
   }
 }
 
+void TrendChart::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || rows_.RowCount() == 0) return;
+  pressed_at_ = event->position();
+  view_at_press_ = view_;
+  dragging_ = false;
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_at_ && (event->buttons() & Qt::LeftButton)) {
+    const double moved_px = event->position().x() - pressed_at_->x();
+    if (dragging_ || std::abs(moved_px) >= QApplication::startDragDistance()) {
+      dragging_ = true;
+      const double rows_per_px = view_at_press_.Width() / std::max(1, axisRect()->width());
+      ShowView(PanBy(view_at_press_, -moved_px * rows_per_px, rows_.RowCount()));
+      replot(rpQueuedReplot);
+    }
+  }
+  ShowReadout(event->position());
+}
+
+void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_at_) return;
+  const bool clicked = !dragging_;
+  pressed_at_.reset();
+  dragging_ = false;
+  if (!clicked) return;
+  if (const std::optional<int> row = RowAt(event->position())) emit FrameClicked(*row);
+}
+
+void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  ShowView(WholeLoad(rows_.RowCount()));
+  replot(rpQueuedReplot);
+}
+
+void TrendChart::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const double steps = event->angleDelta().y() / kWheelStep;
+  if (rows_.RowCount() == 0 || steps == 0) return;
+  const double pointer_x = event->position().x();
+  const double centre = xAxis->pixelToCoord(pointer_x);
+  ShowView(ZoomAround(view_, centre, std::pow(kZoomPerStep, steps), rows_.RowCount()));
+  // New value labels may widen or narrow the plot; the frame under the
+  // pointer is moved back under it.
+  updateLayout();
+  ShowView(PanBy(view_, centre - xAxis->pixelToCoord(pointer_x), rows_.RowCount()));
+  replot(rpQueuedReplot);
+  ShowReadout(event->position());
+}
+
+void TrendChart::leaveEvent(QEvent* event) {
+  readout_->hide();
+  QCustomPlot::leaveEvent(event);
+}
+
 int TrendChart::RowCount() const {
-  return shows_bars_ ? bars_->data()->size() : line_->data()->size();
+  return DrawsBars() ? bars_->data()->size() : lines_[0]->data()->size();
 }
 
 bool TrendChart::ShowsBars() const { return bars_->visible(); }

@@ -2,25 +2,41 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "decoder/chart_overlay.h"
 #include "decoder/chart_rows.h"
+#include "decoder/chart_view.h"
 
 namespace zarvo {
 
+class ChartReadout;
+
 // The trend chart `MSChart1`: one channel over all frames, as bars or as a
-// line, one category per frame labelled with the time the frame came in.
+// line, one category per frame labelled with the time the frame came in; or
+// up to four channels as lines over one another, a value axis per unit.
+//
+// The pointer gets a read-out of the frame under it, a click chooses that
+// frame, the wheel zooms around the pointer, dragging pans and a double
+// click shows the whole load again.
 class TrendChart : public QCustomPlot {
   Q_OBJECT
 
  public:
   explicit TrendChart(QWidget* parent = nullptr);
 
-  // Plots `rows` as bars, or as a line when `bars` is false. Only what differs
-  // from the last call is handed to the plot, and the replot is queued, so a
-  // burst of calls (one per loaded file) draws once.
+  // Plots `rows`: a single series as bars or, when `bars` is false, as a
+  // line; several series always as lines. Only what differs from the last
+  // call is handed to the plot, and the replot is queued, so a burst of calls
+  // (one per loaded file) draws once. A zoomed view stays while the rows are
+  // the same frames or more of them.
   void Draw(const ChartRows& rows, bool bars);
 
   // What the chart holds and, for the ticks, what its last replot drew.
@@ -28,21 +44,60 @@ class TrendChart : public QCustomPlot {
   bool ShowsBars() const;
   QVector<double> TickRows() const;  // row numbers, from 1
   QVector<QString> TickLabels() const;
+  AxisSpan View() const { return view_; }
+  // The read-out's text while it is shown, else empty.
+  QString ReadoutText() const;
+
+  // "Save chart as…" in the chart's context menu.
+  QAction* SaveAction() const { return save_action_; }
+
+ signals:
+  // A click on the chart chose the frame nearest to the pointer.
+  void FrameClicked(int frame_number);
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
+  bool Overlaid() const { return rows_.series.size() > 1; }
+  bool DrawsBars() const { return shows_bars_ && !Overlaid(); }
   void ShowValues();
+  void ShowLegend();
+  // Shows `view` of the frame axis, with the labels, the value axes and the
+  // size of bars and markers fitted to it.
+  void ShowView(AxisSpan view);
   void PlaceRowLabels();
+  void FitValueAxes();
+  void SizeMarks();
+  void ShowReadout(QPointF pointer);
+  std::optional<int> RowAt(QPointF pointer) const;
   int CategoryAxisLength() const;
 
   QCPBars* bars_;
-  QCPGraph* line_;
+  std::array<QCPGraph*, kMostPlottedChannels> lines_{};
   QSharedPointer<QCPAxisTickerText> row_ticker_;
+  ChartReadout* readout_;
+  QAction* save_action_;
+  std::string decimal_separator_;
+
   ChartRows rows_;
+  std::vector<AxisSide> sides_;
   bool shows_bars_ = true;
   bool drawn_ = false;
+  AxisSpan view_;
+  int readout_row_ = 0;
+
+  // A press of the left button, until its release: a click or a drag.
+  std::optional<QPointF> pressed_at_;
+  AxisSpan view_at_press_;
+  bool dragging_ = false;
 };
 
 }  // namespace zarvo

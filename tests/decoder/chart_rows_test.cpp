@@ -35,11 +35,11 @@ TEST(BuildChartRows, OneRowPerFrameAndLabelSpacing) {
   for (const Row& row : rows) {
     const FrameTable table = TableOf(row.frame_count);
     const ChartRows got = BuildChartRows(table, 0);
-    EXPECT_EQ(got.rows_per_label, row.want_rows_per_label) << row.frame_count << " frames";
-    ASSERT_EQ(got.values.size(), static_cast<std::size_t>(row.frame_count));
-    ASSERT_EQ(got.labels.size(), got.values.size());
+    EXPECT_EQ(RowsPerLabel(row.frame_count), row.want_rows_per_label) << row.frame_count;
+    ASSERT_EQ(got.series[0].values.size(), static_cast<std::size_t>(row.frame_count));
+    ASSERT_EQ(got.labels.size(), got.series[0].values.size());
     for (int r = 1; r <= row.frame_count; ++r) {
-      EXPECT_EQ(got.values[r - 1], r % 256) << row.frame_count << " frames, row " << r;
+      EXPECT_EQ(got.series[0].values[r - 1], r % 256) << row.frame_count << " frames, row " << r;
       EXPECT_EQ(got.labels[r - 1], "08:47:28") << row.frame_count << " frames, row " << r;
     }
   }
@@ -49,10 +49,27 @@ TEST(BuildChartRows, TakesTheChannelAsked) {
   FrameTable table;
   table.StoreFrame("0000000000000000FF", "");  // byte 9 feeds channel 2
   const ChartRows rows = BuildChartRows(table, 2);
-  ASSERT_EQ(rows.values.size(), 1u);
-  EXPECT_EQ(rows.values[0], table.Frames(1).Value[2]);
-  EXPECT_NE(rows.values[0], 0.0);
-  EXPECT_EQ(BuildChartRows(table, kChannelCount).values, std::vector<double>{0.0});
+  ASSERT_EQ(rows.series[0].values.size(), 1u);
+  EXPECT_EQ(rows.series[0].values[0], table.Frames(1).Value[2]);
+  EXPECT_NE(rows.series[0].values[0], 0.0);
+  EXPECT_EQ(BuildChartRows(table, kChannelCount).series[0].values, std::vector<double>{0.0});
+}
+
+TEST(BuildChartRows, OneSeriesPerChannelInTheOrderAskedWithTheWholeStamps) {
+  FrameTable table;
+  table.StoreFrame("0000000000000000FF", "2017-05-07 08:47:28");
+  table.StoreFrame("0100000000000000FE", "2017-05-07 08:47:33");
+  const ChartRows rows = BuildChartRows(table, std::vector<int>{2, 0});
+  ASSERT_EQ(rows.series.size(), 2u);
+  EXPECT_EQ(rows.series[0].channel, 2);
+  EXPECT_EQ(rows.series[0].values,
+            (std::vector<double>{table.Frames(1).Value[2], table.Frames(2).Value[2]}));
+  EXPECT_EQ(rows.series[1].channel, 0);
+  EXPECT_EQ(rows.series[1].values, (std::vector<double>{0, 1}));
+  EXPECT_EQ(rows.StampOf(1), "2017-05-07 08:47:28");
+  EXPECT_EQ(rows.StampOf(2), "2017-05-07 08:47:33");
+  EXPECT_EQ(rows.stamps[0], table.Frames(1).stamp) << "shared with the record, not copied";
+  EXPECT_EQ(rows.RowCount(), 2);
 }
 
 TEST(BuildChartRows, LabelsAreTheTimeOfDayOrWhatIsLeftOfIt) {

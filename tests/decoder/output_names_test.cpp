@@ -46,6 +46,12 @@ TEST(CsvName, FollowsTheReportRule) {
   }
 }
 
+TEST(ChartImageName, FollowsTheReportRule) {
+  EXPECT_EQ(ChartImageName("/logs/my.pass.kss"), "/logs/my-chart.png");
+  EXPECT_EQ(ChartImageName("/logs.d/.pass1.kss"), "/logs.d/.pass1-chart.png");
+  EXPECT_EQ(ChartImageName("/logs/pass1"), "/logs/pass1-chart.png");
+}
+
 TEST(SnapshotName, TurnsKssIntoBmpInTheFileNameOnly) {
   struct Case {
     std::string name;

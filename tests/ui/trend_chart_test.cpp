@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 #include <functional>
 #include <string>
 
 #include "decoder/chart_rows.h"
+#include "decoder/chart_texts.h"
 #include "decoder/frame_table.h"
+#include "support/kiss_log_builder.h"
+#include "ui/chart_export.h"
 
 namespace zarvo {
 namespace {
@@ -96,7 +101,7 @@ TEST(TrendChart, RepeatedAndEmptyLabelsKeepTheirRows) {
 
 TEST(TrendChart, SwitchesBetweenBarsAndLineOnTheSamePlottables) {
   ChartRows rows = RowsOf(60);
-  rows.values[10] = -4;
+  rows.series[0].values[10] = -4;
   TrendChart chart;
   chart.resize(kChartSize);
   const int plottables = chart.plottableCount();
@@ -126,11 +131,271 @@ TEST(TrendChart, NoRowsLeaveAnEmptyChart) {
   }
 }
 
+// Where row `row` is drawn, halfway up the plot.
+QPoint PointAt(const TrendChart& chart, double row) {
+  return QPoint(int(chart.xAxis->coordToPixel(row)), chart.axisRect()->center().y());
+}
+
+void SendMouse(TrendChart& chart, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons held) {
+  QMouseEvent event(type, at, chart.mapToGlobal(at), button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(&chart, &event);
+}
+
+void MoveTo(TrendChart& chart, QPoint at, Qt::MouseButtons held = Qt::NoButton) {
+  SendMouse(chart, QEvent::MouseMove, at, Qt::NoButton, held);
+}
+
+void Wheel(TrendChart& chart, QPoint at, int eighths_of_degree) {
+  QWheelEvent event(at, chart.mapToGlobal(at), QPoint(), QPoint(0, eighths_of_degree), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&chart, &event);
+  Settle();
+}
+
+std::string DecimalPoint() { return QLocale().decimalPoint().toStdString(); }
+
+// The names of the plottables in the legend, in its order.
+QStringList LegendNames(const TrendChart& chart) {
+  QStringList names;
+  for (int i = 0; i < chart.legend->itemCount(); ++i) {
+    if (auto* item = qobject_cast<QCPPlottableLegendItem*>(chart.legend->item(i))) {
+      names.push_back(item->plottable()->name());
+    }
+  }
+  return names;
+}
+
+// A chart drawn at its size in the window, shown so that the read-out can be.
+class ShownChart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chart_.resize(kChartSize);
+    chart_.show();
+  }
+  void Draw(const ChartRows& rows, bool bars) {
+    chart_.Draw(rows, bars);
+    Settle();
+  }
+  TrendChart chart_;
+};
+
+TEST_F(ShownChart, ReadoutTellsTheFrameUnderThePointerAndChangesNothingElse) {
+  ChartRows rows = RowsOf(60);
+  rows.series.push_back(ChartSeries{.channel = 5, .values = std::vector<double>(60, -12.5)});
+  Draw(rows, false);
+  QSignalSpy clicks(&chart_, &TrendChart::FrameClicked);
+  const AxisSpan view = chart_.View();
+
+  for (int row : {17, 18, 60, 1}) {
+    MoveTo(chart_, PointAt(chart_, row + 0.3));
+    const std::string point = DecimalPoint();
+    EXPECT_EQ(chart_.ReadoutText(),
+              QString::fromStdString("#" + std::to_string(row) + "  " + rows.StampOf(row) +
+                                     "\nStatus Power MCU  " + std::to_string(row) + point +
+                                     "00\nBatt Current  -12" + point + "50 mA"))
+        << row;
+  }
+  EXPECT_EQ(chart_.View(), view);
+  EXPECT_EQ(clicks.count(), 0);
+
+  MoveTo(chart_, QPoint(1, 1));  // outside the plot
+  EXPECT_TRUE(chart_.ReadoutText().isEmpty());
+  MoveTo(chart_, PointAt(chart_, 5));
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&chart_, &leave);
+  EXPECT_TRUE(chart_.ReadoutText().isEmpty());
+}
+
+TEST_F(ShownChart, ClickChoosesTheNearestFrameAndADragPansInstead) {
+  Draw(RowsOf(100), true);
+  QSignalSpy clicks(&chart_, &TrendChart::FrameClicked);
+  QTest::mouseClick(&chart_, Qt::LeftButton, Qt::NoModifier, PointAt(chart_, 42.4));
+  ASSERT_EQ(clicks.count(), 1);
+  EXPECT_EQ(clicks.front().front().toInt(), 42);
+
+  Wheel(chart_, PointAt(chart_, 50), 3 * 120);
+  const AxisSpan zoomed = chart_.View();
+  const QPoint from = PointAt(chart_, 50);
+  SendMouse(chart_, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  MoveTo(chart_, from + QPoint(40, 0), Qt::LeftButton);
+  SendMouse(chart_, QEvent::MouseButtonRelease, from + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+  Settle();
+  EXPECT_EQ(clicks.count(), 1) << "a drag is no click";
+  EXPECT_LT(chart_.View().lower, zoomed.lower) << "dragged right shows earlier frames";
+  EXPECT_NEAR(chart_.View().Width(), zoomed.Width(), 1e-9);
+}
+
+TEST_F(ShownChart, WheelZoomsAroundThePointerAndLabelsKeepTheSpacingRule) {
+  const ChartRows rows = RowsOf(1000);
+  Draw(rows, false);
+  const QFontMetrics metrics(chart_.xAxis->tickLabelFont());
+  const QPoint pointer = PointAt(chart_, 500);
+  for (int step = 0; step < 26; ++step) {
+    const double row_under_pointer = chart_.xAxis->pixelToCoord(pointer.x());
+    Wheel(chart_, pointer, 120);
+    const AxisSpan view = chart_.View();
+    const VisibleRows visible = RowsIn(view, 1000);
+    EXPECT_NEAR(chart_.xAxis->coordToPixel(row_under_pointer), pointer.x(), 1) << step;
+
+    const QVector<double> ticks = chart_.TickRows();
+    ASSERT_GE(ticks.size(), 2) << step;
+    const int spacing = int(ticks[1] - ticks[0]);
+    if (visible.Count() > 40) {
+      EXPECT_EQ(spacing, RowsPerLabel(visible.Count())) << step;
+    }
+    EXPECT_EQ(int(ticks.front() - 1) % spacing, 0) << "labels stay on their rows";
+    EXPECT_EQ(chart_.TickLabels(), LabelsAt(rows, ticks)) << step;
+    // The writing of neighbouring labels never overlaps, upright or side by side.
+    const double apart =
+        chart_.xAxis->coordToPixel(ticks[1]) - chart_.xAxis->coordToPixel(ticks[0]);
+    const QRect ink = metrics.tightBoundingRect("00:00:00");
+    const bool upright = chart_.xAxis->tickLabelRotation() != 0;
+    EXPECT_GE(apart, upright ? ink.height() : ink.width()) << step;
+
+    // The value axis spans the visible values only (channel 0 is the frame number mod 256).
+    const std::span<const double> shown =
+        std::span(rows.series[0].values).subspan(visible.first - 1, visible.Count());
+    const AxisSpan want = ValueAxisSpan(ExtentOf(shown), false);
+    EXPECT_DOUBLE_EQ(chart_.yAxis->range().lower, want.lower) << step;
+    EXPECT_DOUBLE_EQ(chart_.yAxis->range().upper, want.upper) << step;
+  }
+  EXPECT_EQ(chart_.View().Width(), kFewestVisibleRows);
+
+  Wheel(chart_, pointer, -120);
+  EXPECT_NEAR(chart_.View().Width(), kFewestVisibleRows / 0.8, 1e-9);
+
+  QTest::mouseDClick(&chart_, Qt::LeftButton, Qt::NoModifier, pointer);
+  Settle();
+  EXPECT_EQ(chart_.View(), WholeLoad(1000));
+  EXPECT_EQ(chart_.TickRows().size(), 40);
+}
+
+TEST_F(ShownChart, OverlaidChannelsAreLinesWithALegendAndAnAxisPerUnit) {
+  ChartRows rows = RowsOf(60);
+  rows.series = {{3, std::vector<double>(60, 7.4)},
+                 {13, std::vector<double>(60, 4.1)},
+                 {5, std::vector<double>(60, 120)}};
+  Draw(rows, true);
+  EXPECT_FALSE(chart_.ShowsBars()) << "overlays are lines whatever B says";
+  ASSERT_EQ(LegendNames(chart_).size(), 3);
+  const QCPAxis* want_axes[] = {chart_.yAxis, chart_.yAxis, chart_.yAxis2};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(chart_.graph(i)->visible()) << i;
+    EXPECT_EQ(chart_.graph(i)->valueAxis(), want_axes[i]) << i;
+    EXPECT_EQ(LegendNames(chart_)[i].toStdString(), LegendText(rows.series[i], DecimalPoint()));
+  }
+  EXPECT_FALSE(chart_.graph(3)->visible());
+  EXPECT_NE(chart_.graph(0)->pen().color(), chart_.graph(1)->pen().color());
+  EXPECT_NE(chart_.graph(1)->pen().color(), chart_.graph(2)->pen().color());
+  EXPECT_TRUE(chart_.yAxis2->visible());
+  EXPECT_EQ(chart_.yAxis->label(), "V");
+  EXPECT_EQ(chart_.yAxis2->label(), "mA");
+  EXPECT_TRUE(chart_.yAxis2->range().contains(120));
+  EXPECT_FALSE(chart_.yAxis->range().contains(120));
+
+  rows.series.resize(1);
+  Draw(rows, true);
+  EXPECT_TRUE(chart_.ShowsBars());
+  EXPECT_FALSE(chart_.yAxis2->visible());
+  EXPECT_TRUE(chart_.yAxis->label().isEmpty());
+  EXPECT_EQ(LegendNames(chart_),
+            QStringList{QString::fromStdString(LegendText(rows.series[0], DecimalPoint()))});
+}
+
+TEST_F(ShownChart, LegendEntriesStayWithinTheChart) {
+  struct Row {
+    std::vector<int> channels;
+    double value;
+    int want_columns;
+  };
+  const Row rows[] = {{{3, 13}, 7.4, 2}, {{3, 13, 16, 18}, 7.4, 2}, {{19, 20, 17, 16}, -455.84, 1}};
+  for (const Row& row : rows) {
+    ChartRows chart_rows = RowsOf(60);
+    chart_rows.series.clear();
+    for (int channel : row.channels) {
+      chart_rows.series.push_back({channel, std::vector<double>(60, row.value)});
+    }
+    Draw(chart_rows, false);
+    chart_.replot();
+    EXPECT_EQ(chart_.legend->columnCount(), row.want_columns) << row.channels.front();
+    for (int i = 0; i < chart_.legend->itemCount(); ++i) {
+      if (const QCPAbstractLegendItem* item = chart_.legend->item(i)) {
+        EXPECT_LE(item->outerRect().right(), chart_.width()) << row.channels.front() << " " << i;
+      }
+    }
+  }
+}
+
+TEST_F(ShownChart, ReadableAtEverySize) {
+  Draw(RowsOf(1), false);
+  EXPECT_NE(chart_.graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone)
+      << "a single frame shows as a point";
+  Draw(RowsOf(1000), false);
+  EXPECT_EQ(chart_.graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone);
+
+  // Neighbouring bars keep a gap: between rows 3 and 4 the background shows.
+  Draw(RowsOf(12), true);
+  const QImage image = chart_.grab().toImage();
+  const int y = int(chart_.yAxis->coordToPixel(0.5));
+  const QColor bar = image.pixelColor(int(chart_.xAxis->coordToPixel(4)), y);
+  EXPECT_EQ(bar, chart_.plottable(0)->brush().color());
+  EXPECT_NE(image.pixelColor(int(chart_.xAxis->coordToPixel(3.5)), y), bar);
+}
+
+TEST(TrendChart, AxisLabelsAreRegularInABoldBox) {
+  QWidget box;
+  QFont bold = box.font();
+  bold.setBold(true);
+  box.setFont(bold);
+  TrendChart chart(&box);
+  for (const QCPAxis* axis : {chart.xAxis, chart.yAxis, chart.yAxis2}) {
+    EXPECT_FALSE(axis->tickLabelFont().bold());
+    EXPECT_FALSE(axis->labelFont().bold());
+  }
+  EXPECT_FALSE(chart.legend->font().bold());
+}
+
+TEST_F(ShownChart, SavesAsPngSvgOrPdfAndTellsWhyNot) {
+  Draw(RowsOf(60), true);
+  const testing::TempFolder folder;
+  const auto path_of = [&](const char* name) {
+    return QString::fromStdString((folder.path() / name).string());
+  };
+  struct Row {
+    const char* name;
+    QByteArray want_start;
+  };
+  const Row rows[] = {{"chart.png", "\x89PNG"}, {"chart.SVG", "<?xml"}, {"chart.pdf", "%PDF"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(SaveChart(chart_, path_of(row.name)), path_of(row.name) + " saved");
+    QFile file(path_of(row.name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << row.name;
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith(row.want_start)) << row.name;
+    EXPECT_GT(bytes.size(), 1000) << row.name;
+  }
+
+  const QString unknown = path_of("chart.jpg");
+  EXPECT_EQ(SaveChart(chart_, unknown),
+            unknown + " could not be saved: the name must end in .png, .svg or .pdf");
+  const QString no_folder = path_of("missing/chart.png");
+  EXPECT_EQ(SaveChart(chart_, no_folder),
+            no_folder + " could not be saved: No such file or directory");
+  EXPECT_FALSE(QFile::exists(unknown));
+  EXPECT_FALSE(QFile::exists(no_folder));
+}
+
 TEST(TrendChart, IsTheNamedChartWithItsToolTip) {
   QWidget box;
   TrendChart chart(&box);
   EXPECT_EQ(box.findChild<TrendChart*>("MSChart1"), &chart);
   EXPECT_EQ(chart.toolTip(), "graphical value");
+  QAction* save = chart.findChild<QAction*>("SaveChartAs");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->text(), "Save chart as…");
+  EXPECT_EQ(chart.contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_TRUE(chart.actions().contains(save));
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "decoder/chart_texts.h"
+
+#include <numeric>
+
+#include "decoder/chart_view.h"
+#include "decoder/display_format.h"
+
+namespace zarvo {
+namespace {
+
+std::string Latin1ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (byte >> 6));
+      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+bool IsWord(DisplayKind kind) {
+  return kind != DisplayKind::kTwoDecimals && kind != DisplayKind::kWholeNumber;
+}
+
+std::string Titled(const Channel& channel) {
+  std::string title(channel.name);
+  if (!channel.unit.empty()) title += " (" + std::string(channel.unit) + ")";
+  return title;
+}
+
+}  // namespace
+
+std::optional<ChannelFigures> FiguresOf(std::span<const double> values) {
+  const std::optional<ValueExtent> extent = ExtentOf(values);
+  if (!extent) return std::nullopt;
+  const double sum = std::accumulate(values.begin(), values.end(), 0.0);
+  return ChannelFigures{.minimum = extent->lowest,
+                        .maximum = extent->highest,
+                        .mean = sum / static_cast<double>(values.size()),
+                        .latest = values.back()};
+}
+
+std::string LegendText(const ChartSeries& series, std::string_view decimal_separator) {
+  const Channel& channel = kChannels[series.channel];
+  std::string text = Titled(channel);
+  const std::optional<ChannelFigures> figures = FiguresOf(series.values);
+  if (!figures) return text;
+  const auto shown = [&](double value) {
+    return FormatValue(channel.display, value, decimal_separator);
+  };
+  text += "  min " + shown(figures->minimum) + "  max " + shown(figures->maximum);
+  // A mean of status words would be a number no box ever shows.
+  if (!IsWord(channel.display)) {
+    text += "  mean " + FormatValue(DisplayKind::kTwoDecimals, figures->mean, decimal_separator);
+  }
+  text += "  latest " + shown(figures->latest);
+  return text;
+}
+
+std::string ReadoutText(const ChartRows& rows, int row, std::string_view decimal_separator) {
+  std::string text = "#" + std::to_string(row);
+  const std::string& stamp = rows.StampOf(row);
+  if (!stamp.empty()) text += "  " + Latin1ToUtf8(stamp);
+  for (const ChartSeries& series : rows.series) {
+    const Channel& channel = kChannels[series.channel];
+    text += "\n" + std::string(channel.name) + "  " +
+            FormatValue(channel.display, series.values[row - 1], decimal_separator);
+    if (!channel.unit.empty()) text += " " + std::string(channel.unit);
+  }
+  return text;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,91 @@
+#include "ui/chart_export.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include "decoder/output_file.h"
+
+namespace zarvo {
+namespace {
+
+constexpr double kPngScale = 2;
+
+QByteArray Png(QCustomPlot& plot) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "PNG");
+  if (!writer.write(plot.toPixmap(0, 0, kPngScale).toImage())) return {};
+  return bytes;
+}
+
+// Draws the plot through `device`, one device pixel per pixel on screen.
+bool Paint(QCustomPlot& plot, QPaintDevice& device) {
+  QCPPainter painter;
+  if (!painter.begin(&device)) return false;
+  plot.toPainter(&painter, plot.width(), plot.height());
+  return painter.end();
+}
+
+QByteArray Svg(QCustomPlot& plot, const QString& title) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setSize(plot.size());
+  generator.setViewBox(QRect(QPoint(0, 0), plot.size()));
+  generator.setTitle(title);
+  if (!Paint(plot, generator)) return {};
+  return bytes;
+}
+
+QByteArray Pdf(QCustomPlot& plot, const QString& title) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("ZARVO FM Telemetry Decoder"));
+    // A page the chart's size, a point for each pixel.
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QSizeF(plot.size()), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!Paint(plot, writer)) return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+QString SaveChart(QCustomPlot& plot, const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const QString title = QFileInfo(path).completeBaseName();
+  QByteArray bytes;
+  if (suffix == QLatin1String("png")) {
+    bytes = Png(plot);
+  } else if (suffix == QLatin1String("svg")) {
+    bytes = Svg(plot, title);
+  } else if (suffix == QLatin1String("pdf")) {
+    bytes = Pdf(plot, title);
+  } else {
+    return path + QStringLiteral(" could not be saved: the name must end in .png, .svg or .pdf");
+  }
+  if (bytes.isEmpty()) {
+    return path + QStringLiteral(" could not be saved: the chart could not be drawn as ") +
+           suffix.toUpper();
+  }
+  if (const auto error = WriteWholeFile(QFile::encodeName(path).toStdString(),
+                                        std::string_view(bytes.constData(), bytes.size()))) {
+    return path + QStringLiteral(" could not be saved: ") + QString::fromStdString(error->reason);
+  }
+  return path + QStringLiteral(" saved");
+}
+
+}  // namespace zarvo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QCustomPlot;
+
+namespace zarvo {
+
+// Draws `plot` as it stands into a PNG (at twice its size on screen, for
+// print), SVG or PDF file after the suffix of `path`, written whole or not
+// at all. Returns the status line's text: "PATH saved" or "PATH could not be
+// saved: REASON".
+QString SaveChart(QCustomPlot& plot, const QString& path);
+
+}  // namespace zarvo
