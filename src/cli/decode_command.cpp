@@ -3,11 +3,12 @@
 #include <array>
 #include <ostream>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "cli/decode_options.h"
+#include "cli/dump_lines.h"
+#include "cli/live_command.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
@@ -42,75 +43,6 @@ class CountingSink {
   FrameTable& table_;
   long long stamp_count_ = 0;
   long long telemetry_count_ = 0;
-};
-
-// Channel values as the grid shows them, each text made once: a channel's
-// value comes from a single payload byte, so few texts recur, and formatting
-// is the costly part of a dump. The cap keeps memory flat whatever comes.
-class ValueTexts {
- public:
-  const std::string& Text(int channel, double value) {
-    auto& texts = texts_[channel];
-    if (const auto found = texts.find(value); found != texts.end()) return found->second;
-    if (texts.size() >= kMaxPerChannel) texts.clear();
-    return texts.emplace(value, FormatChannelValue(channel, value)).first->second;
-  }
-
- private:
-  static constexpr std::size_t kMaxPerChannel = 1024;
-  std::array<std::unordered_map<double, std::string>, kChannelCount> texts_;
-};
-
-// Prints each telemetry frame as it is decoded, so memory stays flat however
-// long the logs are. Lines gather in a buffer that is handed on in large
-// pieces.
-class DumpSink {
- public:
-  explicit DumpSink(std::ostream& out) : out_(out) { buffer_.reserve(kFlushBytes + 1024); }
-  DumpSink(const DumpSink&) = delete;
-  DumpSink& operator=(const DumpSink&) = delete;
-  ~DumpSink() { Flush(); }
-
-  void OnStamp(std::string_view) {}
-
-  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
-    if (!IsHexPayload(payload_text)) ++not_hex_count_;
-    DecodeFrameRecord(payload_text, stamp, record_);
-    buffer_.append(std::to_string(++frame_number_)).push_back('\t');
-    AppendOnOneLine(record_.Stamp);
-    buffer_.push_back('\t');
-    buffer_.append(record_.ObcTime);
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-      buffer_.push_back('\t');
-      buffer_.append(value_texts_.Text(channel, record_.Value[channel]));
-    }
-    buffer_.push_back('\n');
-    if (buffer_.size() >= kFlushBytes) Flush();
-  }
-
-  long long CheckedCount() const { return frame_number_; }
-  long long NotHexCount() const { return not_hex_count_; }
-
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
-
-  // A stamp is a received frame's text and may hold any byte; tabs and line
-  // breaks would split the line, so they become blanks.
-  void AppendOnOneLine(std::string_view text) {
-    for (char c : text) buffer_.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
-  }
-
-  std::ostream& out_;
-  std::string buffer_;
-  FrameRecord record_;
-  ValueTexts value_texts_;
-  long long frame_number_ = 0;
-  long long not_hex_count_ = 0;
 };
 
 int Usage(std::ostream& err, std::string_view message) {
@@ -190,7 +122,7 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   const std::vector<std::string> files = SortedLogFiles(options.files);
 
   if (options.dump) {
-    DumpSink sink(out);
+    DumpSink sink(out, options.format);
     const bool read = ReadLogs(files, sink, err);
     sink.Flush();
     return Finish(read ? kExitSuccess : kExitFileFailed, out, err);
@@ -240,6 +172,7 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
     out << kProgram << ' ' << ZARVO_VERSION << '\n' << std::flush;
     return kExitSuccess;
   }
+  if (options.Live()) return RunLiveCommand(options, out, err);
   return Decode(options, out, err, decimal_separator);
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "cli/decode_options.h"
+#include "decoder/channel_table.h"
+#include "decoder/frame_table.h"
+
+namespace zarvo::cli {
+
+// Writes one telemetry frame as one line of --dump or the live modes:
+//   tsv     number, stamp, on-board time and the 34 values, tab-separated;
+//   json    {"frame":N,"stamp":"...","obc_time":"...","channels":{NAME:VALUE,...}}
+//           with the 34 channels by name, numbers as the grid shows them
+//           ("Batt Voltage":8.09) and the words as strings ("Antenna
+//           deploy":"OPEN");
+//   influx  zarvo_telemetry frame=Ni,stamp="...",obc_time="...",KEY=VALUE,... TIME
+//           with no tags, the channel names as field keys (blank, comma and
+//           "=" escaped by a backslash: Batt<backslash><blank>Voltage=8.09),
+//           the words as string fields, and as TIME the stamp read as UTC in
+//           nanoseconds since 1970; a stamp that does not begin
+//           "YYYY-MM-DD HH:MM:SS" leaves TIME out, so the database takes its
+//           own time of arrival.
+// Texts from the log are bytes; json and influx write them as UTF-8, a byte
+// above 127 taken as Latin-1 (as the window shows them).
+class DumpLineWriter {
+ public:
+  explicit DumpLineWriter(DumpFormat format) : format_(format) {}
+
+  void Append(long long frame_number, const FrameRecord& record, std::string& out);
+
+ private:
+  // A channel's value comes from a single payload byte, so few texts recur,
+  // and formatting is the costly part of a dump: each text is made once. The
+  // cap keeps memory flat whatever comes.
+  const std::string& ValueText(int channel, double value);
+
+  void AppendTsv(long long frame_number, const FrameRecord& record, std::string& out);
+  void AppendJson(long long frame_number, const FrameRecord& record, std::string& out);
+  void AppendInflux(long long frame_number, const FrameRecord& record, std::string& out);
+
+  DumpFormat format_;
+  std::array<std::unordered_map<double, std::string>, kChannelCount> value_texts_;
+};
+
+// Prints each telemetry frame as it is decoded, so memory stays flat however
+// long the logs are. Lines gather in a buffer that is handed on in large
+// pieces, or at every Flush.
+class DumpSink {
+ public:
+  DumpSink(std::ostream& out, DumpFormat format) : out_(out), writer_(format) {
+    buffer_.reserve(kFlushBytes + 1024);
+  }
+  DumpSink(const DumpSink&) = delete;
+  DumpSink& operator=(const DumpSink&) = delete;
+  ~DumpSink() { Flush(); }
+
+  void OnStamp(std::string_view) {}
+  void OnTelemetry(std::string_view payload_text, std::string_view stamp);
+
+  long long CheckedCount() const { return frame_number_; }
+  long long NotHexCount() const { return not_hex_count_; }
+
+  void Flush();
+
+ private:
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+  std::ostream& out_;
+  DumpLineWriter writer_;
+  std::string buffer_;
+  FrameRecord record_;
+  long long frame_number_ = 0;
+  long long not_hex_count_ = 0;
+};
+
+}  // namespace zarvo::cli
