@@ -69,7 +69,6 @@ std::optional<int> WholeNumber(std::string_view text) {
   return value;
 }
 
-
 std::optional<DumpFormat> ParseFormat(std::string_view text) {
   if (text == "tsv") return DumpFormat::kTsv;
   if (text == "json") return DumpFormat::kJson;

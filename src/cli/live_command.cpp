@@ -40,7 +40,11 @@ void OnSignal(int) {
 }  // namespace
 
 LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err, Clock clock)
-    : options_(options), out_(out), err_(err), clock_(std::move(clock)), sink_(out, options.format) {
+    : options_(options),
+      out_(out),
+      err_(err),
+      clock_(std::move(clock)),
+      sink_(out, options.format) {
   reader_.emplace(sink_);
 }
 
@@ -68,9 +72,9 @@ std::optional<std::string> LiveDump::Start() {
 
   std::unique_ptr<TncLink> link = MakeLink(options_);
   if (!link) {
-    return options_.listen.empty()
-               ? "--listen-serial needs DEVICE or DEVICE:SPEED, not '" + options_.listen_serial + "'"
-               : "--listen needs HOST:PORT, not '" + options_.listen + "'";
+    return options_.listen.empty() ? "--listen-serial needs DEVICE or DEVICE:SPEED, not '" +
+                                         options_.listen_serial + "'"
+                                   : "--listen needs HOST:PORT, not '" + options_.listen + "'";
   }
   QObject::connect(link.get(), &TncLink::StateChanged, link.get(),
                    [this](LinkState, const QString& note) { Note(note); });

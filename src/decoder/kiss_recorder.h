@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "decoder/file_descriptor.h"
 #include "decoder/output_file.h"

@@ -12,6 +12,11 @@ KissSerialLink::KissSerialLink(QString device, qint32 speed, RetryPauses pauses,
   });
 }
 
+KissSerialLink::~KissSerialLink() {
+  // Closing on destruction reports the end; nothing may act on it any more.
+  QObject::disconnect(&port_, nullptr, this, nullptr);
+}
+
 QString KissSerialLink::Peer() const { return QStringLiteral("%1:%2").arg(device_).arg(speed_); }
 
 void KissSerialLink::Open() {

@@ -14,6 +14,8 @@ class KissSerialLink : public TncLink {
  public:
   KissSerialLink(QString device, qint32 speed, RetryPauses pauses = {}, QObject* parent = nullptr);
 
+  ~KissSerialLink() override;
+
   QString Peer() const override;
 
  private:

@@ -28,6 +28,11 @@ KissTcpLink::KissTcpLink(QString host, quint16 port, RetryPauses pauses, QObject
   });
 }
 
+KissTcpLink::~KissTcpLink() {
+  // Closing on destruction reports the end; nothing may act on it any more.
+  QObject::disconnect(&socket_, nullptr, this, nullptr);
+}
+
 QString KissTcpLink::Peer() const { return QStringLiteral("%1:%2").arg(host_).arg(port_); }
 
 void KissTcpLink::Open() {

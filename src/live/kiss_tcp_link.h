@@ -14,6 +14,8 @@ class KissTcpLink : public TncLink {
  public:
   KissTcpLink(QString host, quint16 port, RetryPauses pauses = {}, QObject* parent = nullptr);
 
+  ~KissTcpLink() override;
+
   QString Peer() const override;
 
  private:

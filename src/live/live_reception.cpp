@@ -39,10 +39,11 @@ void LiveReception::OnFrame(std::string_view frame) {
     const bool changed = error.has_value() != record_error_.has_value();
     record_error_ = std::move(error);
     if (changed) {
-      emit RecordStateChanged(record_error_ ? QStringLiteral("cannot record to %1")
-                                                  .arg(QString::fromStdString(record_error_->Message()))
-                                            : QStringLiteral("recording to %1 again")
-                                                  .arg(QString::fromStdString(recorder_->Path())));
+      emit RecordStateChanged(record_error_
+                                  ? QStringLiteral("cannot record to %1")
+                                        .arg(QString::fromStdString(record_error_->Message()))
+                                  : QStringLiteral("recording to %1 again")
+                                        .arg(QString::fromStdString(recorder_->Path())));
     }
   }
   ++packet_count_;

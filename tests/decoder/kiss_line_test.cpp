@@ -41,15 +41,51 @@ TEST(KissSplitterOnALine, EveryFendOpensAFrameAndLongFramesAreDropped) {
     long long dropped;
   };
   const Case cases[] = {
-      {"garbage before a frame", "junk\xC0\x00"s "A\xC0"s, {"\x00"s "A"}, 0},
-      {"double FENDs", "\xC0\xC0\x00"s "A\xC0\xC0\xC0\x00"s "B\xC0"s, {"\x00"s "A", "\x00"s "B"}, 0},
-      {"garbage between frames", "\xC0\x00"s "A\xC0xy\xC0\x00"s "B\xC0"s, {"\x00"s "A", "\x00"s "B"},
+      {"garbage before a frame",
+       "junk\xC0\x00"s
+       "A\xC0"s,
+       {"\x00"s
+        "A"},
+       0},
+      {"double FENDs",
+       "\xC0\xC0\x00"s
+       "A\xC0\xC0\xC0\x00"s
+       "B\xC0"s,
+       {"\x00"s
+        "A",
+        "\x00"s
+        "B"},
+       0},
+      {"garbage between frames",
+       "\xC0\x00"s
+       "A\xC0xy\xC0\x00"s
+       "B\xC0"s,
+       {"\x00"s
+        "A",
+        "\x00"s
+        "B"},
        0},
       {"escapes kept as received", "\xC0\x00\xDB\xDC\xC0"s, {"\x00\xDB\xDC"s}, 0},
-      {"cut by the end of the line", "\xC0\x00"s "A\xC0\xC0\x00"s "BC"s, {"\x00"s "A"}, 0},
-      {"a frame of 8 bytes is kept", "\xC0\x00"s "1234567\xC0"s, {"\x00"s "1234567"}, 0},
+      {"cut by the end of the line",
+       "\xC0\x00"s
+       "A\xC0\xC0\x00"s
+       "BC"s,
+       {"\x00"s
+        "A"},
+       0},
+      {"a frame of 8 bytes is kept",
+       "\xC0\x00"s
+       "1234567\xC0"s,
+       {"\x00"s
+        "1234567"},
+       0},
       {"a frame of 9 bytes is dropped, the next is read",
-       "\xC0\x00"s "12345678\xC0\xC0\x00"s "B\xC0"s, {"\x00"s "B"}, 1},
+       "\xC0\x00"s
+       "12345678\xC0\xC0\x00"s
+       "B\xC0"s,
+       {"\x00"s
+        "B"},
+       1},
       {"an endless frame is dropped once", "\xC0"s + std::string(100, 'x'), {}, 1},
   };
   for (const Case& row : cases) {
@@ -69,7 +105,10 @@ TEST(KissSplitterOnALine, MemoryStaysBoundedWhateverComes) {
   splitter.Feed("\xC0", count);
   for (int i = 0; i < 1000; ++i) splitter.Feed(endless, count);
   EXPECT_EQ(splitter.DroppedCount(), 1);
-  splitter.Feed("\xC0\x00"s "A\xC0"s, count);  // the first FEND ends the dropped frame
+  splitter.Feed(
+      "\xC0\x00"s
+      "A\xC0"s,
+      count);  // the first FEND ends the dropped frame
   EXPECT_EQ(frames, 1);
   EXPECT_EQ(splitter.DroppedCount(), 1);
 }
@@ -78,8 +117,12 @@ TEST(KissRecorder, WritesTheStampFrameThenThePacketAsReceived) {
   using namespace std::chrono;
   const auto received = sys_days{year{2026} / 12 / 13} + hours{3} + minutes{4} + seconds{5};
   EXPECT_EQ(ReceptionStampText(received), "2026-12-13 03:04:05");
-  EXPECT_EQ(RecordedPacket("\x00\xDB\xDC"s "A", "2026-12-13 03:04:05"),
-            "\xC0\x00"s "2026-12-13 03:04:05\xC0\xC0\x00\xDB\xDC"s "A\xC0"s);
+  EXPECT_EQ(RecordedPacket("\x00\xDB\xDC"s
+                           "A",
+                           "2026-12-13 03:04:05"),
+            "\xC0\x00"s
+            "2026-12-13 03:04:05\xC0\xC0\x00\xDB\xDC"s
+            "A\xC0"s);
 }
 
 TEST(KissRecorder, AppendsAndRecoversAfterAFailure) {
