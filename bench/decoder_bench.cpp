@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "decoder/frame_table.h"
-#include "decoder/kiss_reader.h"
+#include "decoder/log_loader.h"
 #include "tools/sample_log.h"
 
 namespace {
@@ -91,18 +91,20 @@ bool WriteLog(const std::filesystem::path& path, const zarvo::SampleLogOptions& 
 
 void DecodeLog(benchmark::State& state, const std::string& path) {
   zarvo::FrameTable table;
+  zarvo::LogLoader loader(table);
   const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  zarvo::LogRead read;
   for (auto _ : state) {
-    table.Reset();
-    if (const auto error = zarvo::ReadKissFile(path, table)) {
-      state.SkipWithError(error->Message().c_str());
+    loader.StartLoad();
+    read = loader.ReadKissFile(path);
+    if (read.error) {
+      state.SkipWithError(read.error->Message().c_str());
       return;
     }
-    benchmark::DoNotOptimize(table.NotKeptCount());
+    benchmark::DoNotOptimize(read.not_kept);
   }
   state.SetBytesProcessed(state.iterations() * size);
-  state.counters["frames"] =
-      static_cast<double>(table.FrameCount()) + static_cast<double>(table.NotKeptCount());
+  state.counters["frames"] = static_cast<double>(read.telemetry_frames);
 }
 
 // The floor for any reader: one read of the whole file into memory.

@@ -15,6 +15,7 @@
 
 #include "decoder/frame_table.h"
 #include "decoder/kiss_reader.h"
+#include "decoder/log_loader.h"
 #include "decoder/payload.h"
 
 namespace {
@@ -122,20 +123,25 @@ std::string AsFile(std::string_view log) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-void CheckTable(const zarvo::FrameTable& table, const Frames& want) {
-  const auto read = static_cast<long long>(want.telemetry.size());
-  const int kept = static_cast<int>(std::min<long long>(read, zarvo::FrameTable::kCapacity));
-  if (table.FrameCount() != kept || table.NotKeptCount() != read - kept) Fail("frame count");
+void CheckLoad(const zarvo::FrameTable& table, const zarvo::LogLoader& loader,
+               const zarvo::LogRead& read, const Frames& want) {
+  const auto telemetry = static_cast<long long>(want.telemetry.size());
+  const int kept = static_cast<int>(std::min<long long>(telemetry, zarvo::FrameTable::kCapacity));
+  if (table.FrameCount() != kept || read.kept != kept || read.not_kept != telemetry - kept ||
+      read.telemetry_frames != telemetry) {
+    Fail("frame count");
+  }
+  if (read.stamps != static_cast<long long>(want.stamps.size())) Fail("stamp count");
   int not_hex = 0;
   for (int number = 1; number <= kept; ++number) {
     const zarvo::FrameRecord& record = table.Frames(number);
     const auto& [payload_text, stamp] = want.telemetry[number - 1];
-    if (record.Payload != payload_text || record.Stamp != stamp) Fail("stored frame");
+    if (record.Payload != payload_text || record.Stamp() != stamp) Fail("stored frame");
     if (!zarvo::IsHexPayload(payload_text)) ++not_hex;
   }
-  if (table.NotHexCount() != not_hex) Fail("frames not hex");
-  if (table.StampText() != want.last_stamp) Fail("stamp after the file");
-  if (table.CutShortCount() != (want.cut_short ? 1 : 0)) Fail("log cut short");
+  if (read.not_hex != not_hex) Fail("frames not hex");
+  if (loader.StampText() != want.last_stamp) Fail("stamp after the file");
+  if (read.cut_short != want.cut_short) Fail("log cut short");
 }
 
 }  // namespace
@@ -150,9 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // One table for all inputs, as the window keeps one: a reset leaves the
   // records of earlier loads behind the count.
   static zarvo::FrameTable table;
-  table.Reset();
-  table.SetStampText(kEarlierStamp);
-  if (const auto error = zarvo::ReadKissFile(AsFile(log), table)) Fail(error->Message().c_str());
-  CheckTable(table, want);
+  zarvo::LogLoader loader(table);
+  // The stamp an earlier load ended with.
+  loader.StartStream("earlier");
+  loader.FeedFrame(std::string(1, '\0') + std::string(kEarlierStamp));
+  loader.FinishStream();
+  loader.StartLoad();
+  const zarvo::LogRead read = loader.ReadKissFile(AsFile(log));
+  if (read.error) Fail(read.error->Message().c_str());
+  CheckLoad(table, loader, read, want);
   return 0;
 }

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   long line_ends_in_texts = 0;
   for (int number = 1; number <= table.FrameCount(); ++number) {
     const zarvo::FrameRecord& frame = table.Frames(number);
-    head += frame.Stamp + " | " + frame.Payload + "\r\n";
+    head += frame.Stamp() + " | " + frame.Payload + "\r\n";
   }
   for (const std::string& text : shown_texts) line_ends_in_texts += CountLineEnds(text);
   if (!report.starts_with(head)) Fail("report frame lines");
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // A stamp may hold any byte; its line breaks become blanks, one line per frame.
   if (!csv.starts_with(header) || CountLineEnds(csv) != 1 + table.FrameCount()) Fail("CSV lines");
   if (table.FrameCount() > 0) {
-    std::string stamp = table.Frames(table.FrameCount()).Stamp;
+    std::string stamp = table.Frames(table.FrameCount()).Stamp();
     std::ranges::replace(stamp, '\r', ' ');
     std::ranges::replace(stamp, '\n', ' ');
     if (!csv.ends_with(";" + stamp + "\r\n")) Fail("CSV last stamp");

@@ -14,7 +14,7 @@
 
 #include "decoder/channel_table.h"
 #include "decoder/frame_table.h"
-#include "decoder/kiss_reader.h"
+#include "decoder/log_loader.h"
 
 namespace zarvo {
 namespace {
@@ -103,15 +103,17 @@ TEST(SampleLog, DecodesIntoThePacketsItWasMadeOf) {
 
     const TempLog log(bytes);
     FrameTable table;
-    ASSERT_FALSE(ReadKissFile(log.path(), table)) << row.name;
+    LogLoader loader(table);
+    const LogRead read = loader.ReadKissFile(log.path());
+    ASSERT_FALSE(read.error) << row.name;
     const int kept = std::min<int>(summary.telemetry_frames, FrameTable::kCapacity);
     ASSERT_EQ(table.FrameCount(), kept) << row.name;
-    EXPECT_EQ(table.NotKeptCount(), summary.telemetry_frames - kept) << row.name;
-    EXPECT_EQ(table.StampText(), last_stamp) << row.name;
+    EXPECT_EQ(read.not_kept, summary.telemetry_frames - kept) << row.name;
+    EXPECT_EQ(loader.StampText(), last_stamp) << row.name;
     for (int n = 1; n <= kept; ++n) {
       const FrameRecord& record = table.Frames(n);
       const SamplePacket& packet = telemetry[n - 1];
-      ASSERT_EQ(record.Stamp, packet.stamp) << row.name << ", frame " << n;
+      ASSERT_EQ(record.Stamp(), packet.stamp) << row.name << ", frame " << n;
       ASSERT_EQ(record.Payload, packet.payload) << row.name << ", frame " << n;
     }
   }
@@ -123,7 +125,7 @@ TEST(SampleLog, ValuesLookLikeAPowerSystem) {
   options.seed = 5;
   const TempLog log(MakeLog(options));
   FrameTable table;
-  ASSERT_FALSE(ReadKissFile(log.path(), table));
+  ASSERT_FALSE(LogLoader(table).ReadKissFile(log.path()).error);
   ASSERT_GT(table.FrameCount(), 500);
 
   constexpr int kBatteryVoltage = 3;
@@ -140,10 +142,10 @@ TEST(SampleLog, ValuesLookLikeAPowerSystem) {
       EXPECT_LE(record.Value[channel], 40) << kChannels[channel].name << ", frame " << n;
     }
     // The on-board clock runs within a minute of the station's.
-    EXPECT_NEAR(Seconds(record.ObcTime), Seconds(record.Stamp), 60) << "frame " << n;
+    EXPECT_NEAR(Seconds(record.ObcTime), Seconds(record.Stamp()), 60) << "frame " << n;
     if (n == 1) continue;
     const FrameRecord& previous = table.Frames(n - 1);
-    const long long gap = Seconds(record.Stamp) - Seconds(previous.Stamp);
+    const long long gap = Seconds(record.Stamp()) - Seconds(previous.Stamp());
     EXPECT_GT(gap, 0) << "frame " << n;
     if (gap < 60) {  // same pass: the battery drifts, it does not jump
       EXPECT_LE(std::abs(volts - previous.Value[kBatteryVoltage]), 0.1) << "frame " << n;
@@ -162,9 +164,9 @@ TEST(SampleLog, CheckedInExampleIsReproducible) {
       << "regenerate examples/sample-pass.kss as tools/README.md says";
 
   FrameTable table;
-  ASSERT_FALSE(ReadKissFile(ZARVO_SAMPLE_PASS, table));
+  ASSERT_FALSE(LogLoader(table).ReadKissFile(ZARVO_SAMPLE_PASS).error);
   EXPECT_EQ(table.FrameCount(), 120);
-  EXPECT_EQ(table.Frames(1).Stamp.substr(0, 14), "2017-05-07 08:");
+  EXPECT_EQ(table.Frames(1).Stamp().substr(0, 14), "2017-05-07 08:");
 }
 
 }  // namespace

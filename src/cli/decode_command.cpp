@@ -13,10 +13,9 @@
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
 #include "decoder/frame_table.h"
-#include "decoder/kiss_reader.h"
+#include "decoder/log_loader.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
-#include "decoder/payload.h"
 #include "decoder/report.h"
 
 namespace zarvo::cli {
@@ -24,67 +23,46 @@ namespace {
 
 constexpr std::string_view kProgram = "zarvo-decode";
 
-// Fills the frame table as the window's load does, counting what goes by.
-class CountingSink {
- public:
-  explicit CountingSink(FrameTable& table) : table_(table) {}
-  void OnStamp(std::string_view) { ++stamp_count_; }
-  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
-    ++telemetry_count_;
-    table_.StoreFrame(payload_text, stamp);
-  }
-  long long StampCount() const { return stamp_count_; }
-  long long TelemetryCount() const { return telemetry_count_; }
-  // Only kept frames are looked at, as in the window: the rest is counted only.
-  long long CheckedCount() const { return table_.FrameCount(); }
-  long long NotHexCount() const { return table_.NotHexCount(); }
-
- private:
-  FrameTable& table_;
-  long long stamp_count_ = 0;
-  long long telemetry_count_ = 0;
-};
-
 int Usage(std::ostream& err, std::string_view message) {
   err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
   return kExitUsage;
 }
 
-// Reads the logs in order through `sink`; stops at the first file that cannot
-// be read, as the window's load does. Frames before a log's first stamp take
-// the last stamp of the log before.
-template <class Sink>
-bool ReadLogs(const std::vector<std::string>& files, Sink& sink, std::ostream& err) {
-  std::string stamp;
+// What a load of several logs did, all told.
+struct LoadTotals {
+  long long telemetry_frames = 0;
+  long long stamps = 0;
+  long long not_kept = 0;
+  bool failed = false;
+};
+
+// Reads the logs in order, as the window's load does, telling each frame to
+// `observer`; stops at the first file that cannot be read.
+LoadTotals ReadLogs(const std::vector<std::string>& files, LogLoader& loader,
+                    const TelemetryObserver& observer, std::ostream& err) {
+  LoadTotals totals;
+  loader.StartLoad();
   for (const std::string& path : files) {
-    const long long checked_before = sink.CheckedCount();
-    const long long not_hex_before = sink.NotHexCount();
-    KissLogReader reader(sink, stamp);
-    const auto error =
-        ReadFileInBlocks(path, [&reader](std::string_view block) { reader.Feed(block); });
-    if (error) {
-      err << kProgram << ": cannot read " << error->Message() << '\n';
-      return false;
+    const LogRead read = loader.ReadKissFile(path, observer);
+    if (read.error) {
+      err << kProgram << ": " << read.error->Message() << '\n';
+      totals.failed = true;
+      return totals;
     }
-    if (reader.Finish()) {
-      err << kProgram << ": " << path << ": the log ends inside a frame (cut short?)\n";
+    if (const std::string notice = FileNotice(read); !notice.empty()) {
+      err << kProgram << ": " << notice << '\n';
     }
-    stamp = reader.StampText();
-    if (const long long not_hex = sink.NotHexCount() - not_hex_before; not_hex > 0) {
-      // A log of another satellite: its values mean nothing.
-      err << kProgram << ": " << path << ": " << not_hex << " of "
-          << sink.CheckedCount() - checked_before
-          << " telemetry frames hold no hex payload, so their values mean nothing (a log of "
-             "another satellite?)\n";
-    }
+    totals.telemetry_frames += read.telemetry_frames;
+    totals.stamps += read.stamps;
+    totals.not_kept += read.not_kept;
   }
-  return true;
+  return totals;
 }
 
 bool WriteOutput(const OutputName& name, std::string_view contents, std::ostream& out,
                  std::ostream& err) {
   if (const auto error = WriteWholeFile(name.path, contents)) {
-    err << kProgram << ": cannot write " << error->Message() << '\n';
+    err << kProgram << ": " << error->Message() << '\n';
     return false;
   }
   out << name.path << " has been written";
@@ -121,16 +99,19 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
            std::string_view decimal_separator) {
   const std::vector<std::string> files = SortedLogFiles(options.files);
 
+  FrameTable table;
+  LogLoader loader(table);
+
   if (options.dump) {
     DumpSink sink(out, options.format);
-    const bool read = ReadLogs(files, sink, err);
+    const LoadTotals totals = ReadLogs(
+        files, loader, [&sink](const TelemetryOutcome& frame) { sink.Print(frame); }, err);
     sink.Flush();
-    return Finish(read ? kExitSuccess : kExitFileFailed, out, err);
+    return Finish(totals.failed ? kExitFileFailed : kExitSuccess, out, err);
   }
 
-  FrameTable table;
-  CountingSink sink(table);
-  if (!ReadLogs(files, sink, err)) return kExitFileFailed;
+  const LoadTotals totals = ReadLogs(files, loader, {}, err);
+  if (totals.failed) return kExitFileFailed;
 
   const int frame_number = options.frame.value_or(1);
   if (table.FrameCount() > 0 && (frame_number < 1 || frame_number > table.FrameCount())) {
@@ -139,10 +120,9 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   }
 
   out << "files read: " << files.size() << '\n'
-      << "telemetry frames: " << sink.TelemetryCount() << '\n'
-      << "time stamps: " << sink.StampCount() << '\n'
-      << "frames not kept: " << table.NotKeptCount() << " (beyond " << FrameTable::kCapacity
-      << ")\n";
+      << "telemetry frames: " << totals.telemetry_frames << '\n'
+      << "time stamps: " << totals.stamps << '\n'
+      << "frames not kept: " << totals.not_kept << " (beyond " << FrameTable::kCapacity << ")\n";
 
   const std::string& current_file = files.back();
   bool written = true;

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "decoder/display_format.h"
-#include "decoder/payload.h"
 
 namespace zarvo::cli {
 namespace {
@@ -95,27 +94,28 @@ const std::string& DumpLineWriter::ValueText(int channel, double value) {
   return texts.emplace(value, FormatChannelValue(channel, value)).first->second;
 }
 
-void DumpLineWriter::Append(long long frame_number, const FrameRecord& record, std::string& out) {
+void DumpLineWriter::Append(long long frame_number, std::string_view stamp,
+                            const FrameRecord& record, std::string& out) {
   switch (format_) {
     case DumpFormat::kTsv:
-      AppendTsv(frame_number, record, out);
+      AppendTsv(frame_number, stamp, record, out);
       break;
     case DumpFormat::kJson:
-      AppendJson(frame_number, record, out);
+      AppendJson(frame_number, stamp, record, out);
       break;
     case DumpFormat::kInflux:
-      AppendInflux(frame_number, record, out);
+      AppendInflux(frame_number, stamp, record, out);
       break;
   }
   out.push_back('\n');
 }
 
-void DumpLineWriter::AppendTsv(long long frame_number, const FrameRecord& record,
-                               std::string& out) {
+void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
+                               const FrameRecord& record, std::string& out) {
   out.append(std::to_string(frame_number)).push_back('\t');
   // A stamp is a received frame's text and may hold any byte; tabs and line
   // breaks would split the line, so they become blanks.
-  for (char c : record.Stamp) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+  for (char c : stamp) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
   out.push_back('\t');
   out.append(record.ObcTime);
   for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -124,10 +124,10 @@ void DumpLineWriter::AppendTsv(long long frame_number, const FrameRecord& record
   }
 }
 
-void DumpLineWriter::AppendJson(long long frame_number, const FrameRecord& record,
-                                std::string& out) {
+void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
+                                const FrameRecord& record, std::string& out) {
   out.append("{\"frame\":").append(std::to_string(frame_number)).append(",\"stamp\":");
-  AppendJsonString(record.Stamp, out);
+  AppendJsonString(stamp, out);
   out.append(",\"obc_time\":");
   AppendJsonString(record.ObcTime, out);
   out.append(",\"channels\":{");
@@ -145,10 +145,10 @@ void DumpLineWriter::AppendJson(long long frame_number, const FrameRecord& recor
   out.append("}}");
 }
 
-void DumpLineWriter::AppendInflux(long long frame_number, const FrameRecord& record,
-                                  std::string& out) {
+void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp,
+                                  const FrameRecord& record, std::string& out) {
   out.append("zarvo_telemetry frame=").append(std::to_string(frame_number)).append("i,stamp=");
-  AppendInfluxString(record.Stamp, out);
+  AppendInfluxString(stamp, out);
   out.append(",obc_time=");
   AppendInfluxString(record.ObcTime, out);
   for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -162,16 +162,15 @@ void DumpLineWriter::AppendInflux(long long frame_number, const FrameRecord& rec
       AppendInfluxString(text, out);
     }
   }
-  if (const auto time = StampNanoseconds(record.Stamp)) {
+  if (const auto time = StampNanoseconds(stamp)) {
     out.push_back(' ');
     out.append(std::to_string(*time));
   }
 }
 
-void DumpSink::OnTelemetry(std::string_view payload_text, std::string_view stamp) {
-  if (!IsHexPayload(payload_text)) ++not_hex_count_;
-  DecodeFrameRecord(payload_text, stamp, record_);
-  writer_.Append(++frame_number_, record_, buffer_);
+void DumpSink::Print(const TelemetryOutcome& frame) {
+  DecodeFrameRecord(frame.payload_text, record_);
+  writer_.Append(++frame_number_, frame.stamp, record_, buffer_);
   if (buffer_.size() >= kFlushBytes) Flush();
 }
 

@@ -9,6 +9,7 @@
 #include "cli/decode_options.h"
 #include "decoder/channel_table.h"
 #include "decoder/frame_table.h"
+#include "decoder/log_loader.h"
 
 namespace zarvo::cli {
 
@@ -31,7 +32,8 @@ class DumpLineWriter {
  public:
   explicit DumpLineWriter(DumpFormat format) : format_(format) {}
 
-  void Append(long long frame_number, const FrameRecord& record, std::string& out);
+  void Append(long long frame_number, std::string_view stamp, const FrameRecord& record,
+              std::string& out);
 
  private:
   // A channel's value comes from a single payload byte, so few texts recur,
@@ -39,9 +41,12 @@ class DumpLineWriter {
   // cap keeps memory flat whatever comes.
   const std::string& ValueText(int channel, double value);
 
-  void AppendTsv(long long frame_number, const FrameRecord& record, std::string& out);
-  void AppendJson(long long frame_number, const FrameRecord& record, std::string& out);
-  void AppendInflux(long long frame_number, const FrameRecord& record, std::string& out);
+  void AppendTsv(long long frame_number, std::string_view stamp, const FrameRecord& record,
+                 std::string& out);
+  void AppendJson(long long frame_number, std::string_view stamp, const FrameRecord& record,
+                  std::string& out);
+  void AppendInflux(long long frame_number, std::string_view stamp, const FrameRecord& record,
+                    std::string& out);
 
   DumpFormat format_;
   std::array<std::unordered_map<double, std::string>, kChannelCount> value_texts_;
@@ -59,11 +64,9 @@ class DumpSink {
   DumpSink& operator=(const DumpSink&) = delete;
   ~DumpSink() { Flush(); }
 
-  void OnStamp(std::string_view) {}
-  void OnTelemetry(std::string_view payload_text, std::string_view stamp);
-
-  long long CheckedCount() const { return frame_number_; }
-  long long NotHexCount() const { return not_hex_count_; }
+  // Prints a telemetry frame the load path tells of, kept or not.
+  void Print(const TelemetryOutcome& frame);
+  long long PrintedCount() const { return frame_number_; }
 
   void Flush();
 
@@ -75,7 +78,6 @@ class DumpSink {
   std::string buffer_;
   FrameRecord record_;
   long long frame_number_ = 0;
-  long long not_hex_count_ = 0;
 };
 
 }  // namespace zarvo::cli

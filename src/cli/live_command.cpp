@@ -45,7 +45,14 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
       err_(err),
       clock_(std::move(clock)),
       sink_(out, options.format) {
-  reader_.emplace(sink_);
+  StartStream();
+}
+
+void LiveDump::StartStream() {
+  loader_.StartLoad();
+  loader_.StartStream(options_.follow.empty()
+                          ? (options_.listen.empty() ? options_.listen_serial : options_.listen)
+                          : options_.follow);
 }
 
 LiveDump::~LiveDump() = default;
@@ -59,7 +66,8 @@ std::optional<std::string> LiveDump::Start() {
                      [this](const QString& reason) {
                        Note(QString::fromStdString(options_.follow) + QStringLiteral(" ") + reason +
                             QStringLiteral("; reading it from its start"));
-                       reader_.emplace(sink_);
+                       loader_.FinishStream();
+                       StartStream();
                      });
     QObject::connect(follower_.get(), &LogFollower::ReadFailed, follower_.get(),
                      [this](const QString& reason) {
@@ -96,12 +104,16 @@ std::optional<std::string> LiveDump::Start() {
 void LiveDump::Stop() {
   if (reception_) reception_->Stop();
   if (follower_) follower_->Stop();
+  if (const std::string notice = FileNotice(loader_.FinishStream()); !notice.empty()) {
+    Note(QString::fromStdString(notice));
+  }
   sink_.Flush();
   out_.flush();
 }
 
 void LiveDump::Print(const QByteArray& bytes) {
-  reader_->Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  loader_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+               [this](const TelemetryOutcome& frame) { sink_.Print(frame); });
   sink_.Flush();
   out_.flush();  // a line per frame as it arrives, for a pipe as for a terminal
 }

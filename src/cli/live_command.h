@@ -7,7 +7,8 @@
 
 #include "cli/decode_options.h"
 #include "cli/dump_lines.h"
-#include "decoder/kiss_reader.h"
+#include "decoder/frame_table.h"
+#include "decoder/log_loader.h"
 #include "live/live_reception.h"
 #include "live/log_follower.h"
 
@@ -26,9 +27,10 @@ class LiveDump {
   std::optional<std::string> Start();
   // Ends reception; the log is on the disk when it returns.
   void Stop();
-  long long PrintedCount() const { return sink_.CheckedCount(); }
+  long long PrintedCount() const { return sink_.PrintedCount(); }
 
  private:
+  void StartStream();
   void Print(const QByteArray& bytes);
   void Note(const QString& text);
 
@@ -37,8 +39,9 @@ class LiveDump {
   std::ostream& err_;
   Clock clock_;
   DumpSink sink_;
-  // Made afresh when a followed log starts over.
-  std::optional<KissLogReader<DumpSink>> reader_;
+  // Frames go through the window's load path; the table keeps the first 1000.
+  FrameTable table_;
+  LogLoader loader_{table_};
   std::unique_ptr<LiveReception> reception_;
   std::unique_ptr<LogFollower> follower_;
 };

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "commands/command_seams.h"
-#include "decoder/frame_table.h"
+#include "decoder/log_loader.h"
 
 namespace zarvo {
 
@@ -50,12 +50,11 @@ bool SelectionFitsBuffer(const QStringList& paths);
 // Case-insensitive ascending name order: a.kss before B.kss, pass10 before pass2.
 void SortLogFiles(QStringList& paths);
 
-// "Open Kissfile": resets the table, lets the user choose log files (a
+// "Open Kissfile": starts a new load, lets the user choose log files (a
 // cancelled dialog loads the previous choice again) and reads them in name
-// order. A file that cannot be read ends the batch, and the status line says
-// which and why. Chosen again while a batch is read, it does nothing. The
-// status line also tells of frames beyond the table's
-// capacity and of a file whose telemetry frames hold no hex payload.
-void MenuFileOpen(LoadView& view, FrameTable& table, LoadedFiles& files, const CommandSeams& seams);
+// order through `loader`. A file that cannot be read ends the batch, and the
+// status line says which and why. Chosen again while a batch is read, it does
+// nothing. The status line also tells what FileNotice and NotKeptNote tell.
+void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams);
 
 }  // namespace zarvo

@@ -41,7 +41,7 @@ ChartRows BuildChartRows(const FrameTable& table, int channel) {
   for (int frame_number = 1; frame_number <= row_count; ++frame_number) {
     const FrameRecord& record = table.Frames(frame_number);
     rows.values.push_back(known_channel ? record.Value[channel] : 0.0);
-    rows.labels.push_back(TimeOfDay(record.Stamp));
+    rows.labels.push_back(TimeOfDay(record.Stamp()));
   }
   rows.rows_per_label = RowsPerLabel(row_count);
   return rows;

@@ -27,7 +27,7 @@ std::string CsvExport(const FrameTable& table, std::string_view decimal_separato
       csv.append(FormatValue(channel.display, frame.Value[channel.number], decimal_separator))
           .append(";");
     }
-    AppendOnOneLine(csv, frame.Stamp);
+    AppendOnOneLine(csv, frame.Stamp());
     csv.append(kLineEnd);
   }
   return csv;

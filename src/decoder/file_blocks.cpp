@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "decoder/file_descriptor.h"
 
@@ -118,12 +119,11 @@ class ReadAhead {
 // Opens a log for reading. Only files and pipes are logs: a folder or a device
 // (chosen through "All Files") is refused before anything is read, and a pipe
 // without a writer reads as empty instead of blocking the caller.
-int OpenLog(const std::string& path, std::string& reason) {
+// Returns the open descriptor, or -1 and why not.
+std::pair<int, std::string> OpenLog(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return -1;
-  }
+  if (fd < 0) return {-1, std::strerror(errno)};
+  std::string reason;
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     reason = std::strerror(errno);
@@ -134,19 +134,19 @@ int OpenLog(const std::string& path, std::string& reason) {
   } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     reason = std::strerror(errno);
   } else {
-    return fd;
+    return {fd, {}};
   }
   ::close(fd);
-  return -1;
+  return {-1, reason};
 }
 
 }  // namespace
 
-std::optional<ReadError> ReadFileInBlocks(const std::string& path,
+std::optional<FileError> ReadFileInBlocks(const std::string& path,
                                           const std::function<void(std::string_view)>& consume) {
-  std::string reason;
-  const FileDescriptor file(OpenLog(path, reason));
-  if (file.get() < 0) return ReadError{path, reason};
+  auto [fd, reason] = OpenLog(path);
+  const FileDescriptor file(fd);
+  if (file.get() < 0) return FileError{path, "read", std::move(reason)};
 
   Block first;
   Fill(file.get(), first);
@@ -157,7 +157,7 @@ std::optional<ReadError> ReadFileInBlocks(const std::string& path,
   } else if (error == 0) {
     error = ReadAhead(file.get(), std::move(first)).ConsumeAll(consume);
   }
-  if (error != 0) return ReadError{path, std::strerror(error)};
+  if (error != 0) return FileError{path, "read", std::strerror(error)};
   return std::nullopt;
 }
 

@@ -5,20 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/file_error.h"
+
 namespace zarvo {
-
-struct ReadError {
-  std::string path;
-  std::string reason;
-
-  std::string Message() const { return path + ": " + reason; }
-};
 
 // Reads a file from start to end in large blocks, handing each to `consume`
 // in order. Memory stays flat whatever the file's size. A file of more than
 // one block is read ahead on a second thread, so that reading one block
 // overlaps the work on the one before.
-std::optional<ReadError> ReadFileInBlocks(const std::string& path,
+std::optional<FileError> ReadFileInBlocks(const std::string& path,
                                           const std::function<void(std::string_view)>& consume);
 
 }  // namespace zarvo

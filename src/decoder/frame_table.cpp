@@ -2,10 +2,14 @@
 
 namespace zarvo {
 
-void DecodeFrameRecord(std::string_view payload_text, std::string_view stamp, FrameRecord& record) {
+const std::string& FrameRecord::Stamp() const {
+  static const std::string kNoStamp;
+  return stamp ? *stamp : kNoStamp;
+}
+
+void DecodeFrameRecord(std::string_view payload_text, FrameRecord& record) {
   const RawBytes raw_bytes = DecodePayload(payload_text);
   record.Value[0] = raw_bytes[0];
-  record.Stamp.assign(stamp);
   record.Payload.assign(payload_text);
   record.ObcTime = ObcTimeText(raw_bytes);
   for (const Channel& channel : kChannels) {
@@ -20,14 +24,12 @@ const FrameRecord& FrameTable::Frames(int frame_number) const {
   return frames_[frame_number - 1];
 }
 
-void FrameTable::StoreFrame(std::string_view FrameText, std::string_view stamp) {
-  if (IsFull()) {
-    ++not_kept_count_;
-    return;
-  }
-  ++frame_count_;
-  if (!IsHexPayload(FrameText)) ++not_hex_count_;
-  DecodeFrameRecord(FrameText, stamp, frames_[frame_count_ - 1]);
+int FrameTable::StoreFrame(std::string_view FrameText, SharedStamp stamp) {
+  if (IsFull()) return 0;
+  FrameRecord& record = frames_[frame_count_++];
+  record.stamp = std::move(stamp);
+  DecodeFrameRecord(FrameText, record);
+  return frame_count_;
 }
 
 }  // namespace zarvo

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "decoder/file_blocks.h"
-#include "decoder/frame_table.h"
 #include "decoder/kiss_splitter.h"
 
 namespace zarvo {
@@ -40,15 +37,29 @@ class KissLogReader {
     splitter_.Feed(chunk, [this](const KissFrame& frame) { OnFrame(frame); });
     KeepStamp();
   }
-  // Returns whether the log ended inside a frame, which is then read as far
-  // as it goes.
+  // One whole KISS frame, as received from a TNC that delivers frames one by
+  // one: escaped, type byte included, without its FENDs.
+  void FeedFrame(std::string_view frame) {
+    OnFrame(
+        KissFrame{frame, frame.find(static_cast<char>(kFesc)) != std::string_view::npos, false});
+  }
+  // Ends the stream. Returns whether it ended inside a frame, which is then
+  // read as far as it goes. The reader can then take the next stream, which
+  // starts under the stamp this one ended with.
   bool Finish() {
     const bool cut_short = splitter_.Finish([this](const KissFrame& frame) { OnFrame(frame); });
     KeepStamp();
     return cut_short;
   }
 
-  // The latest stamp read so far (or the one the reader started with).
+  // Ends a stream that failed: a frame still open is dropped, not read.
+  void Abandon() {
+    splitter_.Abandon();
+    KeepStamp();
+  }
+
+  // The latest stamp read so far (or the one the reader started with). Only
+  // complete between calls of Feed, FeedFrame and Finish.
   const std::string& StampText() const { return kept_stamp_; }
 
  private:
@@ -78,10 +89,5 @@ class KissLogReader {
   std::string kept_stamp_;
   std::string_view stamp_;  // into kept_stamp_, or into the chunk being fed
 };
-
-// Reads one KISS log into `table`, appending to what the table holds; the
-// caller resets the table before a load. An error names the path and the
-// reason; frames read before a failure stay in the table.
-std::optional<ReadError> ReadKissFile(const std::string& path, FrameTable& table);
 
 }  // namespace zarvo

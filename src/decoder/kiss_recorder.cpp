@@ -35,10 +35,10 @@ std::string RecordedPacket(std::string_view received_frame, std::string_view sta
   return bytes;
 }
 
-std::optional<WriteError> KissRecorder::Append(std::string_view bytes) {
+std::optional<FileError> KissRecorder::Append(std::string_view bytes) {
   const auto fail = [this](int error) {
     fd_.reset();
-    return WriteError{path_, std::strerror(error)};
+    return FileError{path_, "written", std::strerror(error)};
   };
   if (!fd_) {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "decoder/file_descriptor.h"
-#include "decoder/output_file.h"
+#include "decoder/file_error.h"
 
 namespace zarvo {
 
@@ -30,7 +30,7 @@ class KissRecorder {
   explicit KissRecorder(std::string path) : path_(std::move(path)) {}
 
   const std::string& Path() const { return path_; }
-  std::optional<WriteError> Append(std::string_view bytes);
+  std::optional<FileError> Append(std::string_view bytes);
   // Waits until what was appended is on the disk itself.
   void Sync();
 

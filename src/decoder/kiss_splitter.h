@@ -58,6 +58,12 @@ class KissSplitter {
   // Frames dropped for growing beyond the bound.
   long long DroppedCount() const { return dropped_count_; }
 
+  // Drops a frame still open, for a stream that failed: it is not delivered.
+  void Abandon() {
+    partial_.clear();
+    state_ = State::kBetweenFrames;
+  }
+
  private:
   enum class State { kBetweenFrames, kSkipping, kCollecting };
 

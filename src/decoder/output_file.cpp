@@ -59,19 +59,20 @@ TempFile CreateTempFileBeside(const std::string& target) {
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     TempFile temp{-1, prefix + RandomSuffix(random)};
     temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (temp.fd >= 0 || errno != EEXIST) return temp;
+    if (temp.fd >= 0) return temp;
+    if (errno != EEXIST) return {-1, {}, errno};
   }
-  return {};  // errno is still EEXIST
+  return {-1, {}, EEXIST};
 }
 
-std::optional<WriteError> WriteWholeFile(const std::string& path, std::string_view contents,
-                                         const TempFileMaker& make_temp) {
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
+                                        const TempFileMaker& make_temp) {
   const TempFile temp = make_temp(path);
-  if (temp.fd < 0) return WriteError{path, std::strerror(errno)};
+  if (temp.fd < 0) return FileError{path, "written", std::strerror(temp.error)};
 
   const auto fail = [&](int error) {
     ::unlink(temp.path.c_str());
-    return WriteError{path, std::strerror(error)};
+    return FileError{path, "written", std::strerror(error)};
   };
 
   struct stat existing {};

@@ -5,20 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/file_error.h"
+
 namespace zarvo {
 
-struct WriteError {
-  std::string path;
-  std::string reason;
-
-  std::string Message() const { return path + ": " + reason; }
-};
-
 // A temporary file open for writing. `fd` is -1 when it could not be made,
-// with errno telling why.
+// and `error` the errno telling why.
 struct TempFile {
   int fd = -1;
   std::string path;
+  int error = 0;
 };
 
 // How the temporary file is made; a test substitutes one whose writes fail.
@@ -32,8 +28,9 @@ TempFile CreateTempFileBeside(const std::string& target);
 // Writes `contents` as the whole of the file at `path`: into a temporary file
 // beside it, flushed to disk, then renamed over `path`. A failed write leaves
 // an existing file as it was and removes the temporary file. An existing
-// file's permissions carry over to the new one. The error names `path`.
-std::optional<WriteError> WriteWholeFile(const std::string& path, std::string_view contents,
-                                         const TempFileMaker& make_temp = CreateTempFileBeside);
+// file's permissions carry over to the new one. The error names `path` as
+// not "written".
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
+                                        const TempFileMaker& make_temp = CreateTempFileBeside);
 
 }  // namespace zarvo

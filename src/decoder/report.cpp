@@ -22,7 +22,7 @@ std::string TlmReport(const FrameTable& table,
   report.append(kLineEnd);
   for (int frame_number = 1; frame_number <= table.FrameCount(); ++frame_number) {
     const FrameRecord& frame = table.Frames(frame_number);
-    report.append(frame.Stamp).append(" | ").append(frame.Payload).append(kLineEnd);
+    report.append(frame.Stamp()).append(" | ").append(frame.Payload).append(kLineEnd);
   }
   report.append(kLineEnd);
   for (int left = 0; left < kChannelCount; left += 2) {

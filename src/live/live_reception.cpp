@@ -35,15 +35,13 @@ void LiveReception::OnFrame(std::string_view frame) {
   const std::string recorded = RecordedPacket(frame, stamp);
   if (recorder_) {
     // Written before it is shown; a failure is told and the packet shown anyway.
-    std::optional<WriteError> error = recorder_->Append(recorded);
+    std::optional<FileError> error = recorder_->Append(recorded);
     const bool changed = error.has_value() != record_error_.has_value();
     record_error_ = std::move(error);
     if (changed) {
-      emit RecordStateChanged(record_error_
-                                  ? QStringLiteral("cannot record to %1")
-                                        .arg(QString::fromStdString(record_error_->Message()))
-                                  : QStringLiteral("recording to %1 again")
-                                        .arg(QString::fromStdString(recorder_->Path())));
+      emit RecordStateChanged(record_error_ ? QString::fromStdString(record_error_->Message())
+                                            : QStringLiteral("%1 is written again")
+                                                  .arg(QString::fromStdString(recorder_->Path())));
     }
   }
   ++packet_count_;

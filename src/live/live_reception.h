@@ -41,7 +41,7 @@ class LiveReception : public QObject {
   long long PacketCount() const { return packet_count_; }
   long long DroppedCount() const { return splitter_.DroppedCount(); }
   // The last write's failure, while writes fail.
-  const std::optional<WriteError>& RecordError() const { return record_error_; }
+  const std::optional<FileError>& RecordError() const { return record_error_; }
 
  signals:
   // `recorded` is the stamp frame and the packet's frame as the log holds them.
@@ -59,7 +59,7 @@ class LiveReception : public QObject {
   Clock clock_;
   KissSplitter splitter_{KissFraming::kLine, kMaxLiveFrameBytes};
   long long packet_count_ = 0;
-  std::optional<WriteError> record_error_;
+  std::optional<FileError> record_error_;
 };
 
 }  // namespace zarvo

@@ -141,7 +141,8 @@ void Form1::BuildMenus() {
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
-  connect(open, &QAction::triggered, this, [this] { MenuFileOpen(*this, table_, files_, seams_); });
+  connect(open, &QAction::triggered, this,
+          [this] { MenuFileOpen(*this, loader_, files_, seams_); });
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

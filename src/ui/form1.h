@@ -13,6 +13,7 @@
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
 #include "decoder/frame_table.h"
+#include "decoder/log_loader.h"
 
 namespace zarvo {
 
@@ -66,6 +67,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   CommandSeams seams_;
   QString program_folder_;
   FrameTable table_;
+  LogLoader loader_{table_};
   LoadedFiles files_;
   int selected_channel_ = 0;
   QString image_path_;

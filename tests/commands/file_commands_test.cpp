@@ -11,7 +11,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "decoder/kiss_reader.h"
+#include "decoder/log_loader.h"
 #include "support/child_process.h"
 #include "support/kiss_log_builder.h"
 
@@ -35,8 +35,8 @@ class FileCommandsTest : public ::testing::Test {
  protected:
   QString Load(const std::string& name, int frames) {
     KissLogBuilder().Pass(frames).WriteTo(folder_ / name);
-    table_.Reset();
-    EXPECT_FALSE(ReadKissFile((folder_ / name).string(), table_));
+    loader_.StartLoad();
+    EXPECT_FALSE(loader_.ReadKissFile((folder_ / name).string()).error);
     return QString::fromStdString((folder_ / name).string());
   }
   QString PathOf(const std::string& name) {
@@ -45,6 +45,7 @@ class FileCommandsTest : public ::testing::Test {
 
   TempFolder folder_;
   FrameTable table_;
+  LogLoader loader_{table_};
   std::array<std::string, kChannelCount> shown_{};
 };
 
@@ -129,7 +130,8 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldReportByteForByte) {
     const auto outcome = testing::RunInChild([&] {
       if (std::string why = c.make_unwritable(folder.path()); !why.empty()) return why;
       FrameTable table;
-      if (ReadKissFile(log.toStdString(), table)) return std::string("log not read");
+      if (LogLoader(table).ReadKissFile(log.toStdString()).error)
+        return std::string("log not read");
       std::string seen = WriteTLMFile(log, table, shown_).toStdString() + "\n";
       seen += ReadAll(folder / "pass1.tlm") + "\n";
       for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {

@@ -34,12 +34,13 @@ class OpenCommandTest : public ::testing::Test {
 
   void Open(std::optional<QStringList> chosen) {
     seams_.choose_log_files = [chosen](QWidget*) { return chosen; };
-    MenuFileOpen(view_, table_, files_, seams_);
+    MenuFileOpen(view_, loader_, files_, seams_);
   }
 
   TempFolder folder_;
   FakeView view_;
   FrameTable table_;
+  LogLoader loader_{table_};
   LoadedFiles files_;
   std::vector<QString> messages_;
   int event_passes_ = 0;
@@ -102,7 +103,7 @@ TEST_F(OpenCommandTest, UnreadableFileEndsTheBatchAndSaysWhy) {
 
   EXPECT_EQ(table_.FrameCount(), 2);
   EXPECT_EQ(files_.CurrentFile, b);
-  EXPECT_EQ(view_.status, QStringLiteral("Could not read %1: No such file or directory").arg(b));
+  EXPECT_EQ(view_.status, QStringLiteral("%1 could not be read: No such file or directory").arg(b));
 }
 
 TEST_F(OpenCommandTest, StatusLineTellsHowManyFramesWereNotKept) {
@@ -136,7 +137,7 @@ TEST_F(OpenCommandTest, StatusLineTellsOfFilesThatAreNoZarvoLogs) {
     QString status;
   };
   const Case cases[] = {
-      {"a folder chosen as a file", {zarvo, c}, "Could not read " + c + ": Is a directory"},
+      {"a folder chosen as a file", {zarvo, c}, c + " could not be read: Is a directory"},
       {"another satellite's log before a good one",
        {other, zarvo},
        other + ": 3 of 3 telemetry frames hold no hex payload, so their values mean nothing (a log "

@@ -17,8 +17,9 @@ std::string FirstByteText(int byte) {
 
 FrameTable TableOf(int frame_count) {
   FrameTable table;
-  table.SetStampText("2017-05-07 08:47:28");
-  for (int i = 1; i <= frame_count; ++i) table.StoreFrame(FirstByteText(i % 256));
+  for (int i = 1; i <= frame_count; ++i) {
+    table.StoreFrame(FirstByteText(i % 256), "2017-05-07 08:47:28");
+  }
   return table;
 }
 
@@ -46,7 +47,7 @@ TEST(BuildChartRows, OneRowPerFrameAndLabelSpacing) {
 
 TEST(BuildChartRows, TakesTheChannelAsked) {
   FrameTable table;
-  table.StoreFrame("0000000000000000FF");  // byte 9 feeds channel 2
+  table.StoreFrame("0000000000000000FF", "");  // byte 9 feeds channel 2
   const ChartRows rows = BuildChartRows(table, 2);
   ASSERT_EQ(rows.values.size(), 1u);
   EXPECT_EQ(rows.values[0], table.Frames(1).Value[2]);
@@ -70,8 +71,7 @@ TEST(BuildChartRows, LabelsAreTheTimeOfDayOrWhatIsLeftOfIt) {
   };
   FrameTable table;
   for (const Row& row : rows) {
-    table.SetStampText(row.stamp);
-    table.StoreFrame("01");
+    table.StoreFrame("01", row.stamp);
   }
   const ChartRows got = BuildChartRows(table, 0);
   ASSERT_EQ(got.labels.size(), std::size(rows));

@@ -39,8 +39,7 @@ TEST(CsvExport, OneLinePerFrameAsTheGridShowsIt) {
   payload.replace(32, 2, "FF");
 
   FrameTable table;
-  table.SetStampText("2017-05-07 08:47:28");
-  for (int i = 0; i < 12; ++i) table.StoreFrame(payload);
+  for (int i = 0; i < 12; ++i) table.StoreFrame(payload, "2017-05-07 08:47:28");
 
   struct Case {
     std::string name;
@@ -74,8 +73,7 @@ TEST(CsvExport, OneLinePerFrameAsTheGridShowsIt) {
 
 TEST(CsvExport, LineBreaksInAStampDoNotSplitTheLine) {
   FrameTable table;
-  table.SetStampText("2017-05-07 08:47:28\r\n");
-  table.StoreFrame("00");
+  table.StoreFrame("00", "2017-05-07 08:47:28\r\n");
   const std::string csv = CsvExport(table, ".");
   EXPECT_EQ(std::ranges::count(csv, '\n'), 2);
   EXPECT_TRUE(csv.ends_with(";2017-05-07 08:47:28  \r\n"));

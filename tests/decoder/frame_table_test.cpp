@@ -23,12 +23,11 @@ TEST(StoreFrame, DecodesChannelsClockPayloadAndStamp) {
   const std::string payload = PayloadText(bytes) + "\r";
 
   FrameTable table;
-  table.SetStampText("2017-05-07 08:47:28");
-  table.StoreFrame(payload);
+  EXPECT_EQ(table.StoreFrame(payload, "2017-05-07 08:47:28"), 1);
 
   ASSERT_EQ(table.FrameCount(), 1);
   const FrameRecord& record = table.Frames(1);
-  EXPECT_EQ(record.Stamp, "2017-05-07 08:47:28");
+  EXPECT_EQ(record.Stamp(), "2017-05-07 08:47:28");
   EXPECT_EQ(record.Payload, payload);
   EXPECT_EQ(record.ObcTime, "2017/01/02 03:04:05");
   for (const Channel& channel : kChannels) {
@@ -41,40 +40,24 @@ TEST(StoreFrame, DecodesChannelsClockPayloadAndStamp) {
 
 TEST(FrameTable, ResetKeepsRecordsBeyondTheNewCount) {
   FrameTable table;
-  for (int i = 1; i <= 5; ++i) {
-    table.SetStampText("2017-01-01 00:00:0" + std::to_string(i));
-    table.StoreFrame("01");
-  }
+  for (int i = 1; i <= 5; ++i) table.StoreFrame("01", "2017-01-01 00:00:0" + std::to_string(i));
   table.Reset();
-  for (int i = 0; i < 3; ++i) table.StoreFrame("02");
+  for (int i = 0; i < 3; ++i) table.StoreFrame("02", "");
 
   EXPECT_EQ(table.FrameCount(), 3);
   EXPECT_EQ(table.Frames(3).Value[0], 2);
   EXPECT_EQ(table.Frames(4).Value[0], 1);
-  EXPECT_EQ(table.Frames(5).Stamp, "2017-01-01 00:00:05");
-  EXPECT_EQ(table.StampText(), "2017-01-01 00:00:05");  // the stamp outlives the reset
+  EXPECT_EQ(table.Frames(5).Stamp(), "2017-01-01 00:00:05");
   EXPECT_TRUE(table.Frames(0).Payload.empty());
   EXPECT_TRUE(table.Frames(1001).Payload.empty());
 }
 
-TEST(FrameTable, CountsFramesThatDoNotFit) {
+TEST(FrameTable, RefusesFramesThatDoNotFit) {
   FrameTable table;
-  for (int i = 0; i < FrameTable::kCapacity + 7; ++i) table.StoreFrame(i < 1000 ? "01" : "FF");
+  for (int i = 0; i < FrameTable::kCapacity; ++i) ASSERT_EQ(table.StoreFrame("01", ""), i + 1);
+  EXPECT_EQ(table.StoreFrame("FF", ""), 0);
   EXPECT_EQ(table.FrameCount(), FrameTable::kCapacity);
-  EXPECT_EQ(table.NotKeptCount(), 7);
   EXPECT_EQ(table.Frames(FrameTable::kCapacity).Value[0], 1);
-
-  table.Reset();
-  EXPECT_EQ(table.NotKeptCount(), 0);
-}
-
-TEST(FrameTable, CountsKeptFramesWhosePayloadIsNotHex) {
-  FrameTable table;
-  table.StoreFrame(std::string(80, '0'));
-  table.StoreFrame("not hex at all, yet long enough to be taken for telemetry");
-  EXPECT_EQ(table.NotHexCount(), 1);
-  table.Reset();
-  EXPECT_EQ(table.NotHexCount(), 0);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ TEST(KissRecorder, AFullDiskIsToldAtOnce) {
   KissRecorder recorder("/dev/full");
   const auto error = recorder.Append("A");
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message(), "/dev/full: No space left on device");
+  EXPECT_EQ(error->Message(), "/dev/full could not be written: No space left on device");
 }
 
 }  // namespace

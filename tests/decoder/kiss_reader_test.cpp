@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "decoder/display_format.h"
+#include "decoder/file_blocks.h"
+#include "decoder/log_loader.h"
 
 namespace zarvo {
 namespace {
@@ -206,13 +208,14 @@ TEST_F(ReadKissFileTest, AppendsFramesAcrossFilesWithTheStampBeforeThem) {
   const std::string second = WriteFile("b.kss", Frame(telemetry));
 
   FrameTable table;
-  ASSERT_FALSE(ReadKissFile(first, table));
-  ASSERT_FALSE(ReadKissFile(second, table));
+  LogLoader loader(table);
+  ASSERT_FALSE(loader.ReadKissFile(first).error);
+  ASSERT_FALSE(loader.ReadKissFile(second).error);
 
   ASSERT_EQ(table.FrameCount(), 3);
-  EXPECT_EQ(table.Frames(1).Stamp, "");
-  EXPECT_EQ(table.Frames(2).Stamp, "2017-05-07 08:47:28");
-  EXPECT_EQ(table.Frames(3).Stamp, "2017-05-07 08:47:28");
+  EXPECT_EQ(table.Frames(1).Stamp(), "");
+  EXPECT_EQ(table.Frames(2).Stamp(), "2017-05-07 08:47:28");
+  EXPECT_EQ(table.Frames(3).Stamp(), "2017-05-07 08:47:28");
   EXPECT_EQ(table.Frames(3).Payload, payload);
   EXPECT_EQ(FormatChannelValue(3, table.Frames(3).Value[3]), "7.39");
 }
@@ -221,7 +224,7 @@ TEST_F(ReadKissFileTest, ReadsFramesLargerThanOneBlock) {
   const std::string payload = std::string(80, '7') + std::string(600'000, 'x');
   const std::string path = WriteFile("big.kss", Frame(std::string(16, 'H') + payload) + "\xC0");
   FrameTable table;
-  ASSERT_FALSE(ReadKissFile(path, table));
+  ASSERT_FALSE(LogLoader(table).ReadKissFile(path).error);
   ASSERT_EQ(table.FrameCount(), 1);
   EXPECT_EQ(table.Frames(1).Payload, payload);
 }
@@ -252,23 +255,24 @@ TEST_F(ReadKissFileTest, AConsumerThatGivesUpStopsTheReadAhead) {
 
 TEST_F(ReadKissFileTest, EmptyFileLeavesTheTableAlone) {
   FrameTable table;
-  table.StoreFrame("01");
-  ASSERT_FALSE(ReadKissFile(WriteFile("empty.kss", ""), table));
+  table.StoreFrame("01", "");
+  ASSERT_FALSE(LogLoader(table).ReadKissFile(WriteFile("empty.kss", "")).error);
   EXPECT_EQ(table.FrameCount(), 1);
 }
 
 TEST_F(ReadKissFileTest, ErrorsNameThePathAndTheReason) {
   FrameTable table;
+  LogLoader loader(table);
   const std::string missing = (dir_ / "missing.kss").string();
-  const auto error = ReadKissFile(missing, table);
+  const auto error = loader.ReadKissFile(missing).error;
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message(), missing + ": No such file or directory");
+  EXPECT_EQ(error->Message(), missing + " could not be read: No such file or directory");
 
-  const auto folder = ReadKissFile(dir_.string(), table);
+  const auto folder = loader.ReadKissFile(dir_.string()).error;
   ASSERT_TRUE(folder);
   EXPECT_EQ(folder->reason, "Is a directory");
 
-  const auto device = ReadKissFile("/dev/zero", table);
+  const auto device = loader.ReadKissFile("/dev/zero").error;
   ASSERT_TRUE(device);
   EXPECT_EQ(device->reason, "not a file but a device");
 }
@@ -277,7 +281,7 @@ TEST_F(ReadKissFileTest, APipeWithoutWriterReadsAsEmpty) {
   const std::string fifo = (dir_ / "pipe.kss").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   FrameTable table;
-  EXPECT_FALSE(ReadKissFile(fifo, table));
+  EXPECT_FALSE(LogLoader(table).ReadKissFile(fifo).error);
   EXPECT_EQ(table.FrameCount(), 0);
 }
 

@@ -80,7 +80,7 @@ TEST_F(WriteWholeFileTest, FullDiskLeavesTheOldFileIntact) {
   ::close(full);
 
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message(), target_ + ": No space left on device");
+  EXPECT_EQ(error->Message(), target_ + " could not be written: No space left on device");
   EXPECT_EQ(Contents(target_), old_contents);
   EXPECT_EQ(Entries(), std::vector<std::string>{"pass1.tlm"});
 }
@@ -101,7 +101,7 @@ TEST_F(WriteWholeFileTest, ReadOnlyFolderIsReportedAndLeftAlone) {
 
   ASSERT_TRUE(message);
   if (message->starts_with(testing::kSkipMark)) GTEST_SKIP() << *message;
-  EXPECT_EQ(*message, target_ + ": Permission denied");
+  EXPECT_EQ(*message, target_ + " could not be written: Permission denied");
   EXPECT_EQ(Contents(target_), old_contents);
   EXPECT_EQ(Entries(), std::vector<std::string>{"pass1.tlm"});
 }

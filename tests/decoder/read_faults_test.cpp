@@ -1,4 +1,4 @@
-// ReadKissFile on what users open besides good logs: logs cut short, logs of
+// Reading what users open besides good logs: logs cut short, logs of
 // other satellites, junk, a frame that never ends, a file they may not read.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "decoder/kiss_reader.h"
+#include "decoder/log_loader.h"
 #include "support/child_process.h"
 #include "support/kiss_log_builder.h"
 
@@ -64,11 +64,11 @@ TEST(ReadKissFile, OddLogsLoadWhatTheyHold) {
   for (const Case& c : cases) {
     WriteFile(folder / "log.kss", c.bytes);
     FrameTable table;
-    const auto error = ReadKissFile((folder / "log.kss").string(), table);
-    EXPECT_FALSE(error) << c.name << ": " << error->Message();
+    const LogRead read = LogLoader(table).ReadKissFile((folder / "log.kss").string());
+    EXPECT_FALSE(read.error) << c.name << ": " << read.error->Message();
     EXPECT_EQ(table.FrameCount(), c.frames) << c.name;
-    EXPECT_EQ(table.NotHexCount(), c.not_hex) << c.name;
-    EXPECT_EQ(table.CutShortCount(), c.cut_short) << c.name;
+    EXPECT_EQ(read.not_hex, c.not_hex) << c.name;
+    EXPECT_EQ(read.cut_short, c.cut_short) << c.name;
   }
 }
 
@@ -80,9 +80,10 @@ TEST(ReadKissFile, RandomBytesLoadAsFramesThatAreNotHex) {
   WriteFile(folder / "junk.kss", junk);
 
   FrameTable table;
-  ASSERT_FALSE(ReadKissFile((folder / "junk.kss").string(), table));
+  const LogRead read = LogLoader(table).ReadKissFile((folder / "junk.kss").string());
+  ASSERT_FALSE(read.error);
   EXPECT_GT(table.FrameCount(), 0);
-  EXPECT_EQ(table.NotHexCount(), table.FrameCount());
+  EXPECT_EQ(read.not_hex, table.FrameCount());
 }
 
 // Root reads whatever the permission bits say, so the read is done as an
@@ -96,12 +97,12 @@ TEST(ReadKissFile, FileWithoutReadPermissionIsNamedWithTheReason) {
   const auto message = RunInChild([&] {
     if (std::string why = BecomeOrdinaryUser(); !why.empty()) return why;
     FrameTable table;
-    const auto error = ReadKissFile(path, table);
+    const auto error = LogLoader(table).ReadKissFile(path).error;
     return error ? error->Message() : "read " + std::to_string(table.FrameCount()) + " frames";
   });
   ASSERT_TRUE(message);
   if (message->starts_with(kSkipMark)) GTEST_SKIP() << *message;
-  EXPECT_EQ(*message, path + ": Permission denied");
+  EXPECT_EQ(*message, path + " could not be read: Permission denied");
 }
 
 // A frame without its closing FEND is delivered with every byte read. Reading
@@ -125,7 +126,7 @@ TEST(ReadKissFile, FrameWithoutClosingFendCostsOnlyThatFrame) {
     };
     const long long before = peak_bytes();
     FrameTable table;
-    const auto error = ReadKissFile(path, table);
+    const auto error = LogLoader(table).ReadKissFile(path).error;
     if (error) return error->Message();
     return std::to_string(table.FrameCount()) + " " +
            std::to_string(table.Frames(1).Payload.size()) + " " +

@@ -37,11 +37,9 @@ TEST(PadRight, PadsButNeverCuts) {
 
 TEST(TlmReport, WritesTitleFramesAndTheShownTable) {
   FrameTable table;
-  table.SetStampText("2017-05-07 08:47:28");
   const std::string payload = std::string(80, '0') + "\r";  // the CR is part of the payload
-  table.StoreFrame(payload);
-  table.SetStampText("2017-05-07 08:48:00 \xE4");  // 8-bit bytes pass unchanged
-  table.StoreFrame("FF");
+  table.StoreFrame(payload, "2017-05-07 08:47:28");
+  table.StoreFrame("FF", "2017-05-07 08:48:00 \xE4");  // 8-bit bytes pass unchanged
 
   std::array<std::string, kChannelCount> shown;
   shown[0] = "12.50";

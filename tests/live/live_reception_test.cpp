@@ -176,8 +176,8 @@ TEST_F(LiveReceptionTest, ALogThatCannotBeWrittenIsToldAndReceptionGoesOn) {
   tnc.Send(Frame("one"));
   ASSERT_TRUE(WaitForPackets(1));
   ASSERT_EQ(record_notes_.size(), 1);
-  EXPECT_TRUE(record_notes_[0].startsWith(
-      QStringLiteral("cannot record to %1: No such file").arg(QString::fromStdString(gone))))
+  EXPECT_EQ(record_notes_[0], QStringLiteral("%1 could not be written: No such file or directory")
+                                  .arg(QString::fromStdString(gone)))
       << record_notes_[0].toStdString();
 
   fs::create_directories(gone.parent_path());

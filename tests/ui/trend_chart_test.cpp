@@ -21,8 +21,8 @@ constexpr QSize kChartSize(657, 249);
 ChartRows RowsOf(int frame_count, const std::function<std::string(int)>& stamp_of) {
   FrameTable table;
   for (int i = 1; i <= frame_count; ++i) {
-    table.SetStampText(stamp_of(i));
-    table.StoreFrame(QByteArray::number(i % 256, 16).rightJustified(2, '0').toStdString());
+    table.StoreFrame(QByteArray::number(i % 256, 16).rightJustified(2, '0').toStdString(),
+                     stamp_of(i));
   }
   return BuildChartRows(table, 0);
 }

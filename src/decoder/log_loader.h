@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decoder/file_error.h"
+#include "decoder/frame_table.h"
+#include "decoder/kiss_reader.h"
+
+namespace zarvo {
+
+// What happened to one telemetry frame.
+struct TelemetryOutcome {
+  int frame_number = 0;     // its number in the table; 0 when the table was full
+  bool hex_payload = true;  // false for a kept frame whose payload is no hex text
+  // The frame's payload text and stamp; valid only while the observer runs.
+  std::string_view payload_text;
+  std::string_view stamp;
+
+  bool Kept() const { return frame_number > 0; }
+};
+
+// What one log (a file, or a stream from a TNC) did to the load.
+struct LogRead {
+  std::string path;  // the file, or the name the stream was started with
+  long long telemetry_frames = 0;
+  long long kept = 0;
+  long long not_kept = 0;  // read while the table was full
+  long long not_hex = 0;   // kept, but the payload is no hex text: not ZARVO's
+  long long stamps = 0;
+  bool cut_short = false;  // ended inside a frame, read as far as it goes
+  std::optional<FileError> error;
+};
+
+// Called once per telemetry frame, as soon as it has been stored or refused.
+using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
+
+// The one way logs get into a frame table, for files and live streams alike.
+// It owns what runs from log to log: the latest time stamp, which frames
+// before a log's first stamp take, across files and across loads.
+//
+//   LogLoader loader(table);                 // lives as long as the table
+//   loader.StartLoad();                      // empties the table
+//   LogRead read = loader.ReadKissFile(path);  // per file, in name order
+//   std::string notice = FileNotice(read);   // what to tell the user
+//
+// A live front end instead starts a stream, feeds it what arrives (bytes in
+// any chunks with Feed, or whole frames with FeedFrame) with an observer that
+// hears of each telemetry frame, and ends it with FinishStream:
+//
+//   loader.StartStream("tnc 127.0.0.1:8001");
+//   loader.Feed(received, [&](const TelemetryOutcome& frame) { ... });
+//   LogRead read = loader.FinishStream();
+class LogLoader {
+ public:
+  explicit LogLoader(FrameTable& table);
+  LogLoader(const LogLoader&) = delete;
+  LogLoader& operator=(const LogLoader&) = delete;
+
+  // Empties the table for a new load. The latest stamp stays.
+  void StartLoad();
+
+  // Reads one KISS log file from start to end, appending to the table. A
+  // file that cannot be read gives the error; frames read before a failure
+  // stay in the table.
+  LogRead ReadKissFile(const std::string& path, const TelemetryObserver& observer = {});
+
+  void StartStream(std::string name);
+  // KISS bytes in chunks of any size; a frame may span chunks.
+  void Feed(std::string_view kiss_bytes, const TelemetryObserver& observer = {});
+  // One whole KISS frame: escaped, type byte included, without its FENDs.
+  void FeedFrame(std::string_view kiss_frame, const TelemetryObserver& observer = {});
+  // What the stream did since StartStream. A frame still open is delivered.
+  LogRead FinishStream(const TelemetryObserver& observer = {});
+  // What the stream has done so far.
+  const LogRead& Current() const { return current_; }
+
+  // The latest time-stamp text seen.
+  const std::string& StampText() const { return reader_.StampText(); }
+
+ private:
+  // Receives the reader's frames.
+  class Sink {
+   public:
+    explicit Sink(LogLoader& loader) : loader_(loader) {}
+    void OnStamp(std::string_view text);
+    void OnTelemetry(std::string_view payload_text, std::string_view stamp);
+
+   private:
+    LogLoader& loader_;
+  };
+
+  FrameTable& table_;
+  Sink sink_{*this};
+  KissLogReader<Sink> reader_{sink_};
+  LogRead current_;
+  const TelemetryObserver* observer_ = nullptr;  // during a call only
+  SharedStamp shared_stamp_;  // the stamp kept frames share, made when first needed
+  bool stamp_changed_ = true;
+};
+
+// What the user should hear of one log beyond its path, or "" when all went
+// well: frames that are no ZARVO telemetry, a log cut short, a log holding no
+// telemetry at all.
+std::string FileNotes(const LogRead& read);
+// "PATH: NOTES", or "" when there is nothing to tell.
+std::string FileNotice(const LogRead& read);
+// " (N telemetry frames beyond 1000 not kept)", or "" for none.
+std::string NotKeptNote(long long not_kept);
+
+}  // namespace zarvo
