@@ -81,7 +81,8 @@ Frames ReadByteByByte(std::string_view log) {
     frame = ReplacePairs(ReplacePairs(frame, kTfesc, kFesc), kTfend, kFend);
     if (frame.empty()) continue;
     const std::string text = frame.substr(1);
-    if (text.starts_with("201")) {
+    // A stamp begins with a year from 2010 to 2099.
+    if (text.size() >= 3 && text.starts_with("20") && text[2] >= '1' && text[2] <= '9') {
       frames.last_stamp = text;
       frames.stamps.push_back(text);
     }

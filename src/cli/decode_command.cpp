@@ -66,7 +66,7 @@ bool WriteOutput(const OutputName& name, std::string_view contents, std::ostream
     return false;
   }
   out << name.path << " has been written";
-  if (name.renamed) out << " (under another name, so as not to replace the input file)";
+  if (name.renamed) out << kRenamedNote;
   out << '\n';
   return true;
 }
@@ -128,11 +128,12 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   bool written = true;
   if (options.write_tlm) {
     written &=
-        WriteOutput(ReportName(current_file),
+        WriteOutput(ReportName(current_file, files),
                     TlmReport(table, ShownTexts(table, frame_number, decimal_separator)), out, err);
   }
   if (options.write_csv) {
-    written &= WriteOutput(CsvName(current_file), CsvExport(table, decimal_separator), out, err);
+    written &=
+        WriteOutput(CsvName(current_file, files), CsvExport(table, decimal_separator), out, err);
   }
   return Finish(written ? kExitSuccess : kExitFileFailed, out, err);
 }

@@ -55,7 +55,7 @@ Live reception:
   end the program with status 0 once the log is on disk.
 
 The report and CSV names cut the file name at its first "." (pass1.kss gives
-pass1.tlm); where that would be the input file itself, X-report.tlm or
+pass1.tlm); where that would be one of the input files, X-report.tlm or
 X-export.csv is written instead. Numbers in the report and the CSV file use the
 decimal separator of the user's locale.
 

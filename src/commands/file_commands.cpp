@@ -16,23 +16,23 @@ QString Write(const OutputName& name, const std::string& contents) {
     return path + QStringLiteral(" could not be written: ") + QString::fromStdString(error->reason);
   }
   QString status = path + QStringLiteral(" has been written");
-  if (name.renamed) status += kRenamedNote;
+  if (name.renamed) status += QString::fromLatin1(kRenamedNote);
   return status;
 }
 
 }  // namespace
 
-QString WriteTLMFile(const QString& current_file, const FrameTable& table,
+QString WriteTLMFile(const LoadedFiles& files, const FrameTable& table,
                      const std::array<std::string, kChannelCount>& shown_texts) {
-  if (current_file.isEmpty()) return kNoInputFile;
-  return Write(ReportName(QFile::encodeName(current_file).toStdString()),
+  if (files.CurrentFile.isEmpty()) return kNoInputFile;
+  return Write(ReportName(QFile::encodeName(files.CurrentFile).toStdString(), files.LoadPaths()),
                TlmReport(table, shown_texts));
 }
 
-QString WriteCSVFile(const QString& current_file, const FrameTable& table,
+QString WriteCSVFile(const LoadedFiles& files, const FrameTable& table,
                      const std::string& decimal_separator) {
-  if (current_file.isEmpty()) return kNoInputFile;
-  return Write(CsvName(QFile::encodeName(current_file).toStdString()),
+  if (files.CurrentFile.isEmpty()) return kNoInputFile;
+  return Write(CsvName(QFile::encodeName(files.CurrentFile).toStdString(), files.LoadPaths()),
                CsvExport(table, decimal_separator));
 }
 

@@ -12,12 +12,12 @@ namespace zarvo {
 
 // "Write TLM File": the report beside the last loaded log, its table holding
 // the texts the grid shows. Returns the status line's text.
-QString WriteTLMFile(const QString& current_file, const FrameTable& table,
+QString WriteTLMFile(const LoadedFiles& files, const FrameTable& table,
                      const std::array<std::string, kChannelCount>& shown_texts);
 
 // "Write CSV File": every frame's values as the grid would show them.
 // Returns the status line's text.
-QString WriteCSVFile(const QString& current_file, const FrameTable& table,
+QString WriteCSVFile(const LoadedFiles& files, const FrameTable& table,
                      const std::string& decimal_separator);
 
 }  // namespace zarvo

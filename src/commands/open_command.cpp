@@ -12,6 +12,13 @@ QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str
 
 }  // namespace
 
+std::vector<std::string> LoadedFiles::LoadPaths() const {
+  std::vector<std::string> paths;
+  for (const QString& path : List3) paths.push_back(QFile::encodeName(path).toStdString());
+  paths.push_back(QFile::encodeName(CurrentFile).toStdString());
+  return paths;
+}
+
 bool SelectionFitsBuffer(const QStringList& paths) {
   if (paths.size() == 1) return paths.front().size() + 1 <= kSelectionBufferChars;
   qsizetype needed = QFileInfo(paths.front()).absolutePath().size() + 2;

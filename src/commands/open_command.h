@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 #include "commands/command_seams.h"
 #include "decoder/log_loader.h"
@@ -29,13 +31,14 @@ struct LoadedFiles {
   // Set while a batch is read. The window's events run between files, so
   // "Open Kissfile" can be chosen again before the batch is done.
   bool loading = false;
+
+  // The logs of the load as the file system names them, which no written
+  // file may replace.
+  std::vector<std::string> LoadPaths() const;
 };
 
 // What the file commands report before anything has been loaded.
 inline const QString kNoInputFile = QStringLiteral("no input file");
-
-// Added to a written file's name when the usual name was the loaded log's own.
-inline const QString kRenamedNote = QStringLiteral(" (renamed to keep the loaded log)");
 
 inline const QString kTooManyFilesMessage =
     QStringLiteral("Es wurden zu viele Dateien ausgewählt!");

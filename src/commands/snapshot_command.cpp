@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImageWriter>
 
-#include "commands/open_command.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
 
@@ -46,7 +45,7 @@ std::pair<QString, bool> SavePicture(const QImage& picture, const OutputName& na
             false};
   }
   QString status = path + QStringLiteral(" saved");
-  if (name.renamed) status += kRenamedNote;
+  if (name.renamed) status += QString::fromLatin1(kRenamedNote);
   return {status, true};
 }
 
@@ -59,14 +58,15 @@ QStringList ConverterArguments(const QString& snapshot_path) {
           QStringLiteral("-D"),      snapshot_path};
 }
 
-void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& current_file,
+void TakeSnapshot(SnapshotView& view, const QString& image_path, const LoadedFiles& files,
                   const CommandSeams& seams) {
-  if (current_file.isEmpty()) {
+  if (files.CurrentFile.isEmpty()) {
     view.ShowStatus(kNoInputFile);
     return;
   }
-  const OutputName name = SnapshotName(QFile::encodeName(image_path).toStdString(),
-                                       QFile::encodeName(current_file).toStdString());
+  const OutputName name =
+      SnapshotName(QFile::encodeName(image_path).toStdString(),
+                   QFile::encodeName(files.CurrentFile).toStdString(), files.LoadPaths());
   bool saved = false;
   {
     const HiddenControls hidden(view);
@@ -82,7 +82,7 @@ void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& 
   if (seams.start_detached(kConverterProgram, ConverterArguments(path))) {
     view.ShowStatus(QFile::decodeName(ConvertedImageName(name.path).c_str()) +
                     QStringLiteral(" converted and saved") +
-                    (name.renamed ? kRenamedNote : QString()));
+                    (name.renamed ? QString::fromLatin1(kRenamedNote) : QString()));
   } else {
     seams.show_message(view.DialogParent(), MessageRequest{.text = kConverterMissingMessage,
                                                            .title = QStringLiteral("Error"),

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "commands/command_seams.h"
+#include "commands/open_command.h"
 
 namespace zarvo {
 
@@ -30,7 +31,7 @@ QStringList ConverterArguments(const QString& snapshot_path);
 
 // The "S" button: saves the client area as a BMP named after the loaded log
 // into `image_path`, then starts the converter without waiting for it.
-void TakeSnapshot(SnapshotView& view, const QString& image_path, const QString& current_file,
+void TakeSnapshot(SnapshotView& view, const QString& image_path, const LoadedFiles& files,
                   const CommandSeams& seams);
 
 }  // namespace zarvo

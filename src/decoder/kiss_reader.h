@@ -8,13 +8,20 @@
 
 namespace zarvo {
 
+// Whether a frame's text (type byte dropped) is a time stamp: it begins with
+// the year, 2010 to 2099, that is "20" and a digit from 1 to 9. "2009-..."
+// and a lone "20" are no stamps.
+constexpr bool IsTimeStamp(std::string_view text) {
+  return text.size() >= 3 && text[0] == '2' && text[1] == '0' && text[2] >= '1' && text[2] <= '9';
+}
+
 // A frame of this many bytes or more, type byte included, is telemetry.
 inline constexpr std::size_t kTelemetryMinFrameBytes = 78;
 // The AX.25 header (two addresses, control, protocol id) before the payload.
 inline constexpr std::size_t kHeaderBytes = 16;
 
 // Acts on the frames of a KISS log as the station's log format asks: a frame
-// whose text begins with "201" is the current time stamp; a frame of 78 bytes
+// whose text is a time stamp (IsTimeStamp) becomes the current stamp; a frame of 78 bytes
 // or more is telemetry, handed on as its payload text (the text after the type
 // byte and the 16 header bytes) with the stamp current at that point. A frame
 // can be both; the stamp comes first.
@@ -68,7 +75,7 @@ class KissLogReader {
         received.holds_fesc ? Unescape(received.bytes, scratch_) : received.bytes;
     if (frame.empty()) return;  // not even a type byte
     const std::string_view text = frame.substr(1);
-    if (text.starts_with("201")) {
+    if (IsTimeStamp(text)) {
       stamp_ = text;
       if (!received.in_chunk || received.holds_fesc) KeepStamp();
       sink_.OnStamp(text);

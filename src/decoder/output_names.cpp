@@ -1,6 +1,8 @@
 #include "decoder/output_names.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "decoder/ascii_case.h"
 
@@ -37,12 +39,34 @@ std::string_view WithoutExtensions(std::string_view path) {
   return dot == std::string_view::npos ? path : path.substr(0, dot);
 }
 
-OutputName BesideLog(std::string_view current_file, std::string_view extension,
-                     std::string_view suffix_if_log) {
-  const std::string_view stem = WithoutExtensions(current_file);
-  std::string path = std::string(stem) + std::string(extension);
-  if (!SamePath(path, current_file)) return {std::move(path), false};
-  return {std::string(stem) + std::string(suffix_if_log) + std::string(extension), true};
+// `plain`, or the first alternative(1), alternative(2), ... that is no file
+// of the load.
+OutputName AvoidingTheLoad(std::string plain,
+                           const std::function<std::string(int attempt)>& alternative,
+                           std::string_view current_file, std::span<const std::string> load_files) {
+  const auto is_loaded = [&](const std::string& path) {
+    return SamePath(path, current_file) ||
+           std::ranges::any_of(load_files,
+                               [&](const std::string& log) { return SamePath(path, log); });
+  };
+  if (!is_loaded(plain)) return {std::move(plain), false};
+  for (int attempt = 1;; ++attempt) {
+    std::string path = alternative(attempt);
+    if (!is_loaded(path)) return {std::move(path), true};
+  }
+}
+
+// "-2", "-3", ... from the second alternative on.
+std::string Counter(int attempt) { return attempt == 1 ? "" : "-" + std::to_string(attempt); }
+
+OutputName BesideLog(std::string_view current_file, std::span<const std::string> load_files,
+                     std::string_view extension, std::string_view suffix_if_log) {
+  const std::string stem(WithoutExtensions(current_file));
+  const std::string ext(extension);
+  return AvoidingTheLoad(
+      stem + ext,
+      [&](int attempt) { return stem + std::string(suffix_if_log) + Counter(attempt) + ext; },
+      current_file, load_files);
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -55,19 +79,22 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
 
 }  // namespace
 
-OutputName ReportName(std::string_view current_file) {
-  return BesideLog(current_file, ".tlm", "-report");
+OutputName ReportName(std::string_view current_file, std::span<const std::string> load_files) {
+  return BesideLog(current_file, load_files, ".tlm", "-report");
 }
 
-OutputName CsvName(std::string_view current_file) {
-  return BesideLog(current_file, ".csv", "-export");
+OutputName CsvName(std::string_view current_file, std::span<const std::string> load_files) {
+  return BesideLog(current_file, load_files, ".csv", "-export");
 }
 
-OutputName SnapshotName(std::string_view image_path, std::string_view current_file) {
+OutputName SnapshotName(std::string_view image_path, std::string_view current_file,
+                        std::span<const std::string> load_files) {
   const std::string_view file_name = current_file.substr(FileNameStart(current_file));
-  std::string path = std::string(image_path) + ReplaceAll(std::string(file_name), "kss", "bmp");
-  if (!SamePath(path, current_file)) return {std::move(path), false};
-  return {path + ".bmp", true};
+  const std::string path =
+      std::string(image_path) + ReplaceAll(std::string(file_name), "kss", "bmp");
+  return AvoidingTheLoad(
+      path, [&](int attempt) { return path + Counter(attempt) + ".bmp"; }, current_file,
+      load_files);
 }
 
 std::string ConvertedImageName(std::string_view snapshot_name) {

@@ -111,7 +111,7 @@ void Form1::BuildBottomRow(QWidget* client) {
   Command1->setAccessibleName(QStringLiteral("Snapshot"));
   Command1->setGeometry(kCommand1.ToPixels());
   connect(Command1, &QPushButton::clicked, this,
-          [this] { TakeSnapshot(*this, image_path_, files_.CurrentFile, seams_); });
+          [this] { TakeSnapshot(*this, image_path_, files_, seams_); });
 
   Text4 = MakeBorderlessText(client, QStringLiteral("Text4"), kText4);
   Text4->setAccessibleName(QStringLiteral("Status line"));
@@ -154,10 +154,10 @@ void Form1::BuildMenus() {
   QAction* tlm = tlm_menu->addAction(QStringLiteral("Write TLM File"));
   tlm->setObjectName(QStringLiteral("WriteTLMFile"));
   connect(csv, &QAction::triggered, this, [this] {
-    ShowStatus(WriteCSVFile(files_.CurrentFile, table_, QLocale().decimalPoint().toStdString()));
+    ShowStatus(WriteCSVFile(files_, table_, QLocale().decimalPoint().toStdString()));
   });
   connect(tlm, &QAction::triggered, this,
-          [this] { ShowStatus(WriteTLMFile(files_.CurrentFile, table_, ShownTexts())); });
+          [this] { ShowStatus(WriteTLMFile(files_, table_, ShownTexts())); });
 
   QAction* info = menuBar()->addAction(QStringLiteral("Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));

@@ -125,10 +125,24 @@ TEST_F(DecodeCommandTest, ReportOfALogNamedLikeItIsWrittenUnderAnotherName) {
   const std::string log = Write("pass.tlm", Contents(a_));
   const Outcome run = Decode({log, "--tlm"});
   ASSERT_EQ(run.status, kExitSuccess) << run.err;
-  EXPECT_NE(run.out.find((dir_ / "pass-report.tlm").string() + " has been written (under"),
+  EXPECT_NE(run.out.find((dir_ / "pass-report.tlm").string() +
+                         " has been written (renamed to keep the loaded logs)"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(Contents(log), Contents(a_));
+}
+
+TEST_F(DecodeCommandTest, NoOutputReplacesAnyLogOfTheLoad) {
+  // X.tlm and X.csv sort before X.z.kss, which is read last and names the outputs.
+  const std::string report_log = Write("X.tlm", Contents(a_));
+  const std::string csv_log = Write("X.csv", Contents(a_));
+  const std::string last = Write("X.z.kss", Contents(b_));
+  const Outcome run = Decode({last, report_log, csv_log, "--tlm", "--csv"});
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(Contents(report_log), Contents(a_));
+  EXPECT_EQ(Contents(csv_log), Contents(a_));
+  EXPECT_TRUE(fs::exists(dir_ / "X-report.tlm"));
+  EXPECT_TRUE(fs::exists(dir_ / "X-export.csv"));
 }
 
 TEST_F(DecodeCommandTest, DumpsEveryFrameWithoutTheLimit) {

@@ -31,6 +31,9 @@ int CountLines(const std::string& text) {
   return lines;
 }
 
+// A load of the one log `path`.
+LoadedFiles Only(const QString& path) { return LoadedFiles{.List3 = {path}, .CurrentFile = path}; }
+
 class FileCommandsTest : public ::testing::Test {
  protected:
   QString Load(const std::string& name, int frames) {
@@ -50,15 +53,15 @@ class FileCommandsTest : public ::testing::Test {
 };
 
 TEST_F(FileCommandsTest, BeforeAnyLoadNothingIsWritten) {
-  EXPECT_EQ(WriteTLMFile(QString(), table_, shown_), QStringLiteral("no input file"));
-  EXPECT_EQ(WriteCSVFile(QString(), table_, "."), QStringLiteral("no input file"));
+  EXPECT_EQ(WriteTLMFile(LoadedFiles{}, table_, shown_), QStringLiteral("no input file"));
+  EXPECT_EQ(WriteCSVFile(LoadedFiles{}, table_, "."), QStringLiteral("no input file"));
   EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
 }
 
 TEST_F(FileCommandsTest, WritesReportAndCsvBesideTheLog) {
   const QString log = Load("pass1.v2.kss", 12);
-  EXPECT_EQ(WriteTLMFile(log, table_, shown_), PathOf("pass1.tlm") + " has been written");
-  EXPECT_EQ(WriteCSVFile(log, table_, ","), PathOf("pass1.csv") + " has been written");
+  EXPECT_EQ(WriteTLMFile(Only(log), table_, shown_), PathOf("pass1.tlm") + " has been written");
+  EXPECT_EQ(WriteCSVFile(Only(log), table_, ","), PathOf("pass1.csv") + " has been written");
   EXPECT_EQ(CountLines(ReadAll(folder_ / "pass1.tlm")), 3 + 12 + 1 + 17);
   EXPECT_EQ(CountLines(ReadAll(folder_ / "pass1.csv")), 13);
 }
@@ -67,8 +70,9 @@ TEST_F(FileCommandsTest, NeverReplacesTheLoadedLog) {
   for (const char* name : {"X.tlm", "X.csv"}) {
     const QString log = Load(name, 2);
     const std::string before = ReadAll(log.toStdString());
-    const QString status = std::string(name).ends_with("tlm") ? WriteTLMFile(log, table_, shown_)
-                                                              : WriteCSVFile(log, table_, ".");
+    const QString status = std::string(name).ends_with("tlm")
+                               ? WriteTLMFile(Only(log), table_, shown_)
+                               : WriteCSVFile(Only(log), table_, ".");
     EXPECT_FALSE(status.startsWith(log + " ")) << status.toStdString();
     EXPECT_TRUE(status.contains("has been written")) << status.toStdString();
     EXPECT_TRUE(status.contains("keep")) << status.toStdString();
@@ -76,12 +80,30 @@ TEST_F(FileCommandsTest, NeverReplacesTheLoadedLog) {
   }
 }
 
+TEST_F(FileCommandsTest, NeverReplacesAnyLogOfTheLoad) {
+  // X.tlm sorts first, so X.z.kss is the current file and names the outputs.
+  for (const char* earlier : {"X.tlm", "X.csv"}) {
+    Load(earlier, 2);
+    Load("X.z.kss", 3);
+    const LoadedFiles files{.List3 = {PathOf(earlier), PathOf("X.z.kss")},
+                            .CurrentFile = PathOf("X.z.kss")};
+    const std::string before = ReadAll(folder_ / earlier);
+    const bool report = std::string(earlier).ends_with("tlm");
+    const QString status =
+        report ? WriteTLMFile(files, table_, shown_) : WriteCSVFile(files, table_, ".");
+    EXPECT_EQ(status, PathOf(report ? "X-report.tlm" : "X-export.csv") +
+                          " has been written (renamed to keep the loaded logs)");
+    EXPECT_EQ(ReadAll(folder_ / earlier), before) << earlier;
+  }
+}
+
 TEST_F(FileCommandsTest, AFailedWriteSaysSoAndWhy) {
   const QString log = Load("pass1.kss", 2);
   std::filesystem::create_directory(folder_ / "pass1.tlm");  // the name is taken by a folder
-  EXPECT_EQ(WriteTLMFile(log, table_, shown_),
+  EXPECT_EQ(WriteTLMFile(Only(log), table_, shown_),
             PathOf("pass1.tlm") + " could not be written: Is a directory");
-  EXPECT_FALSE(WriteCSVFile(PathOf("gone/pass1.kss"), table_, ".").contains("has been written"));
+  EXPECT_FALSE(
+      WriteCSVFile(Only(PathOf("gone/pass1.kss")), table_, ".").contains("has been written"));
 }
 
 // Mounts a small file system of its own over `folder` (in a mount namespace
@@ -132,7 +154,7 @@ TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldReportByteForByte) {
       FrameTable table;
       if (LogLoader(table).ReadKissFile(log.toStdString()).error)
         return std::string("log not read");
-      std::string seen = WriteTLMFile(log, table, shown_).toStdString() + "\n";
+      std::string seen = WriteTLMFile(Only(log), table, shown_).toStdString() + "\n";
       seen += ReadAll(folder / "pass1.tlm") + "\n";
       for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         seen += entry.path().filename().string() + " ";

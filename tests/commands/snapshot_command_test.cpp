@@ -31,7 +31,8 @@ class FakeSnapshotView : public SnapshotView {
 class SnapshotTest : public ::testing::Test {
  protected:
   void Snap(const QString& image_path, const QString& current_file) {
-    TakeSnapshot(view_, image_path, current_file, seams_);
+    TakeSnapshot(view_, image_path,
+                 LoadedFiles{.List3 = {current_file}, .CurrentFile = current_file}, seams_);
   }
   QString Folder() const { return QString::fromStdString(folder_.path().string()); }
 
@@ -105,6 +106,18 @@ TEST_F(SnapshotTest, NeverReplacesTheLoadedLog) {
   Snap(Folder() + "/", QString::fromStdString(log));
   EXPECT_EQ(testing::ReadAll(log), "log");
   EXPECT_TRUE(view_.status.contains("keep")) << view_.status.toStdString();
+}
+
+TEST_F(SnapshotTest, NeverReplacesAnEarlierLogOfTheLoad) {
+  // X.z.bmp sorts first; X.z.kss, loaded last, would name the snapshot X.z.bmp.
+  const QString earlier = Folder() + "/X.z.bmp";
+  const QString last = Folder() + "/X.z.kss";
+  std::ofstream(earlier.toStdString()) << "log";
+  TakeSnapshot(view_, Folder() + "/", LoadedFiles{.List3 = {earlier, last}, .CurrentFile = last},
+               seams_);
+  EXPECT_EQ(testing::ReadAll(earlier.toStdString()), "log");
+  EXPECT_EQ(view_.status,
+            Folder() + "/X.z.png.png converted and saved (renamed to keep the loaded logs)");
 }
 
 }  // namespace

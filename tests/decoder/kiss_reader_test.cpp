@@ -148,8 +148,9 @@ TEST(KissLogReader, TellsStampsAndTelemetryByPrefixAndLength) {
   // A stamp that arrives escaped, its bytes only in the reader's scratch space.
   const std::string escaped_stamp = "2017-05-07 \xDB\xDD:00";
   const std::string log = Frame(text_77) + Frame("2017-05-07 08:47:28") +
-                          Frame("2020-01-01 00:00:00") + Frame(text_76) + Frame(text_77) +
-                          Frame(stamp_and_telemetry) + Frame(escaped_stamp) + Frame(text_77);
+                          Frame("2026-01-01 00:00:00") + Frame("2009-12-31 23:59:59") +
+                          Frame(text_76) + Frame(text_77) + Frame(stamp_and_telemetry) +
+                          Frame(escaped_stamp) + Frame(text_77);
 
   for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, log.size()}) {
     Recorded recorded;
@@ -157,17 +158,48 @@ TEST(KissLogReader, TellsStampsAndTelemetryByPrefixAndLength) {
     for (std::size_t at = 0; at < log.size(); at += chunk) reader.Feed(log.substr(at, chunk));
     reader.Finish();
 
-    EXPECT_EQ(recorded.stamps, (std::vector<std::string>{"2017-05-07 08:47:28", stamp_and_telemetry,
-                                                         "2017-05-07 \xDB:00"}))
+    EXPECT_EQ(recorded.stamps,
+              (std::vector<std::string>{"2017-05-07 08:47:28", "2026-01-01 00:00:00",
+                                        stamp_and_telemetry, "2017-05-07 \xDB:00"}))
         << "chunks of " << chunk;
     EXPECT_EQ(recorded.payloads,
               (std::vector<std::string>{std::string(61, '1'), std::string(61, '1'),
                                         stamp_and_telemetry.substr(16), std::string(61, '1')}));
     EXPECT_EQ(recorded.payload_stamps,
-              (std::vector<std::string>{"2016-12-31 23:59:59", "2017-05-07 08:47:28",
+              (std::vector<std::string>{"2016-12-31 23:59:59", "2026-01-01 00:00:00",
                                         stamp_and_telemetry, "2017-05-07 \xDB:00"}))
         << "chunks of " << chunk;
     EXPECT_EQ(reader.StampText(), "2017-05-07 \xDB:00");
+  }
+}
+
+TEST(KissLogReader, StampsAreTheYears2010To2099) {
+  struct Row {
+    std::string text;
+    bool stamp;
+  };
+  const Row rows[] = {
+      {"2017-05-07 08:47:28", true},
+      {"2010", true},
+      {"2020-01-01 00:00:00", true},
+      {"2026-12-13 03:30:00", true},
+      {"2099", true},
+      {"201", true},
+      {"2009-12-31 23:59:59", false},
+      {"2000", false},
+      {"20", false},
+      {"20A5", false},
+      {"2", false},
+      {"", false},
+      {"1999-12-31", false},
+      {" 2017", false},
+  };
+  for (const Row& row : rows) {
+    Recorded recorded;
+    KissLogReader reader(recorded);
+    reader.Feed(Frame(row.text));
+    reader.Finish();
+    EXPECT_EQ(recorded.stamps.size(), row.stamp ? 1u : 0u) << row.text;
   }
 }
 

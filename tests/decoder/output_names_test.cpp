@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace zarvo {
 namespace {
 
@@ -25,7 +27,7 @@ TEST(ReportName, CutsTheFileNameAtItsFirstDot) {
       {"tlm inside a longer name", "/logs/pass1.tlm.kss", {"/logs/pass1.tlm", false}},
   };
   for (const NameCase& row : cases) {
-    const OutputName got = ReportName(row.current_file);
+    const OutputName got = ReportName(row.current_file, {});
     EXPECT_EQ(got.path, row.want.path) << row.name;
     EXPECT_EQ(got.renamed, row.want.renamed) << row.name;
   }
@@ -38,7 +40,7 @@ TEST(CsvName, FollowsTheReportRule) {
       {"a report is not the log", "/logs/pass1.tlm", {"/logs/pass1.csv", false}},
   };
   for (const NameCase& row : cases) {
-    const OutputName got = CsvName(row.current_file);
+    const OutputName got = CsvName(row.current_file, {});
     EXPECT_EQ(got.path, row.want.path) << row.name;
     EXPECT_EQ(got.renamed, row.want.renamed) << row.name;
   }
@@ -65,10 +67,23 @@ TEST(SnapshotName, TurnsKssIntoBmpInTheFileNameOnly) {
       {"no file loaded", "/img/", "", {"/img/", false}},
   };
   for (const Case& row : cases) {
-    const OutputName got = SnapshotName(row.image_path, row.current_file);
+    const OutputName got = SnapshotName(row.image_path, row.current_file, {});
     EXPECT_EQ(got.path, row.want.path) << row.name;
     EXPECT_EQ(got.renamed, row.want.renamed) << row.name;
   }
+}
+
+TEST(OutputNames, NeverAnyLogOfTheLoad) {
+  // X.tlm sorts before X.z.kss, which is loaded last and names the outputs.
+  const std::vector<std::string> load = {"/logs/X.tlm", "/logs/X.csv", "/logs/X-report.tlm",
+                                         "/img/X.z.bmp", "/logs/X.z.kss"};
+  const std::string current = load.back();
+  EXPECT_EQ(ReportName(current, load).path, "/logs/X-report-2.tlm");
+  EXPECT_TRUE(ReportName(current, load).renamed);
+  EXPECT_EQ(CsvName(current, load).path, "/logs/X-export.csv");
+  EXPECT_EQ(SnapshotName("/img/", current, load).path, "/img/X.z.bmp.bmp");
+  EXPECT_EQ(SnapshotName("/other/", current, load).path, "/other/X.z.bmp");
+  EXPECT_FALSE(SnapshotName("/other/", current, load).renamed);
 }
 
 TEST(ConvertedImageName, TurnsBmpIntoPngInTheFileNameOnly) {

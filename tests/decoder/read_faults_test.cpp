@@ -30,6 +30,13 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The most memory this process has held so far.
+long long PeakBytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -119,18 +126,13 @@ TEST(ReadKissFile, FrameWithoutClosingFendCostsOnlyThatFrame) {
   fs::resize_file(path, file_size);
 
   const auto outcome = RunInChild([&] {
-    const auto peak_bytes = [] {
-      rusage usage{};
-      ::getrusage(RUSAGE_SELF, &usage);
-      return static_cast<long long>(usage.ru_maxrss) * 1024;
-    };
-    const long long before = peak_bytes();
+    const long long before = PeakBytes();
     FrameTable table;
     const auto error = LogLoader(table).ReadKissFile(path).error;
     if (error) return error->Message();
     return std::to_string(table.FrameCount()) + " " +
            std::to_string(table.Frames(1).Payload.size()) + " " +
-           std::to_string(peak_bytes() - before);
+           std::to_string(PeakBytes() - before);
   });
   ASSERT_TRUE(outcome);
   std::istringstream fields(*outcome);
@@ -143,6 +145,40 @@ TEST(ReadKissFile, FrameWithoutClosingFendCostsOnlyThatFrame) {
   if (!kAddressSanitizer) {
     EXPECT_LT(growth, 5 * static_cast<long long>(file_size) / 2) << "bytes more at the peak";
   }
+}
+
+// Every record keeps the stamp it was received under; records received under
+// one stamp share it, so a long stamp costs its size once, not once a frame.
+TEST(ReadKissFile, ALongStampIsHeldOnceForAllItsFrames) {
+  const TempFolder folder;
+  const std::string path = (folder / "long-stamp.kss").string();
+  KissLogBuilder log;
+  log.Stamp("2017-05-07 08:47:28 " + std::string(1 << 20, 'x'));
+  for (int i = 0; i < FrameTable::kCapacity; ++i) log.Telemetry({});
+  log.WriteTo(path);
+  const auto file_size = static_cast<long long>(fs::file_size(path));
+
+  const auto outcome = RunInChild([&] {
+    FrameTable table;
+    const long long before = PeakBytes();
+    const auto error = LogLoader(table).ReadKissFile(path).error;
+    if (error) return error->Message();
+    return std::to_string(table.FrameCount()) + " " +
+           std::to_string(table.Frames(FrameTable::kCapacity).Stamp().size()) + " " +
+           std::to_string(PeakBytes() - before);
+  });
+  ASSERT_TRUE(outcome);
+  std::istringstream fields(*outcome);
+  int frames = 0;
+  std::size_t stamp_size = 0;
+  long long growth = 0;
+  ASSERT_TRUE(fields >> frames >> stamp_size >> growth) << *outcome;
+  EXPECT_EQ(frames, FrameTable::kCapacity);
+  EXPECT_EQ(stamp_size, 20u + (1u << 20));
+  // The read blocks, the reader's copy of the stamp, the one the records share
+  // and the allocator's slack: a few times the file, where a copy per record
+  // took a thousand times.
+  if (!kAddressSanitizer) EXPECT_LT(growth, 10 * file_size) << "bytes more at the peak";
 }
 
 }  // namespace
