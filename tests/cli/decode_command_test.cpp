@@ -178,7 +178,7 @@ TEST_F(DecodeCommandTest, DumpsInEachFormat) {
   };
   const Case cases[] = {
       {"tsv", "1\t2026-12-13 03:04:05 \"q\"\\\xE9\t2017/05/07 08:47:07\t7.00\t",
-       "\tSLEEP\t0\t0\n"},
+       "\t0\tWAKE\t0\t0\n"},
       {"json",
        "{\"frame\":1,\"stamp\":\"2026-12-13 03:04:05\\u0009\\\"q\\\"\\\\\xC3\xA9\","
        "\"obc_time\":\"2017/05/07 08:47:07\",\"channels\":{\"Status Power MCU\":7.00,",
