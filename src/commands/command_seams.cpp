@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QProcess>
 
+#include "commands/tnc_dialog.h"
+
 namespace zarvo {
 namespace {
 
@@ -14,6 +16,14 @@ std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
                          QStringLiteral("All Files (*)")});
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFiles();
+}
+
+std::optional<QString> ChooseFollowedLog(QWidget* parent) {
+  const QString path = QFileDialog::getOpenFileName(
+      parent, QStringLiteral("Follow Kissfile"), QString(),
+      QStringLiteral("Log Files (*.kss);;Text Files (*.txt);;All Files (*)"));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
 }
 
 void ShowMessage(QWidget* parent, const MessageRequest& message) {
@@ -34,6 +44,8 @@ CommandSeams DesktopSeams() {
           [](const QString& program, const QStringList& arguments) {
             return QProcess::startDetached(program, arguments);
           },
+      .choose_tnc = ChooseTncWithRememberedSettings,
+      .choose_followed_log = ChooseFollowedLog,
   };
 }
 

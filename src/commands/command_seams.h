@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -15,6 +16,15 @@ struct MessageRequest {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
+// Where to listen for a TNC and where to keep the logs recorded meanwhile.
+struct ListenRequest {
+  bool serial = false;  // else KISS over TCP
+  QString tcp_address;  // HOST:PORT
+  QString serial_device;
+  qint32 serial_speed = 9600;
+  QString record_folder;
+};
+
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
 // pending events and process starts. Tests replace them to answer at once.
 struct CommandSeams {
@@ -24,6 +34,13 @@ struct CommandSeams {
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+  // The TNC to listen to; nullopt when the user cancels. The desktop's dialog
+  // remembers the choice between runs.
+  std::function<std::optional<ListenRequest>(QWidget* parent)> choose_tnc = {};
+  // A log to follow; nullopt when the user cancels.
+  std::function<std::optional<QString>(QWidget* parent)> choose_followed_log = {};
+  // The time of reception stamped on each packet.
+  std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
 };
 
 CommandSeams DesktopSeams();

@@ -5,11 +5,13 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include "commands/command_seams.h"
+#include "commands/live_command.h"
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
 #include "decoder/frame_table.h"
@@ -24,7 +26,7 @@ class TrendChart;
 // The main window: the channel grid of the power system, the trend chart,
 // the status line, the frame selector and the menus. It owns the program's
 // state: the frame table, the loaded files and the selected channel.
-class Form1 : public QMainWindow, private LoadView, private SnapshotView {
+class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   Q_OBJECT
 
  public:
@@ -48,6 +50,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
  private:
   void Form_Load();
   void BuildMenus();
+  void BuildLiveMenuItems(QMenu* file_menu);
   void BuildChartBox(QWidget* client);
   void BuildBottomRow(QWidget* client);
   void ApplyConfiguration();
@@ -55,11 +58,12 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   // What the grid's value boxes show, for the report's table.
   std::array<std::string, kChannelCount> ShownTexts() const;
 
-  // LoadView and SnapshotView
+  // LiveView and SnapshotView
   void PrepareNewLoad() override;
   void ShowStatus(const QString& text) override;
   void SetBusy(bool busy) override;
   void FileLoaded() override;
+  void FramesArrived() override;
   QWidget* DialogParent() override { return this; }
   void SetSnapshotControlsVisible(bool visible) override;
   QImage GrabClientArea() override;
@@ -82,6 +86,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
   QPointer<InfoWindow> info_;
+  LiveCommand* live_ = nullptr;
 };
 
 }  // namespace zarvo
