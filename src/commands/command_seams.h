@@ -18,11 +18,11 @@ struct MessageRequest {
 
 // Where to listen for a TNC and where to keep the logs recorded meanwhile.
 struct ListenRequest {
-  bool serial = false;  // else KISS over TCP
-  QString tcp_address;  // HOST:PORT
-  QString serial_device;
+  bool serial = false;       // else KISS over TCP
+  QString tcp_address = {};  // HOST:PORT
+  QString serial_device = {};
   qint32 serial_speed = 9600;
-  QString record_folder;
+  QString record_folder = {};
 };
 
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
