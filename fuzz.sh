@@ -15,7 +15,7 @@ targets=(kiss_reader hex_to_long conf_ini report_csv)
 work=build/fuzz/run
 jobs=$(nproc)
 
-cmake --preset fuzz -G Ninja >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --parallel "$jobs" | grep -v '^\[' || true
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 

@@ -3,5 +3,5 @@
 set -euo pipefail
 preset=${1:-dev}
 cd "$(dirname "$0")/.."
-cmake --preset "$preset" -G Ninja >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" --parallel "$(nproc)"

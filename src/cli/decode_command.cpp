@@ -14,6 +14,7 @@
 #include "decoder/display_format.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "decoder/log_order.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
 #include "decoder/report.h"

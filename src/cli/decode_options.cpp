@@ -1,9 +1,6 @@
 #include "cli/decode_options.h"
 
-#include <algorithm>
 #include <charconv>
-
-#include "decoder/ascii_case.h"
 
 namespace zarvo::cli {
 namespace {
@@ -14,8 +11,9 @@ constexpr std::string_view kUsage =
   or:  zarvo-decode --listen-serial DEVICE[:SPEED] [--record FILE] [--format F]
   or:  zarvo-decode --follow FILE [--format F]
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
-ascending name order without regard to case, as the window's Open command reads
-them; the frame table keeps the first 1000 telemetry frames. Without options a
+ascending name order, byte by byte without regard to the case of A-Z, as the
+window's Open command reads them; the frame table keeps the first 1000
+telemetry frames. Without options a
 summary is printed: files read, telemetry frames, time stamps and frames not
 kept.
 
@@ -168,15 +166,6 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
   if (options.help || options.version) return options;
   if (auto error = CheckCombination(options, format_given)) return *error;
   return options;
-}
-
-std::vector<std::string> SortedLogFiles(std::vector<std::string> files) {
-  std::ranges::stable_sort(files, [](const std::string& a, const std::string& b) {
-    return std::ranges::lexicographical_compare(a, b, [](char x, char y) {
-      return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
-    });
-  });
-  return files;
 }
 
 std::string_view DecodeUsage() { return kUsage; }

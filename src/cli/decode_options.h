@@ -39,11 +39,6 @@ struct UsageError {
 // frames (the range of --frame) are left to the caller.
 std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std::string> args);
 
-// The files in the order the window's Open command loads them: ascending by
-// the whole path without regard to case, so a.kss comes before B.kss and
-// pass10.kss before pass2.kss. Paths equal but for case keep their order.
-std::vector<std::string> SortedLogFiles(std::vector<std::string> files);
-
 std::string_view DecodeUsage();
 
 }  // namespace zarvo::cli

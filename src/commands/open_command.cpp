@@ -5,6 +5,8 @@
 #include <QScopeGuard>
 #include <algorithm>
 
+#include "decoder/log_order.h"
+
 namespace zarvo {
 namespace {
 
@@ -28,7 +30,7 @@ bool SelectionFitsBuffer(const QStringList& paths) {
 
 void SortLogFiles(QStringList& paths) {
   std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    return LogNameLess(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString());
   });
 }
 

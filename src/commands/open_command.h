@@ -50,7 +50,8 @@ inline constexpr int kSelectionBufferChars = 2048;
 // names NUL-separated and NUL-terminated (one path alone: path and NUL).
 bool SelectionFitsBuffer(const QStringList& paths);
 
-// Case-insensitive ascending name order: a.kss before B.kss, pass10 before pass2.
+// Sorts the chosen paths in the order logs are read (LogNameLess), as the
+// file system names them.
 void SortLogFiles(QStringList& paths);
 
 // "Open Kissfile": starts a new load, lets the user choose log files (a

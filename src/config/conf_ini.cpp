@@ -94,7 +94,9 @@ ConfSettings ReadConfIni(const std::string& path) {
   FileText file = ReadWholeFile(path);
   if (file.text) return ParseConfIni(*file.text);
   ConfSettings defaults;
-  defaults.unread_reason = std::move(file.unread_reason);
+  if (!file.unread_reason.empty()) {
+    defaults.error = FileError{path, "read", std::move(file.unread_reason)};
+  }
   return defaults;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/file_error.h"
+
 namespace zarvo {
 
 // Looked for in the program's own folder.
@@ -19,9 +21,9 @@ inline constexpr std::size_t kMaxConfIniBytes = std::size_t{4} << 20;
 struct ConfSettings {
   std::optional<std::string> image_path;       // snapshot folder prefix, taken as written
   std::optional<bool> show_screenshot_button;  // true only for the value YES
-  // Why a conf.ini that is there was not read ("Is a directory", ...); empty
+  // Why a conf.ini that is there was not read ("Is a directory", ...); none
   // when it was read, and when there is none, as there need not be.
-  std::string unread_reason;
+  std::optional<FileError> error;
 };
 
 // Reads the settings from the text of conf.ini (8-bit bytes).

@@ -12,6 +12,8 @@ namespace zarvo {
 namespace {
 
 constexpr int kTempNameAttempts = 100;
+// Symbolic links followed before giving up, as the system itself does.
+constexpr int kMaxLinks = 40;
 
 std::string Folder(const std::string& path) {
   const std::size_t last_separator = path.rfind('/');
@@ -52,9 +54,10 @@ void SyncFolder(const std::string& folder) {
 }  // namespace
 
 TempFile CreateTempFileBeside(const std::string& target) {
+  // A name of its own rather than the target's with more added, which would
+  // be too long for a target name near the limit.
   const std::size_t name_start = target.rfind('/') + 1;  // 0 when there is no folder
-  const std::string prefix =
-      target.substr(0, name_start) + "." + target.substr(name_start) + ".tmp-";
+  const std::string prefix = target.substr(0, name_start) + ".zarvo.tmp-";
   std::minstd_rand random(std::random_device{}());
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     TempFile temp{-1, prefix + RandomSuffix(random)};
@@ -65,28 +68,81 @@ TempFile CreateTempFileBeside(const std::string& target) {
   return {-1, {}, EEXIST};
 }
 
+namespace {
+
+// The file a path names once symbolic links are followed, as far as they lead
+// (even to a file that does not exist yet); `path` itself when it is no link.
+std::string FollowLinks(const std::string& path) {
+  std::string followed = path;
+  for (int link = 0; link < kMaxLinks; ++link) {
+    struct stat status {};
+    if (::lstat(followed.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return followed;
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    const ssize_t size = ::readlink(followed.c_str(), target.data(), target.size());
+    if (size < 0 || static_cast<std::size_t>(size) >= target.size()) return followed;
+    target.resize(static_cast<std::size_t>(size));
+    if (!target.starts_with('/')) {
+      const std::size_t last_separator = followed.rfind('/');
+      if (last_separator != std::string::npos) {
+        target = followed.substr(0, last_separator + 1) + target;
+      }
+    }
+    followed = std::move(target);
+  }
+  return followed;
+}
+
+// Writes over an existing file where no temporary file can be made beside it
+// (a folder the user may not write in): not atomic, but what a plain write
+// would do. Returns the errno of a failure, or 0.
+int WriteInPlace(const std::string& path, std::string_view contents) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (!WriteAll(fd, contents) || ::ftruncate(fd, static_cast<off_t>(contents.size())) != 0 ||
+      ::fsync(fd) != 0) {
+    error = errno;
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
                                         const TempFileMaker& make_temp) {
-  const TempFile temp = make_temp(path);
-  if (temp.fd < 0) return FileError{path, "written", std::strerror(temp.error)};
+  const auto failed = [&path](int error) {
+    return FileError{path, "written", std::strerror(error)};
+  };
+  // A report reached through a symbolic link is written where the link
+  // points, and the link stays a link.
+  const std::string target = FollowLinks(path);
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+  const TempFile temp = make_temp(target);
+  if (temp.fd < 0) {
+    const bool folder_refused = temp.error == EACCES || temp.error == EPERM;
+    if (!folder_refused || !exists || ::access(target.c_str(), W_OK) != 0) {
+      return failed(temp.error);
+    }
+    if (const int error = WriteInPlace(target, contents)) return failed(error);
+    return std::nullopt;
+  }
 
   const auto fail = [&](int error) {
     ::unlink(temp.path.c_str());
-    return FileError{path, "written", std::strerror(error)};
+    return failed(error);
   };
-
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ::fchmod(temp.fd, existing.st_mode & 07777);
-  }
+  if (exists) ::fchmod(temp.fd, existing.st_mode & 07777);
   if (!WriteAll(temp.fd, contents) || ::fsync(temp.fd) != 0) {
     const int error = errno;
     ::close(temp.fd);
     return fail(error);
   }
   if (::close(temp.fd) != 0) return fail(errno);
-  if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail(errno);
-  SyncFolder(Folder(path));
+  if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(errno);
+  SyncFolder(Folder(target));
   return std::nullopt;
 }
 

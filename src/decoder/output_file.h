@@ -26,10 +26,12 @@ using TempFileMaker = std::function<TempFile(const std::string& target)>;
 TempFile CreateTempFileBeside(const std::string& target);
 
 // Writes `contents` as the whole of the file at `path`: into a temporary file
-// beside it, flushed to disk, then renamed over `path`. A failed write leaves
-// an existing file as it was and removes the temporary file. An existing
-// file's permissions carry over to the new one. The error names `path` as
-// not "written".
+// beside it, flushed to disk, then renamed over it. A failed write leaves an
+// existing file as it was and removes the temporary file. An existing file's
+// permissions carry over to the new one. A symbolic link is followed and its
+// target written; the link stays. Where no temporary file can be made (a
+// folder the user may not write in) but the file exists and may be written,
+// it is written in place. The error names `path` as not "written".
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
                                         const TempFileMaker& make_temp = CreateTempFileBeside);
 

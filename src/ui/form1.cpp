@@ -194,9 +194,9 @@ void Form1::ApplyConfiguration() {
   const ConfSettings settings = ReadConfIni(QFile::encodeName(path).toStdString());
   if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
   if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
-  if (!settings.unread_reason.empty()) {
-    ShowStatus(QStringLiteral("%1 was not read: %2; the default settings stand")
-                   .arg(path, QString::fromStdString(settings.unread_reason)));
+  if (settings.error) {
+    ShowStatus(QFile::decodeName(settings.error->Message().c_str()) +
+               QStringLiteral("; the default settings stand"));
   }
 }
 
@@ -206,7 +206,12 @@ void Form1::InitChannelLabels() {
 }
 
 void Form1::ShowFrame() {
-  const FrameRecord& record = table_.Frames(HScroll1->value());
+  // Once a load has frames the selector stays within them. A load without
+  // any shows a record never written, as at start, not one of a load before.
+  static const FrameRecord kNeverWritten;
+  const int frame_number = HScroll1->value();
+  const FrameRecord& record =
+      table_.FrameCount() == 0 ? kNeverWritten : table_.Frames(frame_number);
   const std::string separator = QLocale().decimalPoint().toStdString();
   for (int n = 0; n < kChannelCount; ++n) {
     // Values are ASCII but for the separator, which may lie outside Latin-1.
@@ -234,6 +239,7 @@ void Form1::HScroll1_Change() {
   const int count = table_.FrameCount();
   if (count == 0) {
     HScroll1->setEnabled(false);
+    Text2->clear();  // no count of a load before
     return;
   }
   {

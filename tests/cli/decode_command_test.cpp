@@ -12,6 +12,7 @@
 
 #include "cli/decode_options.h"
 #include "decoder/channel_table.h"
+#include "support/two_payloads.h"
 
 namespace zarvo::cli {
 namespace {
@@ -72,10 +73,11 @@ class DecodeCommandTest : public ::testing::Test {
     return (dir_ / name).string();
   }
 
-  static Outcome Decode(const std::vector<std::string>& args) {
+  static Outcome Decode(const std::vector<std::string>& args,
+                        std::string_view decimal_separator = ",") {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunDecodeCommand(args, out, err, ",");
+    const int status = RunDecodeCommand(args, out, err, decimal_separator);
     return {status, out.str(), err.str()};
   }
 
@@ -143,6 +145,18 @@ TEST_F(DecodeCommandTest, NoOutputReplacesAnyLogOfTheLoad) {
   EXPECT_EQ(Contents(csv_log), Contents(a_));
   EXPECT_TRUE(fs::exists(dir_ / "X-report.tlm"));
   EXPECT_TRUE(fs::exists(dir_ / "X-export.csv"));
+}
+
+// The fixture's report and CSV file, written out by hand, byte for byte.
+TEST_F(DecodeCommandTest, WritesTheGoldenReportAndCsv) {
+  const fs::path data = fs::path(ZARVO_SOURCE_DIR) / "tests" / "data";
+  ASSERT_EQ(Contents(data / "two-frames.kss"), zarvo::testing::TwoFramesLog())
+      << "tests/data/two-frames.kss is no longer what the builder makes";
+  const std::string log = Write("two-frames.kss", Contents(data / "two-frames.kss"));
+  const Outcome run = Decode({log, "--tlm", "--csv"}, ".");
+  ASSERT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(Contents(dir_ / "two-frames.tlm"), Contents(data / "two-frames.tlm"));
+  EXPECT_EQ(Contents(dir_ / "two-frames.csv"), Contents(data / "two-frames.csv"));
 }
 
 TEST_F(DecodeCommandTest, DumpsEveryFrameWithoutTheLimit) {
@@ -284,11 +298,6 @@ TEST_F(DecodeCommandTest, WarnsOfALogCutShort) {
   const Outcome run = Decode({cut});
   EXPECT_EQ(run.status, kExitSuccess);
   EXPECT_EQ(run.err, "zarvo-decode: " + cut + ": the log ends inside a frame (cut short?)\n");
-}
-
-TEST(SortedLogFiles, IgnoresCase) {
-  EXPECT_EQ(SortedLogFiles({"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"}),
-            (std::vector<std::string>{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));
 }
 
 TEST(DecodeCommand, ReadsTheExampleLog) {

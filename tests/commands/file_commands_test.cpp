@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <sstream>
 
 #include "decoder/log_loader.h"
@@ -136,46 +135,48 @@ std::string ReadOnlyFolder(const std::filesystem::path& folder) {
   return testing::BecomeOrdinaryUser();
 }
 
-TEST_F(FileCommandsTest, AFailedWriteKeepsTheOldReportByteForByte) {
-  struct Case {
-    std::string name;
-    std::function<std::string(const std::filesystem::path&)> make_unwritable;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"full disk", FillUpOwnFileSystem, "No space left on device"},
-      {"read-only folder, as an ordinary user", ReadOnlyFolder, "Permission denied"},
-  };
-  for (const Case& c : cases) {
-    const TempFolder folder;
-    const QString log = QString::fromStdString((folder / "pass1.kss").string());
-    const auto outcome = testing::RunInChild([&] {
-      if (std::string why = c.make_unwritable(folder.path()); !why.empty()) return why;
-      FrameTable table;
-      if (LogLoader(table).ReadKissFile(log.toStdString()).error)
-        return std::string("log not read");
-      std::string seen = WriteTLMFile(Only(log), table, shown_).toStdString() + "\n";
-      seen += ReadAll(folder / "pass1.tlm") + "\n";
-      for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-        seen += entry.path().filename().string() + " ";
-      }
-      return seen;
-    });
-    ASSERT_TRUE(outcome) << c.name;
-    if (outcome->starts_with(testing::kSkipMark)) {
-      std::cout << c.name << ": " << *outcome << '\n';
-      continue;
+struct UnwritableCase {
+  std::string name;
+  std::function<std::string(const std::filesystem::path&)> make_unwritable;
+  std::string reason;
+};
+
+class FailedWriteTest : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(FailedWriteTest, KeepsTheOldReportByteForByte) {
+  const UnwritableCase& c = GetParam();
+  const TempFolder folder;
+  const QString log = QString::fromStdString((folder / "pass1.kss").string());
+  const auto outcome = testing::RunInChild([&] {
+    if (std::string why = c.make_unwritable(folder.path()); !why.empty()) return why;
+    FrameTable table;
+    if (LogLoader(table).ReadKissFile(log.toStdString()).error) return std::string("log not read");
+    std::string seen = WriteTLMFile(Only(log), table, {}).toStdString() + "\n";
+    seen += ReadAll(folder / "pass1.tlm") + "\n";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      seen += entry.path().filename().string() + " ";
     }
-    const std::string report = (folder / "pass1.tlm").string();
-    EXPECT_TRUE(outcome->starts_with(report + " could not be written: " + c.reason + "\n"))
-        << c.name << ": " << *outcome;
-    EXPECT_NE(outcome->find("\nthe report written yesterday\r\n\n"), std::string::npos)
-        << c.name << ": " << *outcome;
-    EXPECT_EQ(outcome->find(".tmp-"), std::string::npos) << c.name << ": " << *outcome;
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
-  }
+    return seen;
+  });
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  ASSERT_TRUE(outcome);
+  if (outcome->starts_with(testing::kSkipMark)) GTEST_SKIP() << *outcome;
+  const std::string report = (folder / "pass1.tlm").string();
+  EXPECT_TRUE(outcome->starts_with(report + " could not be written: " + c.reason + "\n"))
+      << *outcome;
+  EXPECT_NE(outcome->find("\nthe report written yesterday\r\n\n"), std::string::npos) << *outcome;
+  EXPECT_EQ(outcome->find(".tmp-"), std::string::npos) << *outcome;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Unwritable, FailedWriteTest,
+    ::testing::Values(UnwritableCase{"FullDisk", FillUpOwnFileSystem, "No space left on device"},
+                      // The report there is root's own, so the ordinary user may
+                      // not write it in place either.
+                      UnwritableCase{"ReadOnlyFolderAsOrdinaryUser", ReadOnlyFolder,
+                                     "Permission denied"}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zarvo

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <fstream>
 
+#include "decoder/log_order.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -181,10 +183,18 @@ TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {
   EXPECT_FALSE(SelectionFitsBuffer(names(186, 10)));
 }
 
-TEST(SortLogFiles, IgnoresCaseAndComparesCharacterByCharacter) {
-  QStringList paths{"/l/pass2.kss", "/l/B.kss", "/l/pass10.kss", "/l/a.kss"};
+TEST(SortLogFiles, SortsAsTheCommandLineDoes) {
+  const QStringList chosen{"/l/pass2.kss", "/l/éa.kss",     "/l/B.kss",
+                           "/l/Éz.kss",    "/l/pass10.kss", "/l/a.kss"};
+  QStringList paths = chosen;
   SortLogFiles(paths);
-  EXPECT_EQ(paths, (QStringList{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss"}));
+  EXPECT_EQ(paths, (QStringList{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss",
+                                "/l/Éz.kss", "/l/éa.kss"}));
+  std::vector<std::string> bytes;
+  for (const QString& path : chosen) bytes.push_back(QFile::encodeName(path).toStdString());
+  std::vector<std::string> window;
+  for (const QString& path : paths) window.push_back(QFile::encodeName(path).toStdString());
+  EXPECT_EQ(window, SortedLogFiles(bytes));
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(ReadConfIniTest, ReadsOnlyWholeRegularFiles) {
     const ConfSettings got = ReadConfIni(c.make_path());
     EXPECT_EQ(got.image_path, c.want.image_path) << c.name;
     EXPECT_EQ(got.show_screenshot_button, c.want.show_screenshot_button) << c.name;
-    EXPECT_EQ(got.unread_reason, c.unread_reason) << c.name;
+    EXPECT_EQ(got.error ? got.error->reason : "", c.unread_reason) << c.name;
   }
 }
 

@@ -86,24 +86,70 @@ TEST_F(WriteWholeFileTest, FullDiskLeavesTheOldFileIntact) {
 }
 
 // Root writes into read-only folders anyway, so the write is done as an
-// ordinary user.
-TEST_F(WriteWholeFileTest, ReadOnlyFolderIsReportedAndLeftAlone) {
-  const std::string old_contents = "the report written yesterday\r\n";
-  std::ofstream(target_, std::ios::binary) << old_contents;
-  fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                  fs::perm_options::remove);
+// ordinary user. Where the report itself may be written, it is written in
+// place; where not, it is left alone and the reason told.
+TEST_F(WriteWholeFileTest, ReadOnlyFolderWritesAWritableReportInPlace) {
+  struct Case {
+    std::string name;
+    fs::perms report_permissions;
+    std::string want_message;
+    std::string want_contents;
+  };
+  const std::string old_contents = "the report written yesterday, longer than today's\r\n";
+  const Case cases[] = {
+      {"report writable by all",
+       fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec),
+       "written", "report\r\n"},
+      {"report writable by its owner only", fs::perms::owner_read | fs::perms::owner_write,
+       target_ + " could not be written: Permission denied", old_contents},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    std::ofstream(target_, std::ios::binary) << old_contents;
+    fs::permissions(target_, c.report_permissions);
+    fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 
-  const auto message = testing::RunInChild([&] {
-    if (std::string why = testing::BecomeOrdinaryUser(); !why.empty()) return why;
-    const auto error = WriteWholeFile(target_, "report\r\n");
-    return error ? error->Message() : std::string("written");
-  });
+    const auto message = testing::RunInChild([&] {
+      if (std::string why = testing::BecomeOrdinaryUser(); !why.empty()) return why;
+      const auto error = WriteWholeFile(target_, "report\r\n");
+      return error ? error->Message() : std::string("written");
+    });
 
-  ASSERT_TRUE(message);
-  if (message->starts_with(testing::kSkipMark)) GTEST_SKIP() << *message;
-  EXPECT_EQ(*message, target_ + " could not be written: Permission denied");
-  EXPECT_EQ(Contents(target_), old_contents);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"pass1.tlm"});
+    ASSERT_TRUE(message) << c.name;
+    if (message->starts_with(testing::kSkipMark)) GTEST_SKIP() << *message;
+    EXPECT_EQ(*message, c.want_message) << c.name;
+    EXPECT_EQ(Contents(target_), c.want_contents) << c.name;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"pass1.tlm"}) << c.name;
+  }
+}
+
+TEST_F(WriteWholeFileTest, WritesANameOfAnyAllowedLength) {
+  // 255 bytes is the longest file name; the temporary name must not add to it.
+  const std::string longest = (dir_ / std::string(255, 'r')).string();
+  const auto error = WriteWholeFile(longest, "report\r\n");
+  ASSERT_FALSE(error) << error->Message();
+  EXPECT_EQ(Contents(longest), "report\r\n");
+  EXPECT_EQ(Entries().size(), 1u);
+}
+
+TEST_F(WriteWholeFileTest, WritesThroughSymbolicLinks) {
+  fs::create_directory(dir_ / "reports");
+  std::ofstream(dir_ / "reports" / "pass1.tlm", std::ios::binary) << "yesterday\r\n";
+  // pass1.tlm -> link -> reports/pass1.tlm, relative links both; and a link
+  // to a report not written yet.
+  fs::create_symlink("reports/pass1.tlm", dir_ / "link");
+  fs::create_symlink("link", target_);
+  fs::create_symlink("reports/new.tlm", dir_ / "new.tlm");
+
+  ASSERT_FALSE(WriteWholeFile(target_, "today\r\n"));
+  ASSERT_FALSE(WriteWholeFile((dir_ / "new.tlm").string(), "new\r\n"));
+
+  EXPECT_TRUE(fs::is_symlink(target_));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "new.tlm"));
+  EXPECT_EQ(Contents(dir_ / "reports" / "pass1.tlm"), "today\r\n");
+  EXPECT_EQ(Contents(dir_ / "reports" / "new.tlm"), "new\r\n");
 }
 
 }  // namespace

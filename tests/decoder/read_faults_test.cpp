@@ -178,7 +178,9 @@ TEST(ReadKissFile, ALongStampIsHeldOnceForAllItsFrames) {
   // The read blocks, the reader's copy of the stamp, the one the records share
   // and the allocator's slack: a few times the file, where a copy per record
   // took a thousand times.
-  if (!kAddressSanitizer) EXPECT_LT(growth, 10 * file_size) << "bytes more at the peak";
+  if (!kAddressSanitizer) {
+    EXPECT_LT(growth, 10 * file_size) << "bytes more at the peak";
+  }
 }
 
 }  // namespace

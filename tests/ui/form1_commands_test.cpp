@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -86,6 +87,44 @@ TEST_F(Form1CommandsTest, ReportTableHoldsWhatTheGridShows) {
   EXPECT_NE(ReadAll(report).find("Batt Voltage                    shown     V"), std::string::npos);
 }
 
+TEST_F(Form1CommandsTest, ALoadWithoutTelemetryShowsNothingOfTheLoadBefore) {
+  Start();
+  KissLogBuilder().Pass(5, 200).WriteTo(folder_ / "pass.kss");
+  KissLogBuilder().Stamp("2026-12-13 03:30:00").WriteTo(folder_ / "quiet.kss");
+  const QString quiet = QString::fromStdString((folder_ / "quiet.kss").string());
+  chosen_ = QStringList{QString::fromStdString((folder_ / "pass.kss").string())};
+  Trigger("MenuFileOpen");
+  ASSERT_EQ(Find<QLineEdit>("Text1_3")->text(), QStringLiteral("8.65"));
+  ASSERT_EQ(Find<QLineEdit>("Text2")->text(), QStringLiteral("#1 / 5"));
+
+  chosen_ = QStringList{quiet};
+  Trigger("MenuFileOpen");
+  // As a freshly started program shows a selected channel: a record never written.
+  EXPECT_EQ(Find<QLineEdit>("Text1_3")->text(), QStringLiteral("0.00"));
+  EXPECT_EQ(Find<QLineEdit>("Text1_10")->text(), QStringLiteral("ERR"));
+  EXPECT_EQ(Find<QLabel>("Label1")->text(), QString());
+  EXPECT_EQ(Find<QLineEdit>("Text2")->text(), QString());
+  EXPECT_EQ(Status(), quiet + ": the log holds no telemetry frames");
+
+  Trigger("WriteTLMFile");
+  const std::string report = ReadAll(folder_ / "quiet.tlm");
+  EXPECT_EQ(report.find("8.65"), std::string::npos) << report;
+  EXPECT_EQ(report.find(" | "), report.find(" |  ")) << "no frame lines: " << report;
+}
+
+// The fixture's report and CSV file, written out by hand, byte for byte.
+TEST_F(Form1CommandsTest, WritesTheGoldenReportAndCsv) {
+  Start();
+  const std::filesystem::path data = std::filesystem::path(ZARVO_SOURCE_DIR) / "tests" / "data";
+  std::filesystem::copy_file(data / "two-frames.kss", folder_ / "two-frames.kss");
+  chosen_ = QStringList{QString::fromStdString((folder_ / "two-frames.kss").string())};
+  Trigger("MenuFileOpen");
+  Trigger("WriteTLMFile");
+  Trigger("WriteCSVFile");
+  EXPECT_EQ(ReadAll(folder_ / "two-frames.tlm"), ReadAll(data / "two-frames.tlm"));
+  EXPECT_EQ(ReadAll(folder_ / "two-frames.csv"), ReadAll(data / "two-frames.csv"));
+}
+
 TEST_F(Form1CommandsTest, CsvUsesTheGridsDecimalSeparator) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   Start();
@@ -146,7 +185,7 @@ TEST_F(Form1CommandsTest, OddConfIniFilesLeaveTheDefaultsAndUnreadOnesSayWhy) {
        [&] { std::ofstream(folder_ / "conf.ini") << "SCREENSHOT=YES\nIMAGE_PATH=/tmp/\n"; }, "",
        false},
       {"a folder", [&] { std::filesystem::create_directory(folder_ / "conf.ini"); },
-       conf_ini + " was not read: Is a directory; the default settings stand", true},
+       conf_ini + " could not be read: Is a directory; the default settings stand", true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(folder_ / "conf.ini");

@@ -9,9 +9,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <fstream>
 
 #include "decoder/display_format.h"
 #include "support/kiss_log_builder.h"
+#include "support/two_payloads.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -151,7 +153,7 @@ TEST_F(Form1Test, FrameSelectorFollowsLoadsAndCompletedMoves) {
   EXPECT_EQ(Counter(), QStringLiteral("#3 / 3"));
 }
 
-TEST_F(Form1Test, LoadWithoutFramesLeavesCounterAndSelectorAlone) {
+TEST_F(Form1Test, LoadWithoutFramesEmptiesCounterAndDisablesSelector) {
   Open(QStringList{WriteLog("none.kss", 0)});
   EXPECT_TRUE(Counter().isEmpty());
   EXPECT_FALSE(Selector()->isEnabled());
@@ -159,7 +161,7 @@ TEST_F(Form1Test, LoadWithoutFramesLeavesCounterAndSelectorAlone) {
 
   Open(QStringList{WriteLog("some.kss", 4)});
   Open(QStringList{WriteLog("none-again.kss", 0)});
-  EXPECT_EQ(Counter(), QStringLiteral("#1 / 4"));
+  EXPECT_TRUE(Counter().isEmpty()) << "no count of the load before";
   EXPECT_FALSE(Selector()->isEnabled());
 }
 
@@ -173,6 +175,24 @@ TEST_F(Form1Test, OpenEmptiesValuesButKeepsTheRestUntilAFileIsRead) {
       Find<QLineEdit>(QStringLiteral("Text4"))->text().contains(QStringLiteral("missing.kss")));
   EXPECT_EQ(form_.Frames().FrameCount(), 0);
   EXPECT_FALSE(Selector()->isEnabled());  // no frame 1 to step to
+}
+
+TEST_F(Form1Test, GridShowsEachChannelFromItsOwnByteAndFormula) {
+  const auto& payloads = testing::kTwoPayloads;
+  for (int i = 0; i < kPayloadByteCount; ++i) {
+    ASSERT_NE(payloads[0].bytes[i], payloads[1].bytes[i]) << "byte " << i + 1;
+  }
+  std::ofstream(folder_ / "two.kss", std::ios::binary) << testing::TwoFramesLog();
+  Open(QStringList{QString::fromStdString((folder_ / "two.kss").string())});
+
+  for (int frame = 1; frame <= 2; ++frame) {
+    Selector()->setValue(frame);
+    ASSERT_EQ(Counter(), QStringLiteral("#%1 / 2").arg(frame));
+    for (int n = 0; n < kChannelCount; ++n) {
+      EXPECT_EQ(Value(n)->text().toStdString(), payloads[frame - 1].texts[n])
+          << "frame " << frame << ", channel " << n;
+    }
+  }
 }
 
 TEST_F(Form1Test, ShowsASeparatorFromBeyondLatin1) {
