@@ -26,8 +26,9 @@ enum class KissFraming {
   // starts a skip up to and including the next FEND, so two frames that share
   // one FEND lose the second, and FEND FEND gives an empty frame.
   kLog,
-  // As a TNC sends on its line: every FEND may open a frame, bytes before the
-  // first FEND are dropped and empty frames (FEND FEND) are no frames.
+  // As a TNC sends on its line: every FEND ends the frame before it and opens
+  // the next, bytes before the first FEND are dropped and empty frames (FEND
+  // FEND) are no frames.
   kLine,
 };
 
@@ -131,11 +132,13 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
           partial_.clear();
         }
         next = fend + 1;
-        // Usually the next frame opens right away; stay collecting.
+        // On a line the closing FEND opens the next frame; in a log the next
+        // frame usually opens right away.
+        if (framing_ == KissFraming::kLine) break;
         if (next < end && static_cast<unsigned char>(*next) == kFend) {
           ++next;
         } else {
-          state_ = framing_ == KissFraming::kLine ? State::kSkipping : State::kBetweenFrames;
+          state_ = State::kBetweenFrames;
         }
         break;
       }

@@ -40,53 +40,31 @@ TEST(KissSplitterOnALine, EveryFendOpensAFrameAndLongFramesAreDropped) {
     std::vector<std::string> frames;
     long long dropped;
   };
+  // Frames are data frames on port 0: a type byte 00, then the text.
+  const auto data = [](const std::string& text) { return "\x00"s + text; };
+  const std::string fend = "\xC0";
   const Case cases[] = {
-      {"garbage before a frame",
-       "junk\xC0\x00"s
-       "A\xC0"s,
-       {"\x00"s
-        "A"},
-       0},
+      {"garbage before a frame", "junk" + fend + data("A") + fend, {data("A")}, 0},
       {"double FENDs",
-       "\xC0\xC0\x00"s
-       "A\xC0\xC0\xC0\x00"s
-       "B\xC0"s,
-       {"\x00"s
-        "A",
-        "\x00"s
-        "B"},
+       fend + fend + data("A") + fend + fend + fend + data("B") + fend,
+       {data("A"), data("B")},
        0},
-      {"garbage between frames",
-       "\xC0\x00"s
-       "A\xC0xy\xC0\x00"s
-       "B\xC0"s,
-       {"\x00"s
-        "A",
-        "\x00"s
-        "B"},
+      {"frames sharing a FEND",
+       fend + data("A") + fend + data("B") + fend,
+       {data("A"), data("B")},
        0},
-      {"escapes kept as received", "\xC0\x00\xDB\xDC\xC0"s, {"\x00\xDB\xDC"s}, 0},
-      {"cut by the end of the line",
-       "\xC0\x00"s
-       "A\xC0\xC0\x00"s
-       "BC"s,
-       {"\x00"s
-        "A"},
+      {"bytes between frames are a frame",
+       fend + data("A") + fend + "xy" + fend + data("B") + fend,
+       {data("A"), "xy", data("B")},
        0},
-      {"a frame of 8 bytes is kept",
-       "\xC0\x00"s
-       "1234567\xC0"s,
-       {"\x00"s
-        "1234567"},
-       0},
+      {"escapes kept as received", fend + data("\xDB\xDC") + fend, {data("\xDB\xDC")}, 0},
+      {"cut by the end of the line", fend + data("A") + fend + data("BC"), {data("A")}, 0},
+      {"a frame of 8 bytes is kept", fend + data("1234567") + fend, {data("1234567")}, 0},
       {"a frame of 9 bytes is dropped, the next is read",
-       "\xC0\x00"s
-       "12345678\xC0\xC0\x00"s
-       "B\xC0"s,
-       {"\x00"s
-        "B"},
+       fend + data("12345678") + fend + data("B") + fend,
+       {data("B")},
        1},
-      {"an endless frame is dropped once", "\xC0"s + std::string(100, 'x'), {}, 1},
+      {"an endless frame is dropped once", fend + std::string(100, 'x'), {}, 1},
   };
   for (const Case& row : cases) {
     for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, row.bytes.size()}) {
