@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "decoder/kiss_recorder.h"
 #include "live/kiss_serial_link.h"
@@ -102,6 +103,7 @@ void LiveCommand::StartLoad(const QString& current_file) {
   files_.List3 = QStringList{current_file};
   files_.CurrentFile = current_file;
   first_frame_pending_ = true;
+  arrivals_pending_ = false;
   last_stamp_.clear();
 }
 
@@ -109,15 +111,23 @@ void LiveCommand::Feed(const QByteArray& bytes) {
   bool kept = false;
   loader_.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                [&kept](const TelemetryOutcome& frame) { kept |= frame.Kept(); });
-  if (kept) {
-    if (first_frame_pending_) {
-      first_frame_pending_ = false;
-      view_.FileLoaded();
-    } else {
-      view_.FramesArrived();
-    }
+  // A burst of packets (a TNC's queue after a reconnect, a log's backlog) is
+  // shown once, after the event loop has handed over all of it.
+  if (kept && !arrivals_pending_) {
+    arrivals_pending_ = true;
+    QTimer::singleShot(0, this, &LiveCommand::ShowArrivals);
   }
   ShowLiveStatus();
+}
+
+void LiveCommand::ShowArrivals() {
+  if (!arrivals_pending_) return;
+  arrivals_pending_ = false;
+  view_.FramesArrived();
+  if (first_frame_pending_) {
+    first_frame_pending_ = false;
+    view_.FileLoaded();  // as after a file: the battery voltage selected
+  }
 }
 
 void LiveCommand::ShowLiveStatus() {

@@ -17,7 +17,8 @@ class LiveView : public LoadView {
  public:
   // Frames were added to the table: the selector's range, the counter, the
   // grid and the chart follow. The shown frame moves on to the newest only
-  // when it was the last one, as a terminal scrolls only at its bottom.
+  // when it was the last one (or there was none), as a terminal scrolls only
+  // at its bottom.
   virtual void FramesArrived() = 0;
 };
 
@@ -46,6 +47,7 @@ class LiveCommand : public QObject {
  private:
   void StartLoad(const QString& current_file);
   void Feed(const QByteArray& bytes);
+  void ShowArrivals();
   void ShowLiveStatus();
 
   LiveView& view_;
@@ -55,6 +57,7 @@ class LiveCommand : public QObject {
   std::unique_ptr<LiveReception> reception_;
   std::unique_ptr<LogFollower> follower_;
   bool first_frame_pending_ = true;  // the first frame selects the battery voltage
+  bool arrivals_pending_ = false;    // frames kept that the window does not show yet
   QString state_note_;               // the link's or the follower's last news
   QString last_stamp_;
 };

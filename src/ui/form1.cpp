@@ -283,7 +283,8 @@ void Form1::SetBusy(bool busy) {
 }
 
 void Form1::FramesArrived() {
-  const bool on_last = HScroll1->value() == HScroll1->maximum();
+  // A disabled selector had no frames: the first ones shown are the newest.
+  const bool on_last = !HScroll1->isEnabled() || HScroll1->value() == HScroll1->maximum();
   HScroll1_Change();
   if (on_last) HScroll1->setValue(HScroll1->maximum());  // runs the change once more
   DrawChart(selected_channel_);

@@ -126,11 +126,11 @@ TEST_F(Form1LiveTest, FollowsALogAndStartsOverWhenItShrinks) {
   KissLogBuilder().Pass(2).WriteTo(log);
   followed_ = QString::fromStdString(log.string());
   Action("MenuFileFollow")->trigger();
-  ASSERT_TRUE(WaitForCounter("#1 / 2")) << Counter().toStdString();
+  ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();  // the newest
   EXPECT_EQ(form_.Files().CurrentFile, *followed_);
 
   std::ofstream(log, std::ios::binary | std::ios::app) << KissLogBuilder().Pass(1).bytes();
-  ASSERT_TRUE(WaitForCounter("#1 / 3")) << Counter().toStdString();
+  ASSERT_TRUE(WaitForCounter("#3 / 3")) << Counter().toStdString();
 
   KissLogBuilder().Pass(1).WriteTo(log);
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
