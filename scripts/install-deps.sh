@@ -10,6 +10,9 @@ packages=(
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   direwolf sox
+  xdotool
+  dpkg-dev file scdoc librsvg2-bin
+  desktop-file-utils appstream shared-mime-info man-db
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "cli/decode_command.h"
 
 #include <array>
+#include <charconv>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -17,6 +18,7 @@
 #include "decoder/log_order.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
+#include "decoder/payload.h"
 #include "decoder/report.h"
 
 namespace zarvo::cli {

@@ -13,9 +13,8 @@ constexpr std::string_view kUsage =
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
-telemetry frames. Without options a
-summary is printed: files read, telemetry frames, time stamps and frames not
-kept.
+telemetry frames. Without options a summary is printed: files read, telemetry
+frames, time stamps and frames not kept.
 
   --tlm        write the TLM report beside the last file (FILE.tlm)
   --csv        write the CSV file beside the last file (FILE.csv)
@@ -32,7 +31,7 @@ kept.
                          "obc_time" and "channels", the values by channel name
                  influx  InfluxDB line protocol, measurement zarvo_telemetry,
                          the time stamp (read as UTC) as the point's time
-  --help       print this help and exit
+  -h, --help   print this help and exit
   --version    print the version and exit
 
 Live reception:

@@ -1,5 +1,6 @@
 #include "cli/dump_lines.h"
 
+#include <charconv>
 #include <ctime>
 #include <optional>
 
@@ -7,8 +8,6 @@
 
 namespace zarvo::cli {
 namespace {
-
-constexpr std::size_t kMaxTextsPerChannel = 1024;
 
 bool IsNumber(int channel) {
   const DisplayKind kind = kChannels[channel].display;
@@ -87,55 +86,65 @@ std::optional<long long> StampNanoseconds(std::string_view stamp) {
 
 }  // namespace
 
-const std::string& DumpLineWriter::ValueText(int channel, double value) {
-  auto& texts = value_texts_[channel];
-  if (const auto found = texts.find(value); found != texts.end()) return found->second;
-  if (texts.size() >= kMaxTextsPerChannel) texts.clear();
-  return texts.emplace(value, FormatChannelValue(channel, value)).first->second;
+const std::string& DumpLineWriter::ValueText(int channel, const RawBytes& raw_bytes) {
+  const Channel& entry = kChannels[channel];
+  const int byte = entry.payload_byte == 0 ? 0 : raw_bytes[entry.payload_byte - 1];
+  std::string& text = value_texts_[channel][byte];
+  if (text.empty()) {
+    const double value = entry.payload_byte == 0 ? 0.0 : Convert(entry.conversion, byte);
+    text = FormatChannelValue(channel, value);
+  }
+  return text;
 }
 
 void DumpLineWriter::Append(long long frame_number, std::string_view stamp,
-                            const FrameRecord& record, std::string& out) {
+                            const RawBytes& raw_bytes, std::string& out) {
   switch (format_) {
     case DumpFormat::kTsv:
-      AppendTsv(frame_number, stamp, record, out);
+      AppendTsv(frame_number, stamp, raw_bytes, out);
       break;
     case DumpFormat::kJson:
-      AppendJson(frame_number, stamp, record, out);
+      AppendJson(frame_number, stamp, raw_bytes, out);
       break;
     case DumpFormat::kInflux:
-      AppendInflux(frame_number, stamp, record, out);
+      AppendInflux(frame_number, stamp, raw_bytes, out);
       break;
   }
   out.push_back('\n');
 }
 
 void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
-                               const FrameRecord& record, std::string& out) {
-  out.append(std::to_string(frame_number)).push_back('\t');
+                               const RawBytes& raw_bytes, std::string& out) {
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, frame_number).ptr);
+  out.push_back('\t');
   // A stamp is a received frame's text and may hold any byte; tabs and line
   // breaks would split the line, so they become blanks.
-  for (char c : stamp) out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+  const std::size_t start = out.size();
+  out.append(stamp);
+  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
+    if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
+  }
   out.push_back('\t');
-  out.append(record.ObcTime);
+  out.append(ObcTimeText(raw_bytes));
   for (int channel = 0; channel < kChannelCount; ++channel) {
     out.push_back('\t');
-    out.append(ValueText(channel, record.Value[channel]));
+    out.append(ValueText(channel, raw_bytes));
   }
 }
 
 void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
-                                const FrameRecord& record, std::string& out) {
+                                const RawBytes& raw_bytes, std::string& out) {
   out.append("{\"frame\":").append(std::to_string(frame_number)).append(",\"stamp\":");
   AppendJsonString(stamp, out);
   out.append(",\"obc_time\":");
-  AppendJsonString(record.ObcTime, out);
+  AppendJsonString(ObcTimeText(raw_bytes), out);
   out.append(",\"channels\":{");
   for (int channel = 0; channel < kChannelCount; ++channel) {
     if (channel > 0) out.push_back(',');
     AppendJsonString(kChannels[channel].name, out);
     out.push_back(':');
-    const std::string& text = ValueText(channel, record.Value[channel]);
+    const std::string& text = ValueText(channel, raw_bytes);
     if (IsNumber(channel)) {
       out.append(text);
     } else {
@@ -146,16 +155,16 @@ void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
 }
 
 void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp,
-                                  const FrameRecord& record, std::string& out) {
+                                  const RawBytes& raw_bytes, std::string& out) {
   out.append("zarvo_telemetry frame=").append(std::to_string(frame_number)).append("i,stamp=");
   AppendInfluxString(stamp, out);
   out.append(",obc_time=");
-  AppendInfluxString(record.ObcTime, out);
+  AppendInfluxString(ObcTimeText(raw_bytes), out);
   for (int channel = 0; channel < kChannelCount; ++channel) {
     out.push_back(',');
     AppendInfluxKey(kChannels[channel].name, out);
     out.push_back('=');
-    const std::string& text = ValueText(channel, record.Value[channel]);
+    const std::string& text = ValueText(channel, raw_bytes);
     if (IsNumber(channel)) {
       out.append(text);
     } else {
@@ -169,8 +178,7 @@ void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp
 }
 
 void DumpSink::Print(const TelemetryOutcome& frame) {
-  DecodeFrameRecord(frame.payload_text, record_);
-  writer_.Append(++frame_number_, frame.stamp, record_, buffer_);
+  writer_.Append(++frame_number_, frame.stamp, DecodePayload(frame.payload_text), buffer_);
   if (buffer_.size() >= kFlushBytes) Flush();
 }
 

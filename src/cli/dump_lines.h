@@ -4,12 +4,12 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "cli/decode_options.h"
 #include "decoder/channel_table.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "decoder/payload.h"
 
 namespace zarvo::cli {
 
@@ -32,24 +32,25 @@ class DumpLineWriter {
  public:
   explicit DumpLineWriter(DumpFormat format) : format_(format) {}
 
-  void Append(long long frame_number, std::string_view stamp, const FrameRecord& record,
+  void Append(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
               std::string& out);
 
  private:
-  // A channel's value comes from a single payload byte, so few texts recur,
-  // and formatting is the costly part of a dump: each text is made once. The
-  // cap keeps memory flat whatever comes.
-  const std::string& ValueText(int channel, double value);
+  // Channel values as the grid shows them, by payload byte: each channel's
+  // value comes from a single byte (or none), so there are at most 256 texts a
+  // channel, each made once, when first needed. Formatting is the costly part
+  // of a dump; the table stays the same size whatever comes.
+  const std::string& ValueText(int channel, const RawBytes& raw_bytes);
 
-  void AppendTsv(long long frame_number, std::string_view stamp, const FrameRecord& record,
+  void AppendTsv(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                  std::string& out);
-  void AppendJson(long long frame_number, std::string_view stamp, const FrameRecord& record,
+  void AppendJson(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                   std::string& out);
-  void AppendInflux(long long frame_number, std::string_view stamp, const FrameRecord& record,
+  void AppendInflux(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                     std::string& out);
 
   DumpFormat format_;
-  std::array<std::unordered_map<double, std::string>, kChannelCount> value_texts_;
+  std::array<std::array<std::string, 256>, kChannelCount> value_texts_;
 };
 
 // Prints each telemetry frame as it is decoded, so memory stays flat however
@@ -76,7 +77,6 @@ class DumpSink {
   std::ostream& out_;
   DumpLineWriter writer_;
   std::string buffer_;
-  FrameRecord record_;
   long long frame_number_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QProcess>
 
+#include "commands/last_load_folder.h"
 #include "commands/tnc_dialog.h"
 
 namespace zarvo {
@@ -12,6 +13,7 @@ namespace {
 std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (const QString folder = LastLoadFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setNameFilters({QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
                          QStringLiteral("All Files (*)")});
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -46,6 +48,7 @@ CommandSeams DesktopSeams() {
           },
       .choose_tnc = ChooseTncWithRememberedSettings,
       .choose_followed_log = ChooseFollowedLog,
+      .remember_load_folder = RememberLoadFolder,
   };
 }
 

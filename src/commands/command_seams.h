@@ -26,7 +26,8 @@ struct ListenRequest {
 };
 
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
-// pending events and process starts. Tests replace them to answer at once.
+// pending events, process starts and the user's settings. Tests replace them
+// to answer at once.
 struct CommandSeams {
   // The chosen log files, full paths; nullopt when the user cancels.
   std::function<std::optional<QStringList>(QWidget* parent)> choose_log_files;
@@ -41,6 +42,9 @@ struct CommandSeams {
   std::function<std::optional<QString>(QWidget* parent)> choose_followed_log = {};
   // The time of reception stamped on each packet.
   std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
+  // Keeps the folder of a load, where the file dialog opens in this run and
+  // the next. Left empty, nothing is kept.
+  std::function<void(const QString& loaded_file)> remember_load_folder = {};
 };
 
 CommandSeams DesktopSeams();

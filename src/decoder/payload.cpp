@@ -1,6 +1,7 @@
 #include "decoder/payload.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace zarvo {
@@ -27,8 +28,10 @@ bool IsHexPrefix(std::string_view text) {
 }
 
 void AppendTwoDigits(std::string& text, int value) {
+  char digits[4];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   if (value < 10) text += '0';
-  text += std::to_string(value);
+  text.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 }  // namespace

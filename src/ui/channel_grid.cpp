@@ -21,7 +21,7 @@ constexpr bool HasUnitCaption(int channel) {
 
 }  // namespace
 
-ChannelGrid::ChannelGrid(QWidget* parent) : QGroupBox(QStringLiteral("EPS"), parent) {
+ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), parent) {
   setObjectName(QStringLiteral("Frame2"));
   setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8.25, true));
   // Only the caption is grey; the controls inside set their own text colour.
@@ -50,6 +50,8 @@ ChannelGrid::ChannelGrid(QWidget* parent) : QGroupBox(QStringLiteral("EPS"), par
     value->setFocusPolicy(Qt::ClickFocus);
     value->setGeometry(TwipsRect{kValueLeft[column], top, 735, 285}.ToPixels());
     value->setTextMargins(0, 0, 0, 0);
+    // The next row's box covers this one's lower edge, so the text sits at the top.
+    value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value->setAccessibleName(name);
     SetBackground(*value, kWindowBackground);
     SetTextColor(*value, kChannels[n].grey_text ? kGreyText : DefaultTextColor());

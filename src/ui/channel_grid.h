@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <array>
 
 #include "decoder/channel_table.h"
+#include "ui/caption_frame.h"
 
 namespace zarvo {
 
 // The EPS group box: for every channel a selector (Option1), a value box
 // (Text1) and a unit label (Label2), three channels a row, plus the on-board
 // clock (Label1) beside the last channel.
-class ChannelGrid : public QGroupBox {
+class ChannelGrid : public CaptionFrame {
   Q_OBJECT
 
  public:

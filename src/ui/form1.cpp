@@ -1,20 +1,24 @@
 #include "ui/form1.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
-#include <QScreen>
+#include <QMimeData>
+#include <QTimer>
 
 #include "commands/file_commands.h"
 #include "config/conf_ini.h"
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
+#include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
 #include "ui/info_window.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -45,6 +49,14 @@ QLineEdit* MakeBorderlessText(QWidget* parent, const QString& name, const TwipsR
   return text;
 }
 
+QStringList LocalFiles(const QMimeData& mime) {
+  QStringList files;
+  for (const QUrl& url : mime.urls()) {
+    if (url.isLocalFile()) files << url.toLocalFile();
+  }
+  return files;
+}
+
 }  // namespace
 
 Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
@@ -72,12 +84,9 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
 
   Form_Load();
 
-  adjustSize();  // the frame's size is known only once the layout has run
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  setAcceptDrops(true);
+  adjustSize();  // the window's size is known only once the layout has run
+  CentreOnScreen(*this);
 }
 
 Form1::~Form1() {
@@ -86,7 +95,7 @@ Form1::~Form1() {
 }
 
 void Form1::BuildChartBox(QWidget* client) {
-  Frame1 = new QGroupBox(client);
+  Frame1 = new CaptionFrame(QString(), client);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setFont(WindowFont(QStringLiteral("MS Sans Serif"), 9.75, true));
   Frame1->setGeometry(kFrame1.ToPixels());
@@ -142,10 +151,7 @@ void Form1::BuildMenus() {
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
-  connect(open, &QAction::triggered, this, [this] {
-    live_->MenuFileStopListening();  // a new load ends the growing one
-    MenuFileOpen(*this, loader_, files_, seams_);
-  });
+  connect(open, &QAction::triggered, this, [this] { RunOpen(seams_); });
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -181,6 +187,32 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   stop->setEnabled(false);
   connect(stop, &QAction::triggered, live_, &LiveCommand::MenuFileStopListening);
   connect(live_, &LiveCommand::ActiveChanged, stop, &QAction::setEnabled);
+}
+
+void Form1::RunOpen(const CommandSeams& seams) {
+  live_->MenuFileStopListening();  // a new load ends the growing one
+  MenuFileOpen(*this, loader_, files_, seams);
+  if (seams.remember_load_folder && !files_.CurrentFile.isEmpty()) {
+    seams.remember_load_folder(files_.CurrentFile);
+  }
+}
+
+void Form1::OpenLogFiles(const QStringList& paths) {
+  CommandSeams chosen = seams_;
+  chosen.choose_log_files = [paths](QWidget*) { return std::optional<QStringList>(paths); };
+  RunOpen(chosen);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(*event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  // The drag source waits until the drop returns; the load runs after it.
+  QTimer::singleShot(0, this, [this, files] { OpenLogFiles(files); });
 }
 
 void Form1::Form_Load() {
@@ -272,7 +304,14 @@ void Form1::PrepareNewLoad() {
   HScroll1->setEnabled(false);  // the table is empty until a file has been read
 }
 
-void Form1::ShowStatus(const QString& text) { Text4->setText(text); }
+void Form1::ShowStatus(const QString& text) {
+  Text4->setText(text);
+  // The start holds what matters (the path, "could not be read"), so a text too
+  // long for the line is cut at its end; all of it is in the tool tip.
+  Text4->setCursorPosition(0);
+  Text4->setToolTip(text);
+  Text4->setAccessibleDescription(text);
+}
 
 void Form1::SetBusy(bool busy) {
   if (busy) {

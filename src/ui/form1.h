@@ -47,10 +47,21 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   int SelectedChannel() const { return selected_channel_; }
   const QString& ImagePath() const { return image_path_; }
 
+  // Loads `paths` as one "Open Kissfile" with those files chosen would: the
+  // files named on the command line or dropped on the window.
+  void OpenLogFiles(const QStringList& paths);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
  private:
   void Form_Load();
   void BuildMenus();
   void BuildLiveMenuItems(QMenu* file_menu);
+  // "Open Kissfile" with `seams`, then the folder of the load is kept for the
+  // file dialog.
+  void RunOpen(const CommandSeams& seams);
   void BuildChartBox(QWidget* client);
   void BuildBottomRow(QWidget* client);
   void ApplyConfiguration();

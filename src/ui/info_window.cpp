@@ -1,15 +1,15 @@
 #include "ui/info_window.h"
 
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadialGradient>
-#include <QScreen>
 
+#include "ui/caption_frame.h"
 #include "ui/twips.h"
+#include "ui/window_placement.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -43,9 +43,11 @@ QFont FittedFont(QFont font, const QString& text, int width) {
 }
 
 // A small satellite with two solar wings and a whip antenna, over the night
-// side of the earth.
-QPixmap SatellitePicture(QSize size) {
-  QPixmap picture(size);
+// side of the earth; drawn at the screen's pixel ratio, so it stays sharp when
+// the desktop is scaled.
+QPixmap SatellitePicture(QSize size, qreal pixel_ratio) {
+  QPixmap picture(size * pixel_ratio);
+  picture.setDevicePixelRatio(pixel_ratio);
   const double w = size.width();
   const double h = size.height();
   QPainter painter(&picture);
@@ -54,7 +56,7 @@ QPixmap SatellitePicture(QSize size) {
   QLinearGradient sky(0, 0, 0, h);
   sky.setColorAt(0, QColor(6, 10, 32));
   sky.setColorAt(1, QColor(18, 34, 78));
-  painter.fillRect(picture.rect(), sky);
+  painter.fillRect(QRect(QPoint(), size), sky);
 
   // Stars from a fixed sequence, so the picture is the same every time.
   unsigned seed = 7;
@@ -128,6 +130,8 @@ InfoWindow::InfoWindow(QWidget* parent)
   setWindowTitle("Info");
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(kClient.ToPixels().size());
+  // Texts without a font of their own, the version line among them, use the window's.
+  setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8.25));
 
   QPalette white = palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -141,7 +145,8 @@ InfoWindow::InfoWindow(QWidget* parent)
   title->setFont(
       FittedFont(WindowFont(QStringLiteral("MS Sans Serif"), 13.5), title->text(), title->width()));
 
-  auto* version_box = new QGroupBox(this);
+  auto* version_box = new CaptionFrame(QString(), this);
+  SetBackground(*version_box, Qt::white);
   version_box->setObjectName("Frame1");
   version_box->setAccessibleName("Version box");
   version_box->setGeometry(kVersionBox.ToPixels());
@@ -156,7 +161,7 @@ InfoWindow::InfoWindow(QWidget* parent)
   picture->setObjectName("Image1");
   picture->setAccessibleName("Picture of a satellite");
   picture->setGeometry(kPicture.ToPixels());
-  picture->setPixmap(SatellitePicture(picture->size()));
+  picture->setPixmap(SatellitePicture(picture->size(), picture->devicePixelRatioF()));
 
   disclaimer_ = new QLabel(this);
   disclaimer_->setObjectName("Label11");
@@ -184,10 +189,7 @@ InfoWindow* ShowInfoWindow(QPointer<InfoWindow>& instance, QWidget* parent) {
   // not be shown again, so it counts as gone.
   if (instance.isNull() || !instance->isVisible()) {
     instance = new InfoWindow(parent);
-    const QScreen* screen = parent != nullptr ? parent->screen() : instance->screen();
-    QRect frame = instance->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    instance->move(frame.topLeft());
+    CentreOnScreen(*instance);
   }
   instance->show();
   instance->raise();

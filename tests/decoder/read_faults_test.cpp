@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -35,6 +36,33 @@ long long PeakBytes() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+// What loading a log did in a child process of its own, so that its peak
+// memory is the load's alone: the frame count, the size `measure` takes from
+// the table, the peak memory added, or why it failed.
+struct MeasuredLoad {
+  int frames = 0;
+  std::size_t size = 0;
+  long long growth = 0;
+  std::string failure;
+};
+
+MeasuredLoad LoadInChild(const std::string& path,
+                         const std::function<std::size_t(const FrameTable&)>& measure) {
+  const auto outcome = RunInChild([&] {
+    FrameTable table;
+    const long long before = PeakBytes();
+    const auto error = LogLoader(table).ReadKissFile(path).error;
+    if (error) return error->Message();
+    return std::to_string(table.FrameCount()) + " " + std::to_string(measure(table)) + " " +
+           std::to_string(PeakBytes() - before);
+  });
+  MeasuredLoad load;
+  if (!outcome) return {.failure = "the child did not report"};
+  std::istringstream fields(*outcome);
+  if (!(fields >> load.frames >> load.size >> load.growth)) load.failure = *outcome;
+  return load;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -125,25 +153,13 @@ TEST(ReadKissFile, FrameWithoutClosingFendCostsOnlyThatFrame) {
   WriteFile(path, "\xC0" + std::string(1, '\0') + std::string(16, 'H'));
   fs::resize_file(path, file_size);
 
-  const auto outcome = RunInChild([&] {
-    const long long before = PeakBytes();
-    FrameTable table;
-    const auto error = LogLoader(table).ReadKissFile(path).error;
-    if (error) return error->Message();
-    return std::to_string(table.FrameCount()) + " " +
-           std::to_string(table.Frames(1).Payload.size()) + " " +
-           std::to_string(PeakBytes() - before);
-  });
-  ASSERT_TRUE(outcome);
-  std::istringstream fields(*outcome);
-  int frames = 0;
-  std::size_t payload_size = 0;
-  long long growth = 0;
-  ASSERT_TRUE(fields >> frames >> payload_size >> growth) << *outcome;
-  EXPECT_EQ(frames, 1);
-  EXPECT_EQ(payload_size, file_size - 18);
+  const MeasuredLoad load =
+      LoadInChild(path, [](const FrameTable& table) { return table.Frames(1).Payload.size(); });
+  ASSERT_TRUE(load.failure.empty()) << load.failure;
+  EXPECT_EQ(load.frames, 1);
+  EXPECT_EQ(load.size, file_size - 18);
   if (!kAddressSanitizer) {
-    EXPECT_LT(growth, 5 * static_cast<long long>(file_size) / 2) << "bytes more at the peak";
+    EXPECT_LT(load.growth, 5 * static_cast<long long>(file_size) / 2) << "bytes more at the peak";
   }
 }
 
@@ -158,28 +174,17 @@ TEST(ReadKissFile, ALongStampIsHeldOnceForAllItsFrames) {
   log.WriteTo(path);
   const auto file_size = static_cast<long long>(fs::file_size(path));
 
-  const auto outcome = RunInChild([&] {
-    FrameTable table;
-    const long long before = PeakBytes();
-    const auto error = LogLoader(table).ReadKissFile(path).error;
-    if (error) return error->Message();
-    return std::to_string(table.FrameCount()) + " " +
-           std::to_string(table.Frames(FrameTable::kCapacity).Stamp().size()) + " " +
-           std::to_string(PeakBytes() - before);
+  const MeasuredLoad load = LoadInChild(path, [](const FrameTable& table) {
+    return table.Frames(FrameTable::kCapacity).Stamp().size();
   });
-  ASSERT_TRUE(outcome);
-  std::istringstream fields(*outcome);
-  int frames = 0;
-  std::size_t stamp_size = 0;
-  long long growth = 0;
-  ASSERT_TRUE(fields >> frames >> stamp_size >> growth) << *outcome;
-  EXPECT_EQ(frames, FrameTable::kCapacity);
-  EXPECT_EQ(stamp_size, 20u + (1u << 20));
+  ASSERT_TRUE(load.failure.empty()) << load.failure;
+  EXPECT_EQ(load.frames, FrameTable::kCapacity);
+  EXPECT_EQ(load.size, 20u + (1u << 20));
   // The read blocks, the reader's copy of the stamp, the one the records share
   // and the allocator's slack: a few times the file, where a copy per record
   // took a thousand times.
   if (!kAddressSanitizer) {
-    EXPECT_LT(growth, 10 * file_size) << "bytes more at the peak";
+    EXPECT_LT(load.growth, 10 * file_size) << "bytes more at the peak";
   }
 }
 

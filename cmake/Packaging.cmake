@@ -1,0 +1,23 @@
+# The Debian package: both programs and the desktop files under /usr, with
+# Depends worked out by dpkg-shlibdeps from the libraries actually linked.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zarvo-decoder)
+set(CPACK_PACKAGE_VENDOR "ZARVO ground station team")
+set(CPACK_PACKAGE_CONTACT "ZARVO ground station team <zarvo-decoder@example.org>"
+    CACHE STRING "The package's maintainer")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "decoder and plotter for ZARVO satellite FM telemetry")
+# The summary above is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Opens the KISS log files (.kss) recorded from the FM packet downlink of the
+ZARVO satellite and decodes every telemetry frame into the 34 channels of its
+power system and the on-board clock. The window shows one frame at a time,
+plots a channel over all frames and writes a report and a CSV file;
+zarvo-decode does the same from the command line.]=])
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZARVO_HOMEPAGE_URL}")  # set in data/
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's fonts are metric twins of these.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
