@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "decoder/kiss_splitter.h"
-
 #include "ui/form1.h"
 
 namespace {
