@@ -8,6 +8,7 @@
 
 #include "decoder/kiss_recorder.h"
 #include "decoder/kiss_splitter.h"
+#include "support/kiss_log_builder.h"
 
 namespace zarvo {
 namespace {
@@ -104,9 +105,8 @@ TEST(KissRecorder, WritesTheStampFrameThenThePacketAsReceived) {
 }
 
 TEST(KissRecorder, AppendsAndRecoversAfterAFailure) {
-  const fs::path folder = fs::temp_directory_path() / ("kiss_recorder_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testing::TempFolder temp;
+  const fs::path& folder = temp.path();
   const fs::path log = folder / "pass.kss";
   std::ofstream(log, std::ios::binary) << "old";
 
@@ -127,8 +127,6 @@ TEST(KissRecorder, AppendsAndRecoversAfterAFailure) {
   EXPECT_FALSE(recorder.Append("D"));  // each packet tries again
   std::ifstream file(log, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "D");
-
-  fs::remove_all(folder);
 }
 
 TEST(KissRecorder, AFullDiskIsToldAtOnce) {

@@ -7,15 +7,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/kiss_log_builder.h"
+
 namespace zarvo {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(LogFollower, ReadsWhatIsAppendedAndStartsOverWhenTheLogShrinksOrIsReplaced) {
-  const fs::path folder = fs::temp_directory_path() / ("log_follower_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testing::TempFolder temp;
+  const fs::path& folder = temp.path();
   const fs::path log = folder / "pass.kss";
   std::ofstream(log, std::ios::binary) << "first";
 
@@ -45,7 +46,6 @@ TEST(LogFollower, ReadsWhatIsAppendedAndStartsOverWhenTheLogShrinksOrIsReplaced)
   ASSERT_TRUE(QTest::qWaitFor([&] { return read.endsWith("a new log"); }, 5000));
 
   follower.Stop();
-  fs::remove_all(folder);
 }
 
 }  // namespace
