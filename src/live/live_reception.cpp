@@ -8,7 +8,7 @@ LiveReception::LiveReception(std::unique_ptr<TncLink> link, std::string record_p
   if (!record_path.empty()) recorder_.emplace(std::move(record_path));
   connect(link_.get(), &TncLink::Received, this, &LiveReception::OnBytes);
   // A frame cut by the end of a connection is lost; the next one starts clean.
-  connect(link_.get(), &TncLink::Lost, this, [this] { splitter_.Finish([](const KissFrame&) {}); });
+  connect(link_.get(), &TncLink::Lost, this, [this] { splitter_.Abandon(); });
 }
 
 LiveReception::~LiveReception() = default;
