@@ -71,7 +71,7 @@ std::optional<std::string> LiveDump::Start() {
                      });
     QObject::connect(follower_.get(), &LogFollower::ReadFailed, follower_.get(),
                      [this](const QString& reason) {
-                       Note(QStringLiteral("cannot read %1: %2; waiting for it")
+                       Note(QStringLiteral("%1 could not be read: %2; waiting for it")
                                 .arg(QString::fromStdString(options_.follow), reason));
                      });
     follower_->Start();
