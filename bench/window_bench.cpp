@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +158,61 @@ void BM_Startup(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond);
+
+// A telemetry frame as a TNC sends it; `n` sets the battery byte.
+QByteArray TelemetryFrame(int n) {
+  QByteArray frame("\xC0", 1);
+  frame += '\0';
+  frame += QByteArray(16, 'H');
+  for (int byte = 0; byte < zarvo::kPayloadByteCount; ++byte) {
+    frame += QByteArray::number(byte == 9 ? n % 256 : byte, 16).rightJustified(2, '0').toUpper();
+  }
+  frame += "\r\xC0";
+  return frame;
+}
+
+// From a frame written to a loopback socket until the grid and the chart show
+// it, with 999 frames already held: the live path's latency to the screen.
+void BM_LiveFrameToScreen(benchmark::State& state) {
+  QTcpServer tnc;
+  tnc.listen(QHostAddress::LocalHost, 0);
+  const auto folder = std::filesystem::temp_directory_path() / "zarvo-live-bench";
+  std::filesystem::create_directories(folder);
+  zarvo::CommandSeams seams = AnsweringSeams();
+  seams.choose_tnc = [&](QWidget*) {
+    return zarvo::ListenRequest{.tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
+                                .record_folder = QString::fromStdString(folder.string())};
+  };
+  zarvo::Form1 form(seams, QStringLiteral("/nonexistent"));
+  form.show();
+  auto* listen = form.findChild<QAction*>(QStringLiteral("MenuFileListen"));
+  auto* counter = form.findChild<QLineEdit*>(QStringLiteral("Text2"));
+  const auto wait_for_counter = [&](const QString& text) {
+    while (counter->text() != text) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
+  QByteArray backlog;
+  for (int n = 1; n <= 999; ++n) backlog += TelemetryFrame(n);
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    listen->trigger();  // a new load
+    while (!tnc.hasPendingConnections()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QTcpSocket* line = tnc.nextPendingConnection();
+    line->write(backlog);
+    wait_for_counter(QStringLiteral("#999 / 999"));
+    Settle(form);
+    state.ResumeTiming();
+
+    line->write(TelemetryFrame(1000));
+    line->flush();
+    wait_for_counter(QStringLiteral("#1000 / 1000"));
+    Settle(form);
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LiveFrameToScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

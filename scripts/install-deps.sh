@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev
+  qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  direwolf sox
   xdotool
   dpkg-dev file scdoc librsvg2-bin
   desktop-file-utils appstream shared-mime-info man-db

@@ -1,17 +1,28 @@
 // Renders the main window with a log loaded into a PNG, for the README:
 //   make-screenshot LOG.kss OUT.png
 //   make-screenshot --chart LOG.kss OUT.png
-// The second form shows only the chart box, with three channels overlaid,
-// zoomed in around the middle of the pass and the pointer's read-out.
+//   make-screenshot --live LOG.kss OUT.png
+// --chart shows only the chart box, with three channels overlaid, zoomed in
+// around the middle of the pass and the pointer's read-out; --live shows the
+// window during a live pass, the log's telemetry frames sent by a TNC on
+// loopback.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <cstdio>
 #include <cstring>
 
+#include "decoder/kiss_reader.h"
+#include "decoder/kiss_splitter.h"
 #include "ui/form1.h"
 #include "ui/trend_chart.h"
 
@@ -33,12 +44,49 @@ void PointAndZoom(zarvo::TrendChart& chart) {
   QCoreApplication::processEvents();
 }
 
+// The telemetry frames of a log, each between its FENDs, as a TNC sends them.
+QByteArray TelemetryFrames(const QString& log) {
+  QFile file(log);
+  file.open(QIODevice::ReadOnly);
+  const QByteArray bytes = file.readAll();
+  QByteArray frames;
+  zarvo::KissSplitter splitter;
+  const auto keep = [&](const zarvo::KissFrame& frame) {
+    if (frame.bytes.size() < zarvo::kTelemetryMinFrameBytes) return;
+    frames += '\xC0';
+    frames.append(frame.bytes.data(), static_cast<qsizetype>(frame.bytes.size()));
+    frames += '\xC0';
+  };
+  splitter.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), keep);
+  splitter.Finish(keep);
+  return frames;
+}
+
+// Starts listening and sends the log's frames as the TNC, until the counter
+// shows them all.
+void ReceiveLive(zarvo::Form1& window, QTcpServer& tnc, const QString& log) {
+  window.findChild<QAction*>(QStringLiteral("MenuFileListen"))->trigger();
+  while (!tnc.hasPendingConnections()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  QTcpSocket* line = tnc.nextPendingConnection();
+  const QByteArray frames = TelemetryFrames(log);
+  line->write(frames);
+  const auto* counter = window.findChild<QLineEdit*>(QStringLiteral("Text2"));
+  const QString all = QStringLiteral("/ %1").arg(frames.count("\xC0\xC0") + 1);
+  for (int pass = 0; pass < 100 && !counter->text().endsWith(all); ++pass) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool chart_only = argc == 4 && std::strcmp(argv[1], "--chart") == 0;
-  if (argc != 3 && !chart_only) {
-    std::fprintf(stderr, "usage: make-screenshot [--chart] LOG.kss OUT.png\n");
+  const bool live = argc == 4 && std::strcmp(argv[1], "--live") == 0;
+  if (argc != 3 && !chart_only && !live) {
+    std::fprintf(stderr, "usage: make-screenshot [--chart | --live] LOG.kss OUT.png\n");
     return 2;
   }
   const char* log = argv[argc - 2];
@@ -48,23 +96,36 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("ZARVO FM Telemetry Decoder"));
 
   const QStringList logs{QString::fromLocal8Bit(log)};
+  QTcpServer tnc;
+  tnc.listen(QHostAddress::LocalHost, 0);
+  QTemporaryDir record_folder;
   zarvo::Form1 window(
       zarvo::CommandSeams{
           .choose_log_files = [&](QWidget*) { return std::optional<QStringList>(logs); },
           .show_message = [](QWidget*, const zarvo::MessageRequest&) {},
           .process_pending_events = [] { QCoreApplication::processEvents(); },
           .start_detached = [](const QString&, const QStringList&) { return false; },
+          .choose_tnc =
+              [&](QWidget*) {
+                return std::optional<zarvo::ListenRequest>(zarvo::ListenRequest{
+                    .tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
+                    .record_folder = record_folder.path()});
+              },
           .choose_chart_file = [](QWidget*, const QString&) { return std::optional<QString>(); },
       },
       QStringLiteral("/nonexistent"));
   window.show();
-  window.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
-  // A frame from the middle of the pass, as a user stepping through would see.
-  auto* selector = window.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
-  selector->setValue(selector->maximum() / 2);
-  QCoreApplication::processEvents();
 
   QWidget* shown = &window;
+  if (live) {
+    ReceiveLive(window, tnc, logs.front());
+  } else {
+    window.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
+    // A frame from the middle of the pass, as a user stepping through would see.
+    auto* selector = window.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
+    selector->setValue(selector->maximum() / 2);
+    QCoreApplication::processEvents();
+  }
   if (chart_only) {
     for (int channel : {13, 5}) window.OverlayChannel(channel);  // solar volts, battery current
     QCoreApplication::processEvents();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/decode_options.h"
+#include "cli/dump_lines.h"
+#include "cli/live_command.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
@@ -23,77 +25,6 @@ namespace zarvo::cli {
 namespace {
 
 constexpr std::string_view kProgram = "zarvo-decode";
-
-// Channel values as the grid shows them, by payload byte: each channel's
-// value comes from a single byte (or none), so there are at most 256 texts a
-// channel, each made once, when first needed. Formatting is the costly part
-// of a dump; the table stays the same size whatever comes.
-class ValueTexts {
- public:
-  const std::string& Text(int channel, const RawBytes& raw_bytes) {
-    const Channel& entry = kChannels[channel];
-    const int byte = entry.payload_byte == 0 ? 0 : raw_bytes[entry.payload_byte - 1];
-    std::string& text = texts_[channel][byte];
-    if (text.empty()) {
-      const double value = entry.payload_byte == 0 ? 0.0 : Convert(entry.conversion, byte);
-      text = FormatChannelValue(channel, value);
-    }
-    return text;
-  }
-
- private:
-  std::array<std::array<std::string, 256>, kChannelCount> texts_;
-};
-
-// Prints each telemetry frame as it is decoded, so memory stays flat however
-// long the logs are. Lines gather in a buffer that is handed on in large
-// pieces.
-class DumpSink {
- public:
-  explicit DumpSink(std::ostream& out) : out_(out) { buffer_.reserve(kFlushBytes + 1024); }
-  DumpSink(const DumpSink&) = delete;
-  DumpSink& operator=(const DumpSink&) = delete;
-  ~DumpSink() { Flush(); }
-
-  void Print(const TelemetryOutcome& frame) {
-    const RawBytes raw_bytes = DecodePayload(frame.payload_text);
-    char number[24];
-    const auto end = std::to_chars(number, number + sizeof number, ++frame_number_).ptr;
-    buffer_.append(number, end).push_back('\t');
-    AppendOnOneLine(frame.stamp);
-    buffer_.push_back('\t');
-    buffer_.append(ObcTimeText(raw_bytes));
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-      buffer_.push_back('\t');
-      buffer_.append(value_texts_.Text(channel, raw_bytes));
-    }
-    buffer_.push_back('\n');
-    if (buffer_.size() >= kFlushBytes) Flush();
-  }
-
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
-
-  // A stamp is a received frame's text and may hold any byte; tabs and line
-  // breaks would split the line, so they become blanks.
-  void AppendOnOneLine(std::string_view text) {
-    const std::size_t start = buffer_.size();
-    buffer_.append(text);
-    for (auto c = buffer_.begin() + static_cast<std::ptrdiff_t>(start); c != buffer_.end(); ++c) {
-      if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
-    }
-  }
-
-  std::ostream& out_;
-  std::string buffer_;
-  ValueTexts value_texts_;
-  long long frame_number_ = 0;
-};
 
 int Usage(std::ostream& err, std::string_view message) {
   err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
@@ -175,7 +106,7 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   LogLoader loader(table);
 
   if (options.dump) {
-    DumpSink sink(out);
+    DumpSink sink(out, options.format);
     const LoadTotals totals = ReadLogs(
         files, loader, [&sink](const TelemetryOutcome& frame) { sink.Print(frame); }, err);
     sink.Flush();
@@ -225,6 +156,7 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
     out << kProgram << ' ' << ZARVO_VERSION << '\n' << std::flush;
     return kExitSuccess;
   }
+  if (options.Live()) return RunLiveCommand(options, out, err);
   return Decode(options, out, err, decimal_separator);
 }
 

@@ -7,6 +7,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: zarvo-decode [OPTION]... FILE...
+  or:  zarvo-decode --listen HOST:PORT [--record FILE] [--format F]
+  or:  zarvo-decode --listen-serial DEVICE[:SPEED] [--record FILE] [--format F]
+  or:  zarvo-decode --follow FILE [--format F]
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
@@ -18,12 +21,35 @@ frames, time stamps and frames not kept.
   --frame N    the frame whose values fill the report's table (default 1);
                with no frames at all the table is left blank
   --dump       print every telemetry frame, one line each, without the limit
-               of 1000 frames; fields are separated by a tab:
-                 frame number, time stamp, on-board time, then the 34 channel
-                 values in the order of the CSV header, "." as decimal point.
-               Tabs and line breaks inside a time stamp are printed as blanks.
+               of 1000 frames, in the --format chosen
+  --format F   the line format of --dump and of the live modes:
+                 tsv     (default) tab-separated: frame number, time stamp,
+                         on-board time, then the 34 channel values in the
+                         order of the CSV header, "." as decimal point; tabs
+                         and line breaks inside a time stamp become blanks
+                 json    one JSON object per line: "frame", "stamp",
+                         "obc_time" and "channels", the values by channel name
+                 influx  InfluxDB line protocol, measurement zarvo_telemetry,
+                         the time stamp (read as UTC) as the point's time
   -h, --help   print this help and exit
   --version    print the version and exit
+
+Live reception:
+  --listen HOST:PORT
+               connect to a TNC's KISS TCP port (Direwolf: 127.0.0.1:8001)
+  --listen-serial DEVICE[:SPEED]
+               read KISS from a serial TNC (speed 9600 unless given)
+  --record FILE
+               append every received packet to FILE, after a time-stamp frame
+               with the UTC time of reception, before it is printed
+  --follow FILE
+               print the telemetry frames of a log, then those that another
+               program appends to it; a log that shrinks or is replaced is
+               read again from its start
+  A line is printed per telemetry frame as it arrives, numbered on without the
+  limit of 1000. The connection is retried until the TNC is there and again
+  when it goes away; each change is told on standard error. SIGINT or SIGTERM
+  end the program with status 0 once the log is on disk.
 
 The report and CSV names cut the file name at its first "." (pass1.kss gives
 pass1.tlm); where that would be one of the input files, X-report.tlm or
@@ -40,13 +66,61 @@ std::optional<int> WholeNumber(std::string_view text) {
   return value;
 }
 
+std::optional<DumpFormat> ParseFormat(std::string_view text) {
+  if (text == "tsv") return DumpFormat::kTsv;
+  if (text == "json") return DumpFormat::kJson;
+  if (text == "influx") return DumpFormat::kInflux;
+  return std::nullopt;
+}
+
+// Checks what goes together once every argument has been read.
+std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool format_given) {
+  const int sources = !options.files.empty() + !options.listen.empty() +
+                      !options.listen_serial.empty() + !options.follow.empty();
+  if (sources == 0) return UsageError{"no log file given"};
+  if (sources > 1) {
+    return UsageError{"give log files, --listen, --listen-serial or --follow, only one of them"};
+  }
+  if (options.Live() && (options.write_tlm || options.write_csv || options.frame)) {
+    return UsageError{"the live modes print the frames; --tlm, --csv and --frame go with files"};
+  }
+  if (!options.record.empty() && options.listen.empty() && options.listen_serial.empty()) {
+    return UsageError{"--record goes with --listen or --listen-serial"};
+  }
+  if (format_given && !options.dump && !options.Live()) {
+    return UsageError{"--format goes with --dump or a live mode"};
+  }
+  if (options.dump && (options.write_tlm || options.write_csv)) {
+    return UsageError{"--dump prints the frames; it does not go with --tlm or --csv"};
+  }
+  if (options.frame && !options.write_tlm) return UsageError{"--frame goes with --tlm"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std::string> args) {
   DecodeOptions options;
   bool options_ended = false;
+  bool format_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    // The value of an option given as "--name VALUE" or "--name=VALUE".
+    std::optional<std::string_view> value;
+    const auto takes_value = [&](std::string_view name) {
+      if (arg == name) {
+        if (i + 1 < args.size()) value = args[++i];
+        return true;
+      }
+      if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+        value = std::string_view(arg).substr(name.size() + 1);
+        return true;
+      }
+      return false;
+    };
+    const auto missing = [&arg](std::string_view what) {
+      return UsageError{arg + " needs " + std::string(what)};
+    };
     if (options_ended || !arg.starts_with("-") || arg == "-") {
       options.files.push_back(arg);
     } else if (arg == "--") {
@@ -61,28 +135,35 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--frame" || arg.starts_with("--frame=")) {
-      std::string_view value;
-      if (arg == "--frame") {
-        if (i + 1 == args.size()) return UsageError{"--frame needs a frame number"};
-        value = args[++i];
-      } else {
-        value = std::string_view(arg).substr(std::string_view("--frame=").size());
-      }
-      options.frame = WholeNumber(value);
+    } else if (takes_value("--frame")) {
+      if (!value) return UsageError{"--frame needs a frame number"};
+      options.frame = WholeNumber(*value);
       if (!options.frame) {
-        return UsageError{"--frame needs a frame number, not '" + std::string(value) + "'"};
+        return UsageError{"--frame needs a frame number, not '" + std::string(*value) + "'"};
       }
+    } else if (takes_value("--format")) {
+      const std::optional<DumpFormat> format = value ? ParseFormat(*value) : std::nullopt;
+      if (!format) return UsageError{"--format needs tsv, json or influx"};
+      options.format = *format;
+      format_given = true;
+    } else if (takes_value("--listen")) {
+      if (!value || value->empty()) return missing("HOST:PORT");
+      options.listen = *value;
+    } else if (takes_value("--listen-serial")) {
+      if (!value || value->empty()) return missing("DEVICE[:SPEED]");
+      options.listen_serial = *value;
+    } else if (takes_value("--record")) {
+      if (!value || value->empty()) return missing("a file");
+      options.record = *value;
+    } else if (takes_value("--follow")) {
+      if (!value || value->empty()) return missing("a file");
+      options.follow = *value;
     } else {
       return UsageError{"unknown option '" + arg + "'"};
     }
   }
   if (options.help || options.version) return options;
-  if (options.files.empty()) return UsageError{"no log file given"};
-  if (options.dump && (options.write_tlm || options.write_csv)) {
-    return UsageError{"--dump prints the frames; it does not go with --tlm or --csv"};
-  }
-  if (options.frame && !options.write_tlm) return UsageError{"--frame goes with --tlm"};
+  if (auto error = CheckCombination(options, format_given)) return *error;
   return options;
 }
 

@@ -9,6 +9,9 @@
 
 namespace zarvo::cli {
 
+// How --dump and the live modes print a telemetry frame.
+enum class DumpFormat { kTsv, kJson, kInflux };
+
 // What the command line of zarvo-decode asks for.
 struct DecodeOptions {
   std::vector<std::string> files;  // as given; loaded in SortedLogFiles order
@@ -18,6 +21,14 @@ struct DecodeOptions {
   bool help = false;
   bool version = false;
   std::optional<int> frame;  // the frame shown in the report's table
+  DumpFormat format = DumpFormat::kTsv;
+  std::string listen;         // HOST:PORT of a KISS TCP server
+  std::string listen_serial;  // DEVICE[:SPEED]
+  std::string follow;         // a log another program appends to
+  std::string record;         // where live reception records its log
+
+  // Reads from a TNC or a growing log instead of reading files once.
+  bool Live() const { return !listen.empty() || !listen_serial.empty() || !follow.empty(); }
 };
 
 struct UsageError {

@@ -6,18 +6,31 @@
 #include <QProcess>
 
 #include "commands/last_load_folder.h"
+#include "commands/tnc_dialog.h"
 
 namespace zarvo {
 namespace {
+
+const QStringList kLogFileFilters{QStringLiteral("Log Files (*.kss)"),
+                                  QStringLiteral("Text Files (*.txt)"),
+                                  QStringLiteral("All Files (*)")};
 
 std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
   QFileDialog dialog(parent);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   if (const QString folder = LastLoadFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
-  dialog.setNameFilters({QStringLiteral("Log Files (*.kss)"), QStringLiteral("Text Files (*.txt)"),
-                         QStringLiteral("All Files (*)")});
+  dialog.setNameFilters(kLogFileFilters);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFiles();
+}
+
+std::optional<QString> ChooseFollowedLog(QWidget* parent) {
+  QFileDialog dialog(parent, QStringLiteral("Follow Kissfile"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (const QString folder = LastLoadFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
+  dialog.setNameFilters(kLogFileFilters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
 }
 
 // The types the chart can be saved as, by name suffix.
@@ -60,6 +73,8 @@ CommandSeams DesktopSeams() {
           [](const QString& program, const QStringList& arguments) {
             return QProcess::startDetached(program, arguments);
           },
+      .choose_tnc = ChooseTncWithRememberedSettings,
+      .choose_followed_log = ChooseFollowedLog,
       .remember_load_folder = RememberLoadFolder,
       .choose_chart_file = ChooseChartFile,
   };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,15 @@ struct MessageRequest {
   QString text;
   QString title;  // empty: the application's title
   QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Where to listen for a TNC and where to keep the logs recorded meanwhile.
+struct ListenRequest {
+  bool serial = false;       // else KISS over TCP
+  QString tcp_address = {};  // HOST:PORT
+  QString serial_device = {};
+  qint32 serial_speed = 9600;
+  QString record_folder = {};
 };
 
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
@@ -25,6 +35,13 @@ struct CommandSeams {
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
+  // The TNC to listen to; nullopt when the user cancels. The desktop's dialog
+  // remembers the choice between runs.
+  std::function<std::optional<ListenRequest>(QWidget* parent)> choose_tnc = {};
+  // A log to follow; nullopt when the user cancels.
+  std::function<std::optional<QString>(QWidget* parent)> choose_followed_log = {};
+  // The time of reception stamped on each packet.
+  std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
   // Keeps the folder of a load, where the file dialog opens in this run and
   // the next. Left empty, nothing is kept.
   std::function<void(const QString& loaded_file)> remember_load_folder = {};

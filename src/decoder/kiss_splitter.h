@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -18,23 +20,44 @@ struct KissFrame {
   bool in_chunk;    // `bytes` lie in the chunk being fed and live until Feed returns
 };
 
+// How frames are told apart.
+enum class KissFraming {
+  // As a station's log is read: any other byte where a frame should open
+  // starts a skip up to and including the next FEND, so two frames that share
+  // one FEND lose the second, and FEND FEND gives an empty frame.
+  kLog,
+  // As a TNC sends on its line: every FEND ends the frame before it and opens
+  // the next, bytes before the first FEND are dropped and empty frames (FEND
+  // FEND) are no frames.
+  kLine,
+};
+
 // Splits a KISS byte stream, fed in chunks of any size, into frames.
 //
-// A frame runs from an opening FEND to the next FEND. Any other byte where a
-// frame should open starts a skip up to and including the next FEND, so two
-// frames that share one FEND lose the second. A frame still open at the end
-// of the stream is delivered by Finish with every byte read.
+// A frame runs from an opening FEND to the next FEND; what happens between
+// frames depends on the framing. A frame still open at the end of the stream
+// is delivered by Finish with every byte read. A frame longer than the bound
+// (escaped, type byte included) is dropped with the rest of its bytes and
+// counted, so memory stays bounded whatever the line sends.
 class KissSplitter {
  public:
+  KissSplitter() = default;
+  KissSplitter(KissFraming framing, std::size_t max_frame_bytes)
+      : framing_(framing), max_frame_bytes_(max_frame_bytes) {}
+
   // Calls on_frame(const KissFrame&) for each frame completed in `chunk`;
   // a frame that is not in_chunk lives until on_frame returns.
   template <class OnFrame>
   void Feed(std::string_view chunk, OnFrame&& on_frame);
 
-  // Delivers a frame still open at the end of the stream. Returns whether
-  // there was one with any bytes in it: a log cut short.
+  // Delivers a frame still open at the end of a log (a line's is dropped: a
+  // connection that ends mid-frame loses it). Returns whether there was one
+  // with any bytes in it: a stream cut short. The splitter then starts afresh.
   template <class OnFrame>
   bool Finish(OnFrame&& on_frame);
+
+  // Frames dropped for growing beyond the bound.
+  long long DroppedCount() const { return dropped_count_; }
 
   // Drops a frame still open, for a stream that failed: it is not delivered.
   void Abandon() {
@@ -50,8 +73,19 @@ class KissSplitter {
     return found == nullptr ? end : static_cast<const char*>(found);
   }
 
+  // Gives up the frame being collected; its remaining bytes are skipped.
+  void DropFrame() {
+    partial_.clear();
+    partial_.shrink_to_fit();
+    ++dropped_count_;
+    state_ = State::kSkipping;
+  }
+
+  KissFraming framing_ = KissFraming::kLog;
+  std::size_t max_frame_bytes_ = std::numeric_limits<std::size_t>::max();
   State state_ = State::kBetweenFrames;
   std::string partial_;  // bytes of a frame that began in an earlier chunk
+  long long dropped_count_ = 0;
 };
 
 template <class OnFrame>
@@ -71,14 +105,22 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
         const char* fend = Find(next, end, kFend);
         if (fend == end) return;
         next = fend + 1;
-        state_ = State::kBetweenFrames;
+        state_ = framing_ == KissFraming::kLine ? State::kCollecting : State::kBetweenFrames;
         break;
       }
       case State::kCollecting: {
         const char* fend = Find(next, end, kFend);
+        if (partial_.size() + static_cast<std::size_t>(fend - next) > max_frame_bytes_) {
+          DropFrame();
+          break;
+        }
         if (fend == end) {
           partial_.append(next, end);
           return;
+        }
+        if (fend == next && partial_.empty() && framing_ == KissFraming::kLine) {
+          ++next;  // FEND FEND: the second one opens the frame
+          break;
         }
         if (partial_.empty()) {
           if (next_fesc < next) next_fesc = Find(next, end, kFesc);
@@ -90,7 +132,9 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
           partial_.clear();
         }
         next = fend + 1;
-        // Usually the next frame opens right away; stay collecting.
+        // On a line the closing FEND opens the next frame; in a log the next
+        // frame usually opens right away.
+        if (framing_ == KissFraming::kLine) break;
         if (next < end && static_cast<unsigned char>(*next) == kFend) {
           ++next;
         } else {
@@ -105,7 +149,7 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
 template <class OnFrame>
 bool KissSplitter::Finish(OnFrame&& on_frame) {
   const bool cut_short = state_ == State::kCollecting && !partial_.empty();
-  if (state_ == State::kCollecting) {
+  if (state_ == State::kCollecting && framing_ == KissFraming::kLog) {
     on_frame(
         KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos, false});
   }

@@ -100,6 +100,7 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
 }
 
 Form1::~Form1() {
+  delete live_;  // it feeds the loader and the table, which go before the children
   if (info_) info_->close();
 }
 
@@ -166,6 +167,7 @@ void Form1::BuildMenus() {
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
   connect(open, &QAction::triggered, this, [this] { RunOpen(seams_); });
+  BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
   connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -187,7 +189,23 @@ void Form1::BuildMenus() {
   connect(info, &QAction::triggered, this, &Form1::ShowInfo);
 }
 
+void Form1::BuildLiveMenuItems(QMenu* file_menu) {
+  live_ = new LiveCommand(*this, loader_, files_, seams_, this);
+  QAction* listen = file_menu->addAction(QStringLiteral("Listen to TNC…"));
+  listen->setObjectName(QStringLiteral("MenuFileListen"));
+  connect(listen, &QAction::triggered, live_, &LiveCommand::MenuFileListen);
+  QAction* follow = file_menu->addAction(QStringLiteral("Follow Kissfile…"));
+  follow->setObjectName(QStringLiteral("MenuFileFollow"));
+  connect(follow, &QAction::triggered, live_, &LiveCommand::MenuFileFollow);
+  QAction* stop = file_menu->addAction(QStringLiteral("Stop listening"));
+  stop->setObjectName(QStringLiteral("MenuFileStopListening"));
+  stop->setEnabled(false);
+  connect(stop, &QAction::triggered, live_, &LiveCommand::MenuFileStopListening);
+  connect(live_, &LiveCommand::ActiveChanged, stop, &QAction::setEnabled);
+}
+
 void Form1::RunOpen(const CommandSeams& seams) {
+  live_->MenuFileStopListening();  // a new load ends the growing one
   MenuFileOpen(*this, loader_, files_, seams);
   if (seams.remember_load_folder && !files_.CurrentFile.isEmpty()) {
     seams.remember_load_folder(files_.CurrentFile);
@@ -347,6 +365,14 @@ void Form1::SetBusy(bool busy) {
   } else {
     unsetCursor();
   }
+}
+
+void Form1::FramesArrived() {
+  // A disabled selector had no frames: the first ones shown are the newest.
+  const bool on_last = !HScroll1->isEnabled() || HScroll1->value() == HScroll1->maximum();
+  HScroll1_Change();
+  if (on_last) HScroll1->setValue(HScroll1->maximum());  // runs the change once more
+  DrawChart(selected_channel_);
 }
 
 void Form1::FileLoaded() {

@@ -5,12 +5,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <vector>
 
 #include "commands/command_seams.h"
+#include "commands/live_command.h"
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
 #include "decoder/frame_table.h"
@@ -25,7 +27,7 @@ class TrendChart;
 // The main window: the channel grid of the power system, the trend chart,
 // the status line, the frame selector and the menus. It owns the program's
 // state: the frame table, the loaded files and the selected channel.
-class Form1 : public QMainWindow, private LoadView, private SnapshotView {
+class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   Q_OBJECT
 
  public:
@@ -62,6 +64,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
  private:
   void Form_Load();
   void BuildMenus();
+  void BuildLiveMenuItems(QMenu* file_menu);
   // "Open Kissfile" with `seams`, then the folder of the load is kept for the
   // file dialog.
   void RunOpen(const CommandSeams& seams);
@@ -73,11 +76,12 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   // What the grid's value boxes show, for the report's table.
   std::array<std::string, kChannelCount> ShownTexts() const;
 
-  // LoadView and SnapshotView
+  // LiveView and SnapshotView
   void PrepareNewLoad() override;
   void ShowStatus(const QString& text) override;
   void SetBusy(bool busy) override;
   void FileLoaded() override;
+  void FramesArrived() override;
   QWidget* DialogParent() override { return this; }
   void SetSnapshotControlsVisible(bool visible) override;
   QImage GrabClientArea() override;
@@ -101,6 +105,7 @@ class Form1 : public QMainWindow, private LoadView, private SnapshotView {
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
   QPointer<InfoWindow> info_;
+  LiveCommand* live_ = nullptr;
 };
 
 }  // namespace zarvo

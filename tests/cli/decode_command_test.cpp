@@ -181,6 +181,36 @@ TEST_F(DecodeCommandTest, DumpsEveryFrameWithoutTheLimit) {
   EXPECT_EQ(first_line.substr(values_start) + "\t2017-05-07 08:47:00", csv);
 }
 
+TEST_F(DecodeCommandTest, DumpsInEachFormat) {
+  // A tab, quotes, a backslash and a Latin-1 byte in the stamp, to be escaped.
+  const std::string log =
+      Write("odd.kss", Stamp("2026-12-13 03:04:05\t\"q\"\\\xE9") + Telemetry(7));
+  struct Case {
+    std::string format;
+    std::string head;  // the line up to the first channels
+    std::string tail;  // the line from its last channels on
+  };
+  const Case cases[] = {
+      {"tsv", "1\t2026-12-13 03:04:05 \"q\"\\\xE9\t2017/05/07 08:47:07\t7.00\t",
+       "\t0\tWAKE\t0\t0\n"},
+      {"json",
+       "{\"frame\":1,\"stamp\":\"2026-12-13 03:04:05\\u0009\\\"q\\\"\\\\\xC3\xA9\","
+       "\"obc_time\":\"2017/05/07 08:47:07\",\"channels\":{\"Status Power MCU\":7.00,",
+       "\"Antenna deploy\":\"ERR\",\"COMM System\":\"COM B\",\"Status Main MCU\":\"WAKE\","},
+      {"influx",
+       "zarvo_telemetry frame=1i,stamp=\"2026-12-13 03:04:05\t\\\"q\\\"\\\\\xC3\xA9\","
+       "obc_time=\"2017/05/07 08:47:07\",Status\\ Power\\ MCU=7.00,",
+       ",Cmd\\ RX\\ COMM\\ B=0,latest\\ Cmd\\ S/N=0 1797131045000000000\n"},
+  };
+  for (const Case& row : cases) {
+    const Outcome run = Decode({log, "--dump", "--format", row.format});
+    ASSERT_EQ(run.status, kExitSuccess) << row.format << ": " << run.err;
+    EXPECT_EQ(CountOf(run.out, "\n"), 1) << row.format;
+    EXPECT_TRUE(run.out.starts_with(row.head)) << row.format << ": " << run.out;
+    EXPECT_NE(run.out.find(row.tail), std::string::npos) << row.format << ": " << run.out;
+  }
+}
+
 TEST_F(DecodeCommandTest, StandardOutputThatCannotBeWrittenFails) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{a_}, std::vector<std::string>{a_, "--dump"}}) {
@@ -218,6 +248,15 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
       {"frame beyond the count", {a_, "--tlm", "--frame=601"}, kExitUsage, "1 to 600"},
       {"frame without report", {a_, "--frame", "1"}, kExitUsage, "--frame goes with --tlm"},
       {"dump with report", {a_, "--dump", "--tlm"}, kExitUsage, "--dump"},
+      {"unknown format", {a_, "--dump", "--format", "xml"}, kExitUsage, "tsv, json or influx"},
+      {"format without dump", {a_, "--format=json"}, kExitUsage, "--format goes with"},
+      {"files and a TNC", {a_, "--listen", "127.0.0.1:8001"}, kExitUsage, "only one of them"},
+      {"listen without address", {"--listen"}, kExitUsage, "--listen needs HOST:PORT"},
+      {"listen with a report", {"--listen=h:1", "--tlm"}, kExitUsage, "go with files"},
+      {"record without listening", {a_, "--record", "x.kss"}, kExitUsage, "--record goes with"},
+      {"record while following", {"--follow", a_, "--record=x.kss"}, kExitUsage, "--record"},
+      {"listen to no address", {"--listen", "nowhere"}, kExitUsage, "HOST:PORT, not 'nowhere'"},
+      {"serial speed no number", {"--listen-serial", "/dev/ttyS0:x"}, kExitUsage, "DEVICE:SPEED"},
   };
   for (const Case& row : cases) {
     const Outcome run = Decode(row.args);

@@ -1,0 +1,190 @@
+#include "cli/dump_lines.h"
+
+#include <charconv>
+#include <ctime>
+#include <optional>
+
+#include "decoder/display_format.h"
+
+namespace zarvo::cli {
+namespace {
+
+bool IsNumber(int channel) {
+  const DisplayKind kind = kChannels[channel].display;
+  return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;
+}
+
+void AppendLatin1AsUtf8(char c, std::string& out) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x80) {
+    out.push_back(c);
+  } else {
+    out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+  }
+}
+
+void AppendJsonString(std::string_view text, std::string& out) {
+  static const char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20) {
+      out.append("\\u00");
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 15]);
+    } else {
+      AppendLatin1AsUtf8(c, out);
+    }
+  }
+  out.push_back('"');
+}
+
+// Line protocol has no escape for a line break inside a string: a blank.
+void AppendInfluxString(std::string_view text, std::string& out) {
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    if (c == '\r' || c == '\n') c = ' ';
+    AppendLatin1AsUtf8(c, out);
+  }
+  out.push_back('"');
+}
+
+void AppendInfluxKey(std::string_view key, std::string& out) {
+  for (char c : key) {
+    if (c == ' ' || c == ',' || c == '=') out.push_back('\\');
+    out.push_back(c);
+  }
+}
+
+// Nanoseconds since 1970 of a stamp beginning "YYYY-MM-DD HH:MM:SS", read as UTC.
+std::optional<long long> StampNanoseconds(std::string_view stamp) {
+  constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+  if (stamp.size() < kShape.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : stamp[i] != kShape[i]) return std::nullopt;
+  }
+  const auto number = [stamp](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (stamp[i] - '0');
+    return value;
+  };
+  std::tm utc{};
+  utc.tm_year = number(0, 4) - 1900;
+  utc.tm_mon = number(5, 2) - 1;
+  utc.tm_mday = number(8, 2);
+  utc.tm_hour = number(11, 2);
+  utc.tm_min = number(14, 2);
+  utc.tm_sec = number(17, 2);
+  return static_cast<long long>(timegm(&utc)) * 1'000'000'000LL;
+}
+
+}  // namespace
+
+const std::string& DumpLineWriter::ValueText(int channel, const RawBytes& raw_bytes) {
+  const Channel& entry = kChannels[channel];
+  const int byte = entry.payload_byte == 0 ? 0 : raw_bytes[entry.payload_byte - 1];
+  std::string& text = value_texts_[channel][byte];
+  if (text.empty()) {
+    const double value = entry.payload_byte == 0 ? 0.0 : Convert(entry.conversion, byte);
+    text = FormatChannelValue(channel, value);
+  }
+  return text;
+}
+
+void DumpLineWriter::Append(long long frame_number, std::string_view stamp,
+                            const RawBytes& raw_bytes, std::string& out) {
+  switch (format_) {
+    case DumpFormat::kTsv:
+      AppendTsv(frame_number, stamp, raw_bytes, out);
+      break;
+    case DumpFormat::kJson:
+      AppendJson(frame_number, stamp, raw_bytes, out);
+      break;
+    case DumpFormat::kInflux:
+      AppendInflux(frame_number, stamp, raw_bytes, out);
+      break;
+  }
+  out.push_back('\n');
+}
+
+void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
+                               const RawBytes& raw_bytes, std::string& out) {
+  char number[24];
+  out.append(number, std::to_chars(number, number + sizeof number, frame_number).ptr);
+  out.push_back('\t');
+  // A stamp is a received frame's text and may hold any byte; tabs and line
+  // breaks would split the line, so they become blanks.
+  const std::size_t start = out.size();
+  out.append(stamp);
+  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
+    if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
+  }
+  out.push_back('\t');
+  out.append(ObcTimeText(raw_bytes));
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    out.push_back('\t');
+    out.append(ValueText(channel, raw_bytes));
+  }
+}
+
+void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
+                                const RawBytes& raw_bytes, std::string& out) {
+  out.append("{\"frame\":").append(std::to_string(frame_number)).append(",\"stamp\":");
+  AppendJsonString(stamp, out);
+  out.append(",\"obc_time\":");
+  AppendJsonString(ObcTimeText(raw_bytes), out);
+  out.append(",\"channels\":{");
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    if (channel > 0) out.push_back(',');
+    AppendJsonString(kChannels[channel].name, out);
+    out.push_back(':');
+    const std::string& text = ValueText(channel, raw_bytes);
+    if (IsNumber(channel)) {
+      out.append(text);
+    } else {
+      AppendJsonString(text, out);
+    }
+  }
+  out.append("}}");
+}
+
+void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp,
+                                  const RawBytes& raw_bytes, std::string& out) {
+  out.append("zarvo_telemetry frame=").append(std::to_string(frame_number)).append("i,stamp=");
+  AppendInfluxString(stamp, out);
+  out.append(",obc_time=");
+  AppendInfluxString(ObcTimeText(raw_bytes), out);
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    out.push_back(',');
+    AppendInfluxKey(kChannels[channel].name, out);
+    out.push_back('=');
+    const std::string& text = ValueText(channel, raw_bytes);
+    if (IsNumber(channel)) {
+      out.append(text);
+    } else {
+      AppendInfluxString(text, out);
+    }
+  }
+  if (const auto time = StampNanoseconds(stamp)) {
+    out.push_back(' ');
+    out.append(std::to_string(*time));
+  }
+}
+
+void DumpSink::Print(const TelemetryOutcome& frame) {
+  writer_.Append(++frame_number_, frame.stamp, DecodePayload(frame.payload_text), buffer_);
+  if (buffer_.size() >= kFlushBytes) Flush();
+}
+
+void DumpSink::Flush() {
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+}  // namespace zarvo::cli

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "cli/decode_options.h"
+#include "decoder/channel_table.h"
+#include "decoder/frame_table.h"
+#include "decoder/log_loader.h"
+#include "decoder/payload.h"
+
+namespace zarvo::cli {
+
+// Writes one telemetry frame as one line of --dump or the live modes:
+//   tsv     number, stamp, on-board time and the 34 values, tab-separated;
+//   json    {"frame":N,"stamp":"...","obc_time":"...","channels":{NAME:VALUE,...}}
+//           with the 34 channels by name, numbers as the grid shows them
+//           ("Batt Voltage":8.09) and the words as strings ("Antenna
+//           deploy":"OPEN");
+//   influx  zarvo_telemetry frame=Ni,stamp="...",obc_time="...",KEY=VALUE,... TIME
+//           with no tags, the channel names as field keys (blank, comma and
+//           "=" escaped by a backslash: Batt<backslash><blank>Voltage=8.09),
+//           the words as string fields, and as TIME the stamp read as UTC in
+//           nanoseconds since 1970; a stamp that does not begin
+//           "YYYY-MM-DD HH:MM:SS" leaves TIME out, so the database takes its
+//           own time of arrival.
+// Texts from the log are bytes; json and influx write them as UTF-8, a byte
+// above 127 taken as Latin-1 (as the window shows them).
+class DumpLineWriter {
+ public:
+  explicit DumpLineWriter(DumpFormat format) : format_(format) {}
+
+  void Append(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+              std::string& out);
+
+ private:
+  // Channel values as the grid shows them, by payload byte: each channel's
+  // value comes from a single byte (or none), so there are at most 256 texts a
+  // channel, each made once, when first needed. Formatting is the costly part
+  // of a dump; the table stays the same size whatever comes.
+  const std::string& ValueText(int channel, const RawBytes& raw_bytes);
+
+  void AppendTsv(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+                 std::string& out);
+  void AppendJson(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+                  std::string& out);
+  void AppendInflux(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+                    std::string& out);
+
+  DumpFormat format_;
+  std::array<std::array<std::string, 256>, kChannelCount> value_texts_;
+};
+
+// Prints each telemetry frame as it is decoded, so memory stays flat however
+// long the logs are. Lines gather in a buffer that is handed on in large
+// pieces, or at every Flush.
+class DumpSink {
+ public:
+  DumpSink(std::ostream& out, DumpFormat format) : out_(out), writer_(format) {
+    buffer_.reserve(kFlushBytes + 1024);
+  }
+  DumpSink(const DumpSink&) = delete;
+  DumpSink& operator=(const DumpSink&) = delete;
+  ~DumpSink() { Flush(); }
+
+  // Prints a telemetry frame the load path tells of, kept or not.
+  void Print(const TelemetryOutcome& frame);
+  long long PrintedCount() const { return frame_number_; }
+
+  void Flush();
+
+ private:
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+  std::ostream& out_;
+  DumpLineWriter writer_;
+  std::string buffer_;
+  long long frame_number_ = 0;
+};
+
+}  // namespace zarvo::cli

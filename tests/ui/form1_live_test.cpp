@@ -1,0 +1,142 @@
+// The window's live path: packets from a fake TNC on loopback, and a log
+// another program appends to.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "decoder/kiss_recorder.h"
+#include "support/fake_kiss_server.h"
+#include "support/kiss_log_builder.h"
+#include "ui/form1.h"
+#include "ui/trend_chart.h"
+
+namespace zarvo {
+namespace {
+
+using testing::FakeKissServer;
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+constexpr int kWaitMs = 5000;
+
+std::chrono::system_clock::time_point FixedClock() {
+  using namespace std::chrono;
+  return sys_days{year{2026} / 12 / 13} + hours{3} + minutes{4} + seconds{5};
+}
+
+// A telemetry frame as a TNC sends it, its battery byte telling it apart.
+QByteArray TelemetryFrame(int battery_byte) {
+  std::array<int, kPayloadByteCount> bytes{};
+  bytes[9] = battery_byte;
+  const std::string frame = KissLogBuilder().Telemetry(bytes).bytes();
+  return QByteArray(frame.data(), static_cast<qsizetype>(frame.size()));
+}
+
+class Form1LiveTest : public ::testing::Test {
+ protected:
+  template <class T>
+  T* Find(const QString& name) {
+    T* widget = form_.findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+  }
+  QString Counter() { return Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
+  QString Status() { return Find<QLineEdit>(QStringLiteral("Text4"))->text(); }
+  QString Battery() { return Find<QLineEdit>(QStringLiteral("Text1_3"))->text(); }
+  QScrollBar* Selector() { return Find<QScrollBar>(QStringLiteral("HScroll1")); }
+  QAction* Action(const char* name) { return Find<QAction>(QString::fromLatin1(name)); }
+  bool WaitForCounter(const QString& text) {
+    return QTest::qWaitFor([&] { return Counter() == text; }, kWaitMs);
+  }
+
+  TempFolder folder_;
+  FakeKissServer tnc_;
+  std::optional<QString> followed_;
+  Form1 form_{CommandSeams{
+                  .choose_log_files = [](QWidget*) { return std::nullopt; },
+                  .show_message = [](QWidget*, const MessageRequest&) {},
+                  .process_pending_events = [] {},
+                  .start_detached = {},
+                  .choose_tnc =
+                      [this](QWidget*) {
+                        return ListenRequest{
+                            .tcp_address = tnc_.Address(),
+                            .record_folder = QString::fromStdString(folder_.path().string())};
+                      },
+                  .choose_followed_log = [this](QWidget*) { return followed_; },
+                  .now = FixedClock,
+              },
+              QString::fromStdString(folder_.path().string())};
+};
+
+TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
+  const QStringList items = [&] {
+    QStringList names;
+    for (QAction* action : Find<QMenu>(QStringLiteral("MnuFile"))->actions())
+      names << action->text();
+    return names;
+  }();
+  EXPECT_EQ(items, (QStringList{"Open Kissfile", "Listen to TNC…", "Follow Kissfile…",
+                                "Stop listening", "Exit"}));
+  EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
+
+  Action("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith("connected to"); }, kWaitMs))
+      << Status().toStdString();
+  EXPECT_TRUE(Action("MenuFileStopListening")->isEnabled());
+
+  for (int battery : {100, 110, 120}) tnc_.Send(TelemetryFrame(battery));
+  ASSERT_TRUE(WaitForCounter("#3 / 3")) << Counter().toStdString();  // on the last: follows
+  EXPECT_EQ(Battery(), QStringLiteral("5.19"));                      // byte 120, the newest
+  EXPECT_EQ(form_.findChild<TrendChart*>()->RowCount(), 3);
+
+  Selector()->setValue(1);  // the user looks back: new frames leave the view alone
+  tnc_.Send(TelemetryFrame(130));
+  ASSERT_TRUE(WaitForCounter("#1 / 4")) << Counter().toStdString();
+  EXPECT_EQ(Battery(), QStringLiteral("4.32"));  // byte 100
+
+  const std::string log = (folder_.path() / "zarvo-20261213-030405.kss").string();
+  EXPECT_EQ(form_.Files().CurrentFile.toStdString(), log);
+  std::ifstream file(log, std::ios::binary);
+  const std::string recorded(std::istreambuf_iterator<char>(file), {});
+  std::string want;
+  for (int battery : {100, 110, 120, 130}) {
+    const QByteArray frame = TelemetryFrame(battery);
+    want += RecordedPacket(frame.mid(1, frame.size() - 2).toStdString(), "2026-12-13 03:04:05");
+  }
+  EXPECT_EQ(recorded, want);
+  EXPECT_TRUE(Status().contains("4 packets, the last at 2026-12-13 03:04:05 UTC"))
+      << Status().toStdString();
+  EXPECT_EQ(form_.Frames().Frames(4).Stamp(), "2026-12-13 03:04:05");
+
+  Action("MenuFileStopListening")->trigger();
+  EXPECT_TRUE(Status().startsWith("stopped listening to " + tnc_.Address()))
+      << Status().toStdString();
+  EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
+}
+
+TEST_F(Form1LiveTest, FollowsALogAndStartsOverWhenItShrinks) {
+  const std::filesystem::path log = folder_.path() / "growing.kss";
+  KissLogBuilder().Pass(2).WriteTo(log);
+  followed_ = QString::fromStdString(log.string());
+  Action("MenuFileFollow")->trigger();
+  ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();  // the newest
+  EXPECT_EQ(form_.Files().CurrentFile, *followed_);
+
+  std::ofstream(log, std::ios::binary | std::ios::app) << KissLogBuilder().Pass(1).bytes();
+  ASSERT_TRUE(WaitForCounter("#3 / 3")) << Counter().toStdString();
+
+  KissLogBuilder().Pass(1).WriteTo(log);
+  ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
+  EXPECT_TRUE(Status().contains("shrank: a new load from its start")) << Status().toStdString();
+  Action("MenuFileStopListening")->trigger();
+}
+
+}  // namespace
+}  // namespace zarvo
