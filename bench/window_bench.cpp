@@ -36,7 +36,6 @@ zarvo::CommandSeams AnsweringSeams() {
       .show_message = [](QWidget*, const zarvo::MessageRequest&) {},
       .process_pending_events = [] { QCoreApplication::processEvents(); },
       .start_detached = [](const QString&, const QStringList&) { return false; },
-      .choose_chart_file = [](QWidget*, const QString&) { return std::optional<QString>(); },
   };
 }
 

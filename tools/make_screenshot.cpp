@@ -111,7 +111,6 @@ int main(int argc, char** argv) {
                     .tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
                     .record_folder = record_folder.path()});
               },
-          .choose_chart_file = [](QWidget*, const QString&) { return std::optional<QString>(); },
       },
       QStringLiteral("/nonexistent"));
   window.show();

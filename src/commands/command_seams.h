@@ -35,20 +35,25 @@ struct CommandSeams {
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
-  // The TNC to listen to; nullopt when the user cancels. The desktop's dialog
-  // remembers the choice between runs.
-  std::function<std::optional<ListenRequest>(QWidget* parent)> choose_tnc = {};
-  // A log to follow; nullopt when the user cancels.
-  std::function<std::optional<QString>(QWidget* parent)> choose_followed_log = {};
+  // The TNC to listen to; nullopt when the user cancels, as the default
+  // does. The desktop's dialog remembers the choice between runs.
+  std::function<std::optional<ListenRequest>(QWidget* parent)> choose_tnc = [](QWidget*) {
+    return std::optional<ListenRequest>();
+  };
+  // A log to follow; nullopt when the user cancels, as the default does.
+  std::function<std::optional<QString>(QWidget* parent)> choose_followed_log = [](QWidget*) {
+    return std::optional<QString>();
+  };
   // The time of reception stamped on each packet.
   std::function<std::chrono::system_clock::time_point()> now = std::chrono::system_clock::now;
   // Keeps the folder of a load, where the file dialog opens in this run and
   // the next. Left empty, nothing is kept.
   std::function<void(const QString& loaded_file)> remember_load_folder = {};
   // Where to save the chart, starting from `suggested_path`; the name ends in
-  // .png, .svg or .pdf after the chosen type. nullopt when the user cancels.
+  // .png, .svg or .pdf after the chosen type. nullopt when the user cancels,
+  // as the default does.
   std::function<std::optional<QString>(QWidget* parent, const QString& suggested_path)>
-      choose_chart_file = {};
+      choose_chart_file = [](QWidget*, const QString&) { return std::optional<QString>(); };
 };
 
 CommandSeams DesktopSeams();

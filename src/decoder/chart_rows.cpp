@@ -52,10 +52,6 @@ ChartRows BuildChartRows(const FrameTable& table, const std::vector<int>& channe
   return rows;
 }
 
-const std::string& ChartRows::StampOf(int row) const {
-  static const std::string kNoStamp;
-  const SharedStamp& stamp = stamps[row - 1];
-  return stamp ? *stamp : kNoStamp;
-}
+const std::string& ChartRows::StampOf(int row) const { return SharedStampText(stamps[row - 1]); }
 
 }  // namespace zarvo

@@ -63,9 +63,13 @@ std::string LegendText(const ChartSeries& series, std::string_view decimal_separ
 }
 
 std::string ReadoutText(const ChartRows& rows, int row, std::string_view decimal_separator) {
+  // A stamp is normally "YYYY-MM-DD HH:MM:SS"; a longer one is cut so that the
+  // read-out stays a small box beside the pointer.
+  constexpr std::size_t kStampChars = 40;
   std::string text = "#" + std::to_string(row);
-  const std::string& stamp = rows.StampOf(row);
-  if (!stamp.empty()) text += "  " + Latin1ToUtf8(stamp);
+  const std::string_view stamp = rows.StampOf(row);
+  if (!stamp.empty()) text += "  " + Latin1ToUtf8(stamp.substr(0, kStampChars));
+  if (stamp.size() > kStampChars) text += "\u2026";
   for (const ChartSeries& series : rows.series) {
     const Channel& channel = kChannels[series.channel];
     text += "\n" + std::string(channel.name) + "  " +

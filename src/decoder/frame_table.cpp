@@ -2,10 +2,12 @@
 
 namespace zarvo {
 
-const std::string& FrameRecord::Stamp() const {
+const std::string& SharedStampText(const SharedStamp& stamp) {
   static const std::string kNoStamp;
   return stamp ? *stamp : kNoStamp;
 }
+
+const std::string& FrameRecord::Stamp() const { return SharedStampText(stamp); }
 
 void DecodeFrameRecord(std::string_view payload_text, FrameRecord& record) {
   const RawBytes raw_bytes = DecodePayload(payload_text);

@@ -15,6 +15,9 @@ namespace zarvo {
 // a stamp may be long, and a thousand copies of it would not be.
 using SharedStamp = std::shared_ptr<const std::string>;
 
+// The stamp's text; empty for none.
+const std::string& SharedStampText(const SharedStamp& stamp);
+
 // One decoded telemetry frame.
 struct FrameRecord {
   std::array<double, kChannelCount> Value{};  // indexed by channel number

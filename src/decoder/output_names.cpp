@@ -21,13 +21,19 @@ std::size_t FileNameStart(std::string_view path) {
   return last_separator == std::string_view::npos ? 0 : last_separator + 1;
 }
 
-// Whether two paths name one file as far as their text tells. Case is
-// ignored because on a case-insensitive file system X.TLM and X.tlm are one
-// file; wrongly taking them as one only costs a longer name.
+// Whether two paths name one file: by their text, or by the file system when
+// both exist (links, or a relative and an absolute path). Case is ignored
+// because on a case-insensitive file system X.TLM and X.tlm are one file;
+// wrongly taking them as one only costs a longer name.
 bool SamePath(std::string_view a, std::string_view b) {
-  const std::string normal_a = std::filesystem::path(a).lexically_normal().string();
-  const std::string normal_b = std::filesystem::path(b).lexically_normal().string();
-  return EqualsIgnoringAsciiCase(normal_a, normal_b);
+  const std::filesystem::path path_a(a);
+  const std::filesystem::path path_b(b);
+  if (EqualsIgnoringAsciiCase(path_a.lexically_normal().string(),
+                              path_b.lexically_normal().string())) {
+    return true;
+  }
+  std::error_code unknown;  // a path that does not exist is no file of the load
+  return std::filesystem::equivalent(path_a, path_b, unknown);
 }
 
 // The path up to the first "." of its file name, skipping the first

@@ -54,6 +54,9 @@ TEST(ChartTexts, ReadoutTellsFrameStampAndEveryPlottedValue) {
       std::make_shared<const std::string>("2017-05-07 \xB0");  // 8-bit text reads as Latin-1
   const std::string text = ReadoutText(rows, 2, ".");
   EXPECT_EQ(text.substr(0, text.find('\n')), "#2  2017-05-07 \xC2\xB0");
+  rows.stamps[1] = std::make_shared<const std::string>(std::string(1 << 20, '7'));
+  const std::string long_stamp = ReadoutText(rows, 2, ".");
+  EXPECT_EQ(long_stamp.substr(0, long_stamp.find('\n')), "#2  " + std::string(40, '7') + "\u2026");
 }
 
 }  // namespace

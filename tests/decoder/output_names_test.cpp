@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
+
+#include "support/kiss_log_builder.h"
 
 namespace zarvo {
 namespace {
@@ -90,6 +94,24 @@ TEST(OutputNames, NeverAnyLogOfTheLoad) {
   EXPECT_EQ(SnapshotName("/img/", current, load).path, "/img/X.z.bmp.bmp");
   EXPECT_EQ(SnapshotName("/other/", current, load).path, "/other/X.z.bmp");
   EXPECT_FALSE(SnapshotName("/other/", current, load).renamed);
+}
+
+TEST(OutputNames, NeverALogOfTheLoadReachedThroughALinkOrAnotherPath) {
+  testing::TempFolder folder;
+  const std::string a_log = (folder / "a.kss").string();
+  const std::string x_log = (folder / "X.tlm").string();
+  for (const std::string& log : {a_log, x_log}) std::ofstream(log) << "log";
+  // b.tlm is a symbolic link to the first log: a report through it would replace that log.
+  std::filesystem::create_symlink(a_log, folder / "b.tlm");
+  const std::vector<std::string> load = {a_log, (folder / "b.kss").string()};
+  EXPECT_EQ(ReportName(load.back(), load).path, (folder / "b-report.tlm").string());
+
+  // The same log named through another path: a linked folder, as a relative
+  // and an absolute path would.
+  std::filesystem::create_directory_symlink(folder.path(), folder / "via");
+  const std::vector<std::string> other_path = {x_log, (folder / "via" / "X.z.kss").string()};
+  EXPECT_EQ(ReportName(other_path.back(), other_path).path,
+            (folder / "via" / "X-report.tlm").string());
 }
 
 TEST(ConvertedImageName, TurnsBmpIntoPngInTheFileNameOnly) {
