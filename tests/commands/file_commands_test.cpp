@@ -141,6 +141,9 @@ struct UnwritableCase {
   std::string reason;
 };
 
+// Named in test lists by its name rather than its bytes.
+void PrintTo(const UnwritableCase& c, std::ostream* out) { *out << c.name; }
+
 class FailedWriteTest : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(FailedWriteTest, KeepsTheOldReportByteForByte) {
@@ -176,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // not write it in place either.
                       UnwritableCase{"ReadOnlyFolderAsOrdinaryUser", ReadOnlyFolder,
                                      "Permission denied"}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<UnwritableCase>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace zarvo
