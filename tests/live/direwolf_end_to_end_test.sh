@@ -31,6 +31,9 @@ wait_for() {
   done
 }
 
+# Whether file $1 holds at least $2 lines; read anew on each call.
+has_lines() { [ "$(wc -l <"$1")" -ge "$2" ]; }
+
 fail() {
   echo "FAIL: $*"
   for file in direwolf.log decode.err decode.out; do
@@ -78,7 +81,7 @@ pids+=("$decode_pid")
 wait_for 15 grep -q "Attached to KISS TCP client" direwolf.log || fail "zarvo-decode did not connect"
 
 cat pass.raw >&3
-wait_for 30 test "$(wc -l <decode.out)" -ge 3 || fail "not every packet was printed"
+wait_for 30 has_lines decode.out 3 || fail "not every packet was printed"
 end=$(date -u +%s)
 
 kill -TERM "$decode_pid"
