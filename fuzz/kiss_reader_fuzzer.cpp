@@ -1,6 +1,8 @@
 // Any bytes as a KISS log, read three ways: as a file through ReadKissFile,
 // fed to KissLogReader whole, and fed in pieces of varying size. Each way must
-// give what a byte-by-byte reading of the log format's rules gives.
+// give what a byte-by-byte reading of the log format's rules gives. Fed again
+// to a sink that only counts, the reader must tell the same frames, each under
+// the same stamp.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,8 +35,10 @@ struct Frames {
   std::vector<std::pair<std::string, std::string>> telemetry;  // payload text, stamp
   std::string last_stamp{kEarlierStamp};
   bool cut_short = false;  // the log ended inside a frame with bytes in it
+  bool needs_text = true;  // false: a sink that only counts
 
   void OnStamp(std::string_view text) { stamps.emplace_back(text); }
+  bool NeedsTelemetryText() const { return needs_text; }
   void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
     telemetry.emplace_back(payload_text, stamp);
   }
@@ -95,8 +99,9 @@ Frames ReadByteByByte(std::string_view log) {
 
 // Feeds the log in pieces whose sizes follow from the log itself, so that a
 // failing input fails again the same way.
-Frames ReadInPieces(std::string_view log, bool whole) {
+Frames ReadInPieces(std::string_view log, bool whole, bool needs_text = true) {
   Frames frames;
+  frames.needs_text = needs_text;
   zarvo::KissLogReader reader(frames, kEarlierStamp);
   std::minstd_rand random(static_cast<std::uint32_t>(std::hash<std::string_view>{}(log)));
   static constexpr std::size_t kSizes[] = {1, 2, 3, 5, 8, 13, 77, 78, 79, 256, 4096};
@@ -122,6 +127,22 @@ std::string AsFile(std::string_view log) {
     written += static_cast<std::size_t>(count);
   }
   return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A sink that only counts may get an empty payload text for a frame that
+// arrived escaped; all else is as read with the texts.
+void CheckCounted(const Frames& counted, const Frames& want) {
+  if (counted.stamps != want.stamps || counted.last_stamp != want.last_stamp ||
+      counted.cut_short != want.cut_short || counted.telemetry.size() != want.telemetry.size()) {
+    Fail("a sink that only counts hears of other frames");
+  }
+  for (std::size_t i = 0; i < want.telemetry.size(); ++i) {
+    const auto& [payload_text, stamp] = counted.telemetry[i];
+    if (stamp != want.telemetry[i].second ||
+        (!payload_text.empty() && payload_text != want.telemetry[i].first)) {
+      Fail("a sink that only counts hears of another frame");
+    }
+  }
 }
 
 void CheckLoad(const zarvo::FrameTable& table, const zarvo::LogLoader& loader,
@@ -153,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (ReadInPieces(log, true) != want) Fail("whole feed differs from the byte-by-byte reading");
   if (ReadInPieces(log, false) != want)
     Fail("feed in pieces differs from the byte-by-byte reading");
+  CheckCounted(ReadInPieces(log, false, false), want);
 
   // One table for all inputs, as the window keeps one: a reset leaves the
   // records of earlier loads behind the count.

@@ -1,6 +1,7 @@
 #include "cli/dump_lines.h"
 
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -86,15 +87,19 @@ std::optional<long long> StampNanoseconds(std::string_view stamp) {
 
 }  // namespace
 
-const std::string& DumpLineWriter::ValueText(int channel, const RawBytes& raw_bytes) {
+DumpLineWriter::TextPlace DumpLineWriter::MakeValueText(int channel, int byte) {
   const Channel& entry = kChannels[channel];
-  const int byte = entry.payload_byte == 0 ? 0 : raw_bytes[entry.payload_byte - 1];
-  std::string& text = value_texts_[channel][byte];
-  if (text.empty()) {
-    const double value = entry.payload_byte == 0 ? 0.0 : Convert(entry.conversion, byte);
-    text = FormatChannelValue(channel, value);
-  }
-  return text;
+  const double value = entry.payload_byte == 0 ? 0.0 : Convert(entry.conversion, byte);
+  const std::string text = FormatChannelValue(channel, value);
+  TextPlace& place = value_places_[channel][byte];
+  place = {static_cast<std::uint32_t>(texts_.size()), static_cast<std::uint32_t>(text.size())};
+  texts_.append(text).append(kTextCopyBytes, '\0');
+  return place;
+}
+
+std::string_view DumpLineWriter::ValueText(int channel, const RawBytes& raw_bytes) {
+  const TextPlace place = ValuePlace(channel, raw_bytes);
+  return std::string_view(texts_).substr(place.at, place.size);
 }
 
 void DumpLineWriter::Append(long long frame_number, std::string_view stamp,
@@ -127,10 +132,25 @@ void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
   }
   out.push_back('\t');
   out.append(ObcTimeText(raw_bytes));
+
+  // The values are short: each is copied as one fixed block of
+  // kTextCopyBytes (the padding in texts_ makes that safe), and the line's
+  // values go to `out` together.
+  char values[kChannelCount * (1 + kTextCopyBytes)];
+  char* next = values;
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    out.push_back('\t');
-    out.append(ValueText(channel, raw_bytes));
+    const TextPlace place = ValuePlace(channel, raw_bytes);
+    *next++ = '\t';
+    if (place.size > kTextCopyBytes) {
+      out.append(values, next);
+      out.append(texts_, place.at, place.size);
+      next = values;
+      continue;
+    }
+    std::memcpy(next, texts_.data() + place.at, kTextCopyBytes);
+    next += place.size;
   }
+  out.append(values, next);
 }
 
 void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
@@ -144,7 +164,7 @@ void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
     if (channel > 0) out.push_back(',');
     AppendJsonString(kChannels[channel].name, out);
     out.push_back(':');
-    const std::string& text = ValueText(channel, raw_bytes);
+    const std::string_view text = ValueText(channel, raw_bytes);
     if (IsNumber(channel)) {
       out.append(text);
     } else {
@@ -164,7 +184,7 @@ void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp
     out.push_back(',');
     AppendInfluxKey(kChannels[channel].name, out);
     out.push_back('=');
-    const std::string& text = ValueText(channel, raw_bytes);
+    const std::string_view text = ValueText(channel, raw_bytes);
     if (IsNumber(channel)) {
       out.append(text);
     } else {

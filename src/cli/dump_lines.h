@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -36,11 +37,28 @@ class DumpLineWriter {
               std::string& out);
 
  private:
+  // Where a value's text lies in `texts_`.
+  struct TextPlace {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;  // 0: not made yet
+  };
+  // A tsv line copies texts up to this size as one fixed block.
+  static constexpr std::size_t kTextCopyBytes = 16;
+
   // Channel values as the grid shows them, by payload byte: each channel's
   // value comes from a single byte (or none), so there are at most 256 texts a
-  // channel, each made once, when first needed. Formatting is the costly part
-  // of a dump; the table stays the same size whatever comes.
-  const std::string& ValueText(int channel, const RawBytes& raw_bytes);
+  // channel, each made once, when first needed. Formatting, and then finding
+  // the texts again, is the costly part of a dump: the texts lie together in
+  // one string, found through a small table that stays in cache, and the
+  // table stays the same size whatever comes.
+  std::string_view ValueText(int channel, const RawBytes& raw_bytes);
+  TextPlace ValuePlace(int channel, const RawBytes& raw_bytes) {
+    const Channel& entry = kChannels[channel];
+    const int byte = entry.payload_byte == 0 ? 0 : raw_bytes[entry.payload_byte - 1];
+    const TextPlace place = value_places_[channel][byte];
+    return place.size != 0 ? place : MakeValueText(channel, byte);
+  }
+  TextPlace MakeValueText(int channel, int byte);
 
   void AppendTsv(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                  std::string& out);
@@ -50,7 +68,8 @@ class DumpLineWriter {
                     std::string& out);
 
   DumpFormat format_;
-  std::array<std::array<std::string, 256>, kChannelCount> value_texts_;
+  std::array<std::array<TextPlace, 256>, kChannelCount> value_places_{};
+  std::string texts_;  // each text followed by kTextCopyBytes of padding
 };
 
 // Prints each telemetry frame as it is decoded, so memory stays flat however

@@ -26,8 +26,11 @@ inline constexpr std::size_t kHeaderBytes = 16;
 // byte and the 16 header bytes) with the stamp current at that point. A frame
 // can be both; the stamp comes first.
 //
-// Sink needs OnStamp(std::string_view text) and OnTelemetry(std::string_view
-// payload_text, std::string_view stamp); the views live until the call returns.
+// Sink needs OnStamp(std::string_view text), OnTelemetry(std::string_view
+// payload_text, std::string_view stamp) and NeedsTelemetryText(); the views live
+// until the call returns. While NeedsTelemetryText() is false, telemetry that
+// arrives escaped may be handed on with an empty payload text, sparing the
+// un-escaping of frames that are only counted.
 //
 // Most frames of a log are stamps, and only the stamp before a kept frame is
 // ever read, so a stamp is copied only when its bytes are about to go away.
@@ -71,6 +74,7 @@ class KissLogReader {
 
  private:
   void OnFrame(const KissFrame& received) {
+    if (received.holds_fesc && !sink_.NeedsTelemetryText() && CountedAsIs(received.bytes)) return;
     const std::string_view frame =
         received.holds_fesc ? Unescape(received.bytes, scratch_) : received.bytes;
     if (frame.empty()) return;  // not even a type byte
@@ -82,6 +86,27 @@ class KissLogReader {
     }
     if (frame.size() >= kTelemetryMinFrameBytes)
       sink_.OnTelemetry(text.substr(kHeaderBytes), stamp_);
+  }
+
+  // Tells an escaped frame that is no stamp without un-escaping it, where its
+  // bytes as received are enough. Bytes before the first FESC read the same
+  // escaped or not, and each FESC takes at most two bytes off the length.
+  // Returns false when the frame must be un-escaped to be told.
+  bool CountedAsIs(std::string_view escaped) {
+    constexpr std::size_t kTypeAndYearBytes = 4;
+    const std::size_t first_fesc = escaped.find(static_cast<char>(kFesc));
+    if (first_fesc < kTypeAndYearBytes || IsTimeStamp(escaped.substr(1))) return false;
+    if (escaped.size() < kTelemetryMinFrameBytes) return true;  // too short for telemetry
+    // FESCs are few: a search for each is quicker than a look at every byte.
+    const std::size_t spare_bytes = escaped.size() - kTelemetryMinFrameBytes;
+    std::size_t taken = 0;
+    for (std::size_t fesc = first_fesc; fesc != std::string_view::npos;
+         fesc = escaped.find(static_cast<char>(kFesc), fesc + 1)) {
+      taken += 2;
+      if (taken > spare_bytes) return false;
+    }
+    sink_.OnTelemetry({}, stamp_);
+    return true;
   }
 
   void KeepStamp() {

@@ -87,6 +87,10 @@ class LogLoader {
     explicit Sink(LogLoader& loader) : loader_(loader) {}
     void OnStamp(std::string_view text);
     void OnTelemetry(std::string_view payload_text, std::string_view stamp);
+    // Once the table is full, only an observer reads a frame's text.
+    bool NeedsTelemetryText() const {
+      return !loader_.table_.IsFull() || (loader_.observer_ != nullptr && *loader_.observer_);
+    }
 
    private:
     LogLoader& loader_;

@@ -27,13 +27,6 @@ bool IsHexPrefix(std::string_view text) {
          (first == '&' && (second == 'h' || second == 'H'));
 }
 
-void AppendTwoDigits(std::string& text, int value) {
-  char digits[4];
-  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  if (value < 10) text += '0';
-  text.append(digits, static_cast<std::size_t>(end - digits));
-}
-
 }  // namespace
 
 std::int32_t HexToLong(std::string_view text) {
@@ -74,20 +67,23 @@ bool IsHexPayload(std::string_view payload_text) {
 std::string ObcTimeText(const RawBytes& raw_bytes) {
   // Payload bytes 2..7 hold seconds, minutes, hours, day, month, year.
   const auto byte = [&](int payload_byte) { return raw_bytes[payload_byte - 1]; };
-  std::string text = "20";
-  text.reserve(20);
-  AppendTwoDigits(text, byte(7));
-  text += '/';
-  AppendTwoDigits(text, byte(6));
-  text += '/';
-  AppendTwoDigits(text, byte(5));
-  text += ' ';
-  AppendTwoDigits(text, byte(4));
-  text += ':';
-  AppendTwoDigits(text, byte(3));
-  text += ':';
-  AppendTwoDigits(text, byte(2));
-  return text;
+  // "20" and six numbers of up to three digits with their separators.
+  char text[2 + 6 * 4];
+  char* next = text;
+  *next++ = '2';
+  *next++ = '0';
+  const auto put = [&](int value, char separator) {
+    if (value < 10) *next++ = '0';
+    next = std::to_chars(next, next + 3, value).ptr;
+    if (separator != '\0') *next++ = separator;
+  };
+  put(byte(7), '/');
+  put(byte(6), '/');
+  put(byte(5), ' ');
+  put(byte(4), ':');
+  put(byte(3), ':');
+  put(byte(2), '\0');
+  return std::string(text, next);
 }
 
 }  // namespace zarvo

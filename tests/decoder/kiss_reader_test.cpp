@@ -131,7 +131,9 @@ struct Recorded {
   std::vector<std::string> stamps;
   std::vector<std::string> payloads;
   std::vector<std::string> payload_stamps;
+  bool needs_text = true;
   void OnStamp(std::string_view text) { stamps.emplace_back(text); }
+  bool NeedsTelemetryText() const { return needs_text; }
   void OnTelemetry(std::string_view payload, std::string_view stamp) {
     payloads.emplace_back(payload);
     payload_stamps.emplace_back(stamp);
@@ -211,6 +213,45 @@ TEST(KissLogReader, CountsLengthAfterUnescaping) {
   reader.Feed(Frame(text));
   reader.Finish();
   EXPECT_TRUE(recorded.payloads.empty());
+}
+
+TEST(KissLogReader, ASinkThatOnlyCountsHearsOfTheSameFrames) {
+  const std::string header(16, 'H');
+  const std::string fesc_tfesc = "\xDB\xDD";
+  const std::string fesc_tfend = "\xDB\xDC";
+  const std::string fesc_tfesc_tfend = "\xDB\xDD\xDC";  // one FESC, two bytes less
+  const std::string frames[] = {
+      header + fesc_tfesc + fesc_tfend + std::string(58, 'A'),     // 77 after un-escaping
+      header + fesc_tfesc + fesc_tfend + std::string(59, 'A'),     // 78 after un-escaping
+      header + fesc_tfesc_tfend + std::string(59, 'A'),            // 77: one FESC, two less
+      header + fesc_tfesc_tfend + std::string(60, 'A'),            // 78
+      header + fesc_tfend + std::string(200, 'B') + fesc_tfesc,    // long, plainly telemetry
+      "2017-05-07 " + fesc_tfesc + header + std::string(70, 'C'),  // a stamp and telemetry
+      "20" + fesc_tfesc + "7-05-07 08:00:00",                      // no stamp once read
+      "2" + fesc_tfend + "17" + header + std::string(70, 'D'),     // telemetry, no stamp
+      "x" + fesc_tfesc,                                            // short and no stamp
+      "short text" + fesc_tfesc,                                   // the same, FESC further in
+  };
+  std::string log = Frame("2016-12-31 23:59:59");
+  for (const std::string& text : frames) log += Frame(text) + Frame("2017-05-07 08:47:28");
+
+  Recorded with_text;
+  Recorded counted;
+  counted.needs_text = false;
+  for (Recorded* recorded : {&with_text, &counted}) {
+    KissLogReader reader(*recorded);
+    reader.Feed(log);
+    reader.Finish();
+  }
+  EXPECT_EQ(with_text.payloads.size(), 5u);
+  EXPECT_EQ(counted.stamps, with_text.stamps);
+  EXPECT_EQ(counted.payload_stamps, with_text.payload_stamps);
+  ASSERT_EQ(counted.payloads.size(), with_text.payloads.size());
+  for (std::size_t i = 0; i < counted.payloads.size(); ++i) {
+    if (!counted.payloads[i].empty()) {
+      EXPECT_EQ(counted.payloads[i], with_text.payloads[i]) << i;
+    }
+  }
 }
 
 class ReadKissFileTest : public ::testing::Test {
