@@ -19,11 +19,8 @@ namespace {
 constexpr std::string_view kProgram = "zarvo-decode";
 
 std::unique_ptr<TncLink> MakeLink(const DecodeOptions& options) {
-  if (!options.listen.empty()) {
-    const auto address = ParseTcpAddress(QString::fromStdString(options.listen));
-    if (!address) return nullptr;
-    return std::make_unique<KissTcpLink>(address->host, address->port);
-  }
+  if (!options.listen.empty())
+    return KissTcpLink::ForAddress(QString::fromStdString(options.listen));
   const auto address = ParseSerialAddress(QString::fromStdString(options.listen_serial));
   if (!address) return nullptr;
   return std::make_unique<KissSerialLink>(address->device, address->speed);

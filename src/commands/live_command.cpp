@@ -7,7 +7,6 @@
 #include "decoder/kiss_recorder.h"
 #include "live/kiss_serial_link.h"
 #include "live/kiss_tcp_link.h"
-#include "live/tnc_address.h"
 
 namespace zarvo {
 namespace {
@@ -16,9 +15,7 @@ std::unique_ptr<TncLink> MakeLink(const ListenRequest& request) {
   if (request.serial) {
     return std::make_unique<KissSerialLink>(request.serial_device, request.serial_speed);
   }
-  const std::optional<TcpAddress> address = ParseTcpAddress(request.tcp_address);
-  if (!address) return nullptr;
-  return std::make_unique<KissTcpLink>(address->host, address->port);
+  return KissTcpLink::ForAddress(request.tcp_address);
 }
 
 }  // namespace

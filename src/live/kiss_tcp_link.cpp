@@ -1,5 +1,7 @@
 #include "live/kiss_tcp_link.h"
 
+#include "live/tnc_address.h"
+
 namespace zarvo {
 namespace {
 
@@ -26,6 +28,12 @@ KissTcpLink::KissTcpLink(QString host, quint16 port, RetryPauses pauses, QObject
     ReadAll();
     Failed(QStringLiteral("the TNC closed the connection"));
   });
+}
+
+std::unique_ptr<KissTcpLink> KissTcpLink::ForAddress(const QString& host_port) {
+  const std::optional<TcpAddress> address = ParseTcpAddress(host_port);
+  if (!address) return nullptr;
+  return std::make_unique<KissTcpLink>(address->host, address->port);
 }
 
 KissTcpLink::~KissTcpLink() {

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 #include "live/tnc_link.h"
 
@@ -13,6 +14,8 @@ class KissTcpLink : public TncLink {
 
  public:
   KissTcpLink(QString host, quint16 port, RetryPauses pauses = {}, QObject* parent = nullptr);
+  // A link to "HOST:PORT" as the user writes it; null when it is no address.
+  static std::unique_ptr<KissTcpLink> ForAddress(const QString& host_port);
 
   ~KissTcpLink() override;
 
