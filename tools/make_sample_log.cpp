@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/utc_time.h"
 #include "tools/sample_log.h"
 
 namespace {
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
       options.seed = *seed;
     } else if (arg == "--start") {
       const auto text = value();
-      const auto start = text ? zarvo::ParseStationTime(*text) : std::nullopt;
+      const auto start = text ? zarvo::ParseUtcArgument(*text) : std::nullopt;
       if (!start) return Fail("--start needs \"YYYY-MM-DD HH:MM:SS\"");
       options.start = *start;
     } else if (arg.starts_with("-")) {

@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "decoder/utc_time.h"
+
 namespace zarvo {
 namespace {
 
@@ -274,7 +276,7 @@ class Station {
       const double elevation = std::sin(std::numbers::pi * beacon / duration);
       if (!random_.Chance(0.55 + 0.42 * elevation)) continue;
       const sys_seconds time = pass_start_ + seconds{beacon + random_.Between(0, 1)};
-      packets.push_back({StationTimeText(time), BeaconHeader(),
+      packets.push_back({UtcStampText(time), BeaconHeader(),
                          satellite_.Payload(time, transmitting_on_a) + '\r', true});
       // Lands before the next beacon, which comes at least 4 s later.
       if (noise_ && noise_random_.Chance(kNoiseChance)) {
@@ -295,7 +297,7 @@ class Station {
 
   SamplePacket NoisePacket(sys_seconds time) {
     const NoiseStation& station = kNoiseStations[noise_random_.Next() % kNoiseStations.size()];
-    return {StationTimeText(time),
+    return {UtcStampText(time),
             UiHeader(station.destination, 0, kPlainSsid, station.callsign,
                      noise_random_.Between(0, 15), kPlainSsid),
             std::string(station.text) + '\r', false};
@@ -332,41 +334,6 @@ void AppendFrame(std::string& out, std::string_view first, std::string_view seco
 }
 
 }  // namespace
-
-std::optional<sys_seconds> ParseStationTime(std::string_view text) {
-  constexpr std::string_view kPattern = "dddd-dd-dd dd:dd:dd";
-  if (text.size() != kPattern.size()) return std::nullopt;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) return std::nullopt;
-  }
-  const auto number = [&](std::size_t at, std::size_t length) {
-    int value = 0;
-    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-  };
-  const std::chrono::year_month_day date{std::chrono::year{number(0, 4)},
-                                         std::chrono::month{static_cast<unsigned>(number(5, 2))},
-                                         std::chrono::day{static_cast<unsigned>(number(8, 2))}};
-  const int hours = number(11, 2);
-  const int minutes = number(14, 2);
-  const int secs = number(17, 2);
-  if (!date.ok() || hours > 23 || minutes > 59 || secs > 59) return std::nullopt;
-  return std::chrono::sys_days{date} + std::chrono::hours{hours} + std::chrono::minutes{minutes} +
-         seconds{secs};
-}
-
-std::string StationTimeText(sys_seconds time) {
-  const auto day = std::chrono::floor<std::chrono::days>(time);
-  const std::chrono::year_month_day date{day};
-  const std::chrono::hh_mm_ss clock{time - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
-  return text;
-}
 
 std::string KissFrames(const SamplePacket& packet) {
   std::string bytes;

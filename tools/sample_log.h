@@ -38,10 +38,6 @@ struct SampleLogSummary {
   std::uint64_t bytes = 0;
 };
 
-// "YYYY-MM-DD HH:MM:SS" as written in the station's time-stamp frames.
-std::optional<std::chrono::sys_seconds> ParseStationTime(std::string_view text);
-std::string StationTimeText(std::chrono::sys_seconds time);
-
 // The bytes the station writes for one packet: a time-stamp frame, then the
 // packet's own frame, each with its own FENDs and KISS escaping.
 std::string KissFrames(const SamplePacket& packet);

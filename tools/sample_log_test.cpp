@@ -15,6 +15,7 @@
 #include "decoder/channel_table.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "decoder/utc_time.h"
 
 namespace zarvo {
 namespace {
@@ -58,7 +59,7 @@ long long Seconds(std::string text) {
   for (char& c : text) {
     if (c == '/') c = '-';
   }
-  const auto time = ParseStationTime(text);
+  const auto time = StampUtc(text);
   EXPECT_TRUE(time) << text;
   return time ? time->time_since_epoch().count() : 0;
 }

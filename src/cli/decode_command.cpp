@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/decode_options.h"
-#include "cli/dump_lines.h"
+#include "decoder/dump_lines.h"
 #include "cli/live_command.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"

@@ -7,10 +7,9 @@
 #include <variant>
 #include <vector>
 
-namespace zarvo::cli {
+#include "decoder/dump_lines.h"
 
-// How --dump and the live modes print a telemetry frame.
-enum class DumpFormat { kTsv, kJson, kInflux };
+namespace zarvo::cli {
 
 // What the command line of zarvo-decode asks for.
 struct DecodeOptions {

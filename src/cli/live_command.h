@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/decode_options.h"
-#include "cli/dump_lines.h"
+#include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "live/live_reception.h"

@@ -4,24 +4,10 @@
 
 #include "decoder/chart_view.h"
 #include "decoder/display_format.h"
+#include "decoder/latin1.h"
 
 namespace zarvo {
 namespace {
-
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
-  return utf8;
-}
 
 bool IsWord(DisplayKind kind) {
   return kind != DisplayKind::kTwoDecimals && kind != DisplayKind::kWholeNumber;

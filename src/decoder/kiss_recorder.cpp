@@ -4,35 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "decoder/kiss_splitter.h"
+#include "decoder/utc_time.h"
 
 namespace zarvo {
 
-namespace {
-
-// `format` takes year, month, day, hour, minute and second, in this order.
-std::string UtcText(std::chrono::system_clock::time_point time, const char* format) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[64];  // room for any year the clock may give
-  std::snprintf(text, sizeof text, format, utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                utc.tm_hour, utc.tm_min, utc.tm_sec);
-  return text;
-}
-
-}  // namespace
-
 std::string ReceptionStampText(std::chrono::system_clock::time_point received) {
-  return UtcText(received, "%04d-%02d-%02d %02d:%02d:%02d");
+  return UtcStampText(std::chrono::floor<std::chrono::seconds>(received));
 }
 
 std::string RecordedLogName(std::chrono::system_clock::time_point start) {
-  return UtcText(start, "zarvo-%04d%02d%02d-%02d%02d%02d.kss");
+  return "zarvo-" + UtcFileNameText(std::chrono::floor<std::chrono::seconds>(start)) + ".kss";
 }
 
 std::string RecordedPacket(std::string_view received_frame, std::string_view stamp_text) {

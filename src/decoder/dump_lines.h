@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "cli/decode_options.h"
 #include "decoder/channel_table.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "decoder/payload.h"
 
-namespace zarvo::cli {
+namespace zarvo {
+
+// How --dump, the live modes and the archive's export print a telemetry frame.
+enum class DumpFormat { kTsv, kJson, kInflux };
+
 
 // Writes one telemetry frame as one line of --dump or the live modes:
 //   tsv     number, stamp, on-board time and the 34 values, tab-separated;
@@ -99,4 +102,4 @@ class DumpSink {
   long long frame_number_ = 0;
 };
 
-}  // namespace zarvo::cli
+}  // namespace zarvo

@@ -1,28 +1,18 @@
-#include "cli/dump_lines.h"
+#include "decoder/dump_lines.h"
 
 #include <charconv>
 #include <cstring>
-#include <ctime>
-#include <optional>
 
 #include "decoder/display_format.h"
+#include "decoder/latin1.h"
+#include "decoder/utc_time.h"
 
-namespace zarvo::cli {
+namespace zarvo {
 namespace {
 
 bool IsNumber(int channel) {
   const DisplayKind kind = kChannels[channel].display;
   return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;
-}
-
-void AppendLatin1AsUtf8(char c, std::string& out) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x80) {
-    out.push_back(c);
-  } else {
-    out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-    out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-  }
 }
 
 void AppendJsonString(std::string_view text, std::string& out) {
@@ -60,29 +50,6 @@ void AppendInfluxKey(std::string_view key, std::string& out) {
     if (c == ' ' || c == ',' || c == '=') out.push_back('\\');
     out.push_back(c);
   }
-}
-
-// Nanoseconds since 1970 of a stamp beginning "YYYY-MM-DD HH:MM:SS", read as UTC.
-std::optional<long long> StampNanoseconds(std::string_view stamp) {
-  constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
-  if (stamp.size() < kShape.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kShape.size(); ++i) {
-    const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : stamp[i] != kShape[i]) return std::nullopt;
-  }
-  const auto number = [stamp](std::size_t at, std::size_t length) {
-    int value = 0;
-    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (stamp[i] - '0');
-    return value;
-  };
-  std::tm utc{};
-  utc.tm_year = number(0, 4) - 1900;
-  utc.tm_mon = number(5, 2) - 1;
-  utc.tm_mday = number(8, 2);
-  utc.tm_hour = number(11, 2);
-  utc.tm_min = number(14, 2);
-  utc.tm_sec = number(17, 2);
-  return static_cast<long long>(timegm(&utc)) * 1'000'000'000LL;
 }
 
 }  // namespace
@@ -191,9 +158,9 @@ void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp
       AppendInfluxString(text, out);
     }
   }
-  if (const auto time = StampNanoseconds(stamp)) {
+  if (const auto time = StampUtc(stamp)) {
     out.push_back(' ');
-    out.append(std::to_string(*time));
+    out.append(std::to_string(time->time_since_epoch().count())).append("000000000");
   }
 }
 
@@ -207,4 +174,4 @@ void DumpSink::Flush() {
   buffer_.clear();
 }
 
-}  // namespace zarvo::cli
+}  // namespace zarvo
