@@ -39,8 +39,8 @@ struct Frames {
 
   void OnStamp(std::string_view text) { stamps.emplace_back(text); }
   bool NeedsTelemetryText() const { return needs_text; }
-  void OnTelemetry(std::string_view payload_text, std::string_view stamp) {
-    telemetry.emplace_back(payload_text, stamp);
+  void OnTelemetry(std::string_view frame_text, std::string_view stamp) {
+    telemetry.emplace_back(zarvo::PayloadOf(frame_text), stamp);
   }
   bool operator==(const Frames&) const = default;
 };

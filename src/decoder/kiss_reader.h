@@ -20,16 +20,22 @@ inline constexpr std::size_t kTelemetryMinFrameBytes = 78;
 // The AX.25 header (two addresses, control, protocol id) before the payload.
 inline constexpr std::size_t kHeaderBytes = 16;
 
+// The payload text of a telemetry frame's text (type byte dropped): what
+// follows the header.
+constexpr std::string_view PayloadOf(std::string_view frame_text) {
+  return frame_text.size() < kHeaderBytes ? std::string_view{} : frame_text.substr(kHeaderBytes);
+}
+
 // Acts on the frames of a KISS log as the station's log format asks: a frame
 // whose text is a time stamp (IsTimeStamp) becomes the current stamp; a frame of 78 bytes
-// or more is telemetry, handed on as its payload text (the text after the type
-// byte and the 16 header bytes) with the stamp current at that point. A frame
-// can be both; the stamp comes first.
+// or more is telemetry, handed on as its text (the frame after the type byte,
+// un-escaped: the header, then the payload text, see PayloadOf) with the stamp
+// current at that point. A frame can be both; the stamp comes first.
 //
 // Sink needs OnStamp(std::string_view text), OnTelemetry(std::string_view
-// payload_text, std::string_view stamp) and NeedsTelemetryText(); the views live
+// frame_text, std::string_view stamp) and NeedsTelemetryText(); the views live
 // until the call returns. While NeedsTelemetryText() is false, telemetry that
-// arrives escaped may be handed on with an empty payload text, sparing the
+// arrives escaped may be handed on with an empty text, sparing the
 // un-escaping of frames that are only counted.
 //
 // Most frames of a log are stamps, and only the stamp before a kept frame is
@@ -85,7 +91,7 @@ class KissLogReader {
       sink_.OnStamp(text);
     }
     if (frame.size() >= kTelemetryMinFrameBytes)
-      sink_.OnTelemetry(text.substr(kHeaderBytes), stamp_);
+      sink_.OnTelemetry(text, stamp_);
   }
 
   // Tells an escaped frame that is no stamp without un-escaping it, where its

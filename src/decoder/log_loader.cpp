@@ -49,11 +49,12 @@ void LogLoader::Sink::OnStamp(std::string_view) {
   loader_.stamp_changed_ = true;
 }
 
-void LogLoader::Sink::OnTelemetry(std::string_view payload_text, std::string_view stamp) {
+void LogLoader::Sink::OnTelemetry(std::string_view frame_text, std::string_view stamp) {
   LogLoader& loader = loader_;
   LogRead& read = loader.current_;
   ++read.telemetry_frames;
-  TelemetryOutcome outcome{.payload_text = payload_text, .stamp = stamp};
+  const std::string_view payload_text = PayloadOf(frame_text);
+  TelemetryOutcome outcome{.frame_text = frame_text, .payload_text = payload_text, .stamp = stamp};
   if (!loader.table_.IsFull()) {
     if (loader.stamp_changed_) {
       loader.shared_stamp_ = std::make_shared<const std::string>(stamp);

@@ -15,7 +15,10 @@ namespace zarvo {
 struct TelemetryOutcome {
   int frame_number = 0;     // its number in the table; 0 when the table was full
   bool hex_payload = true;  // false for a kept frame whose payload is no hex text
-  // The frame's payload text and stamp; valid only while the observer runs.
+  // The frame's text (un-escaped, type byte dropped: the header, then the
+  // payload text) and stamp; valid only while the observer runs. Empty for a
+  // frame beyond a full table when no observer needs it.
+  std::string_view frame_text;
   std::string_view payload_text;
   std::string_view stamp;
 
@@ -86,7 +89,7 @@ class LogLoader {
    public:
     explicit Sink(LogLoader& loader) : loader_(loader) {}
     void OnStamp(std::string_view text);
-    void OnTelemetry(std::string_view payload_text, std::string_view stamp);
+    void OnTelemetry(std::string_view frame_text, std::string_view stamp);
     // Once the table is full, only an observer reads a frame's text.
     bool NeedsTelemetryText() const {
       return !loader_.table_.IsFull() || (loader_.observer_ != nullptr && *loader_.observer_);

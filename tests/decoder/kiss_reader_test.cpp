@@ -134,8 +134,8 @@ struct Recorded {
   bool needs_text = true;
   void OnStamp(std::string_view text) { stamps.emplace_back(text); }
   bool NeedsTelemetryText() const { return needs_text; }
-  void OnTelemetry(std::string_view payload, std::string_view stamp) {
-    payloads.emplace_back(payload);
+  void OnTelemetry(std::string_view frame_text, std::string_view stamp) {
+    payloads.emplace_back(PayloadOf(frame_text));
     payload_stamps.emplace_back(stamp);
   }
 };
