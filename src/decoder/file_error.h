@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace zarvo {
 
@@ -11,8 +12,14 @@ struct FileError {
   std::string action;  // what was attempted, as a past participle: "read", "written"
   std::string reason;  // the system's words, e.g. "Permission denied"
 
-  // "PATH could not be ACTION: REASON"
-  std::string Message() const { return path + " could not be " + action + ": " + reason; }
+  // A file the user made read-only, which is therefore left as it is.
+  static FileError ReadOnly(std::string path) { return {std::move(path), {}, "is read-only"}; }
+
+  // "PATH could not be ACTION: REASON", or "PATH is read-only"
+  std::string Message() const {
+    if (action.empty()) return path + " " + reason;
+    return path + " could not be " + action + ": " + reason;
+  }
 };
 
 }  // namespace zarvo

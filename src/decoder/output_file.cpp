@@ -119,6 +119,9 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
   const std::string target = FollowLinks(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  if (exists && (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return FileError::ReadOnly(path);
+  }
 
   const TempFile temp = make_temp(target);
   if (temp.fd < 0) {

@@ -29,9 +29,11 @@ TempFile CreateTempFileBeside(const std::string& target);
 // beside it, flushed to disk, then renamed over it. A failed write leaves an
 // existing file as it was and removes the temporary file. An existing file's
 // permissions carry over to the new one. A symbolic link is followed and its
-// target written; the link stays. Where no temporary file can be made (a
-// folder the user may not write in) but the file exists and may be written,
-// it is written in place. The error names `path` as not "written".
+// target written; the link stays. An existing file without any write
+// permission is the user's word that it stays as it is: it is not replaced,
+// whoever runs the program and whatever its folder allows. Where no temporary
+// file can be made (a folder the user may not write in) but the file exists
+// and may be written, it is written in place. The error names `path`.
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
                                         const TempFileMaker& make_temp = CreateTempFileBeside);
 

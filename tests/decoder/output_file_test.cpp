@@ -124,6 +124,25 @@ TEST_F(WriteWholeFileTest, ReadOnlyFolderWritesAWritableReportInPlace) {
   }
 }
 
+// A read-only report stays as it is whether or not its folder may be
+// written, and for root as for anyone.
+TEST_F(WriteWholeFileTest, LeavesAReadOnlyReportAlone) {
+  const std::string old_contents = "the report the user keeps\r\n";
+  for (const bool folder_writable : {true, false}) {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove(target_);
+    std::ofstream(target_, std::ios::binary) << old_contents;
+    fs::permissions(target_, fs::perms::owner_read | fs::perms::group_read);
+    if (!folder_writable) fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
+
+    const auto error = WriteWholeFile(target_, "report\r\n");
+
+    ASSERT_TRUE(error) << folder_writable;
+    EXPECT_EQ(error->Message(), target_ + " is read-only") << folder_writable;
+    EXPECT_EQ(Contents(target_), old_contents) << folder_writable;
+  }
+}
+
 TEST_F(WriteWholeFileTest, WritesANameOfAnyAllowedLength) {
   // 255 bytes is the longest file name; the temporary name must not add to it.
   const std::string longest = (dir_ / std::string(255, 'r')).string();
