@@ -1,6 +1,7 @@
 #include "decoder/kiss_recorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,29 +33,89 @@ std::string RecordedPacket(std::string_view received_frame, std::string_view sta
   return bytes;
 }
 
-std::optional<FileError> KissRecorder::Append(std::string_view bytes) {
-  const auto fail = [this](int error) {
-    fd_.reset();
-    return FileError{path_, "written", std::strerror(error)};
-  };
-  if (!fd_) {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno);
-    fd_.emplace(fd);
-  }
+namespace {
+
+// Writes all of `bytes` at the file's end; the errno of a failure, or 0.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd_->get(), bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return fail(errno);
+      return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return 0;
+}
+
+std::string PacketsText(long long count) {
+  return std::to_string(count) + (count == 1 ? " packet" : " packets");
+}
+
+}  // namespace
+
+std::optional<FileError> KissRecorder::Open() {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return FileError{path_, "written", std::strerror(errno)};
+  fd_.emplace(fd);
   return std::nullopt;
 }
 
-void KissRecorder::Sync() {
-  if (fd_) ::fsync(fd_->get());
+bool KissRecorder::StillNamed() const {
+  struct stat named {};
+  struct stat open {};
+  return ::stat(path_.c_str(), &named) == 0 && ::fstat(fd_->get(), &open) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+RecordResult KissRecorder::Fail(FileError error) {
+  fd_.reset();
+  error_ = std::move(error);
+  ++unrecorded_;
+  return RecordResult::kFailed;
+}
+
+RecordResult KissRecorder::Append(std::string_view packet) {
+  bool new_file = false;
+  if (fd_ && !StillNamed()) {
+    fd_.reset();
+    new_file = true;
+  }
+  if (!fd_) {
+    if (auto error = Open()) return Fail(std::move(*error));
+  }
+  const auto failed = [this](int error) {
+    return Fail(FileError{path_, "written", std::strerror(error)});
+  };
+  struct stat before {};
+  if (::fstat(fd_->get(), &before) != 0) return failed(errno);
+  if (const int error = WriteAll(fd_->get(), packet)) {
+    // A piece of the packet would take the next packet's stamp as its own.
+    [[maybe_unused]] const int cut = ::ftruncate(fd_->get(), before.st_size);
+    return failed(error);
+  }
+  error_.reset();
+  return new_file ? RecordResult::kWrittenToNewFile : RecordResult::kWritten;
+}
+
+std::optional<FileError> KissRecorder::Sync() {
+  if (!fd_ || ::fsync(fd_->get()) == 0) return std::nullopt;
+  sync_failed_ = true;
+  return FileError{path_, "written to the disk", std::strerror(errno)};
+}
+
+std::string RecordFailedNote(const KissRecorder& recorder) {
+  std::string note = recorder.Error() ? recorder.Error()->Message() : recorder.Path();
+  return note + " (" + PacketsText(recorder.UnrecordedCount()) + " not recorded)";
+}
+
+std::string RecordResumedNote(const KissRecorder& recorder) {
+  return recorder.Path() + " is written again (" + PacketsText(recorder.UnrecordedCount()) +
+         " could not be recorded)";
+}
+
+std::string RecordNewFileNote(const KissRecorder& recorder) {
+  return recorder.Path() + " was removed or replaced; recording into a new " + recorder.Path();
 }
 
 }  // namespace zarvo

@@ -71,8 +71,8 @@ std::optional<UtcSeconds> ParseUtcArgument(std::string_view text) {
     if (!date) return std::nullopt;
     return UtcSeconds{*date};
   }
-  if (text.size() == 19 && (HasShape(text, "dddd-dd-ddTdd:dd:dd") ||
-                            HasShape(text, "dddd-dd-dd dd:dd:dd"))) {
+  if (text.size() == 19 &&
+      (HasShape(text, "dddd-dd-ddTdd:dd:dd") || HasShape(text, "dddd-dd-dd dd:dd:dd"))) {
     return DateTimeAt(text);
   }
   return std::nullopt;
@@ -82,8 +82,6 @@ std::string UtcStampText(UtcSeconds time) { return Format(time, "%04d-%02u-%02u 
 
 std::string UtcIsoText(UtcSeconds time) { return Format(time, "%04d-%02u-%02uT%02d:%02d:%02dZ"); }
 
-std::string UtcFileNameText(UtcSeconds time) {
-  return Format(time, "%04d%02u%02u-%02d%02d%02d");
-}
+std::string UtcFileNameText(UtcSeconds time) { return Format(time, "%04d%02u%02u-%02d%02d%02d"); }
 
 }  // namespace zarvo

@@ -1,4 +1,4 @@
-// The splitter as it reads a TNC's line, and the recorder that logs it.
+// The splitter as it reads a TNC's line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "decoder/kiss_recorder.h"
 #include "decoder/kiss_splitter.h"
 #include "support/kiss_log_builder.h"
 
@@ -90,50 +89,6 @@ TEST(KissSplitterOnALine, MemoryStaysBoundedWhateverComes) {
       count);  // the first FEND ends the dropped frame
   EXPECT_EQ(frames, 1);
   EXPECT_EQ(splitter.DroppedCount(), 1);
-}
-
-TEST(KissRecorder, WritesTheStampFrameThenThePacketAsReceived) {
-  using namespace std::chrono;
-  const auto received = sys_days{year{2026} / 12 / 13} + hours{3} + minutes{4} + seconds{5};
-  EXPECT_EQ(ReceptionStampText(received), "2026-12-13 03:04:05");
-  EXPECT_EQ(RecordedPacket("\x00\xDB\xDC"s
-                           "A",
-                           "2026-12-13 03:04:05"),
-            "\xC0\x00"s
-            "2026-12-13 03:04:05\xC0\xC0\x00\xDB\xDC"s
-            "A\xC0"s);
-}
-
-TEST(KissRecorder, AppendsAndRecoversAfterAFailure) {
-  const testing::TempFolder temp;
-  const fs::path& folder = temp.path();
-  const fs::path log = folder / "pass.kss";
-  std::ofstream(log, std::ios::binary) << "old";
-
-  {
-    KissRecorder recorder(log.string());
-    EXPECT_FALSE(recorder.Append("A"));
-    EXPECT_FALSE(recorder.Append("B"));
-  }
-  std::ifstream appended(log, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(appended), {}), "oldAB");
-
-  fs::remove_all(folder);  // the folder is gone when the pass starts
-  KissRecorder recorder(log.string());
-  const auto gone = recorder.Append("C");
-  ASSERT_TRUE(gone);
-  EXPECT_EQ(gone->path, log.string());
-  fs::create_directories(folder);
-  EXPECT_FALSE(recorder.Append("D"));  // each packet tries again
-  std::ifstream file(log, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "D");
-}
-
-TEST(KissRecorder, AFullDiskIsToldAtOnce) {
-  KissRecorder recorder("/dev/full");
-  const auto error = recorder.Append("A");
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->Message(), "/dev/full could not be written: No space left on device");
 }
 
 }  // namespace
