@@ -29,11 +29,11 @@ std::array<std::filesystem::path, 2>& LogPaths() {
 zarvo::CommandSeams AnsweringSeams() {
   return zarvo::CommandSeams{
       .choose_log_files =
-          [turn = 0](QWidget*) mutable {
+          [turn = 0]() mutable {
             const auto& path = LogPaths()[turn++ % 2];
             return std::optional<QStringList>(QStringList{QString::fromStdString(path.string())});
           },
-      .show_message = [](QWidget*, const zarvo::MessageRequest&) {},
+      .show_message = [](const zarvo::MessageRequest&) {},
       .process_pending_events = [] { QCoreApplication::processEvents(); },
       .start_detached = [](const QString&, const QStringList&) { return false; },
   };
@@ -178,7 +178,7 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / "zarvo-live-bench";
   std::filesystem::create_directories(folder);
   zarvo::CommandSeams seams = AnsweringSeams();
-  seams.choose_tnc = [&](QWidget*) {
+  seams.choose_tnc = [&]() {
     return zarvo::ListenRequest{.tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
                                 .record_folder = QString::fromStdString(folder.string())};
   };

@@ -101,12 +101,12 @@ int main(int argc, char** argv) {
   QTemporaryDir record_folder;
   zarvo::Form1 window(
       zarvo::CommandSeams{
-          .choose_log_files = [&](QWidget*) { return std::optional<QStringList>(logs); },
-          .show_message = [](QWidget*, const zarvo::MessageRequest&) {},
+          .choose_log_files = [&]() { return std::optional<QStringList>(logs); },
+          .show_message = [](const zarvo::MessageRequest&) {},
           .process_pending_events = [] { QCoreApplication::processEvents(); },
           .start_detached = [](const QString&, const QStringList&) { return false; },
           .choose_tnc =
-              [&](QWidget*) {
+              [&]() {
                 return std::optional<zarvo::ListenRequest>(zarvo::ListenRequest{
                     .tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
                     .record_folder = record_folder.path()});

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "commands/command_seams.h"
+#include "ui/desktop_seams.h"
 #include "ui/form1.h"
 
 namespace {

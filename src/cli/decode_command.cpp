@@ -1,21 +1,18 @@
 #include "cli/decode_command.h"
 
 #include <array>
-#include <charconv>
 #include <ostream>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include "cli/decode_options.h"
 #include "decoder/dump_lines.h"
-#include "cli/live_command.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
-#include "decoder/log_order.h"
+#include "decoder/load_logs.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
 #include "decoder/payload.h"
@@ -29,37 +26,6 @@ constexpr std::string_view kProgram = "zarvo-decode";
 int Usage(std::ostream& err, std::string_view message) {
   err << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
   return kExitUsage;
-}
-
-// What a load of several logs did, all told.
-struct LoadTotals {
-  long long telemetry_frames = 0;
-  long long stamps = 0;
-  long long not_kept = 0;
-  bool failed = false;
-};
-
-// Reads the logs in order, as the window's load does, telling each frame to
-// `observer`; stops at the first file that cannot be read.
-LoadTotals ReadLogs(const std::vector<std::string>& files, LogLoader& loader,
-                    const TelemetryObserver& observer, std::ostream& err) {
-  LoadTotals totals;
-  loader.StartLoad();
-  for (const std::string& path : files) {
-    const LogRead read = loader.ReadKissFile(path, observer);
-    if (read.error) {
-      err << kProgram << ": " << read.error->Message() << '\n';
-      totals.failed = true;
-      return totals;
-    }
-    if (const std::string notice = FileNotice(read); !notice.empty()) {
-      err << kProgram << ": " << notice << '\n';
-    }
-    totals.telemetry_frames += read.telemetry_frames;
-    totals.stamps += read.stamps;
-    totals.not_kept += read.not_kept;
-  }
-  return totals;
 }
 
 bool WriteOutput(const OutputName& name, std::string_view contents, std::ostream& out,
@@ -98,23 +64,31 @@ int Finish(int status, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// Tells what the user should hear of the load; whether it was read whole.
+bool TellLoad(const LoadResult& load, std::ostream& err) {
+  if (const std::string notice = load.Notice(); !notice.empty()) {
+    err << kProgram << ": " << notice << '\n';
+  }
+  return !load.error;
+}
+
 int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
            std::string_view decimal_separator) {
-  const std::vector<std::string> files = SortedLogFiles(options.files);
-
   FrameTable table;
   LogLoader loader(table);
 
   if (options.dump) {
     DumpSink sink(out, options.format);
-    const LoadTotals totals = ReadLogs(
-        files, loader, [&sink](const TelemetryOutcome& frame) { sink.Print(frame); }, err);
+    const LoadResult load = LoadLogs(
+        loader, options.files, {.observer = [&sink](const TelemetryOutcome& frame) {
+          sink.Print(frame);
+        }});
     sink.Flush();
-    return Finish(totals.failed ? kExitFileFailed : kExitSuccess, out, err);
+    return Finish(TellLoad(load, err) ? kExitSuccess : kExitFileFailed, out, err);
   }
 
-  const LoadTotals totals = ReadLogs(files, loader, {}, err);
-  if (totals.failed) return kExitFileFailed;
+  const LoadResult load = LoadLogs(loader, options.files);
+  if (!TellLoad(load, err)) return kExitFileFailed;
 
   const int frame_number = options.frame.value_or(1);
   if (table.FrameCount() > 0 && (frame_number < 1 || frame_number > table.FrameCount())) {
@@ -122,21 +96,21 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
                           std::to_string(table.FrameCount()));
   }
 
-  out << "files read: " << files.size() << '\n'
-      << "telemetry frames: " << totals.telemetry_frames << '\n'
-      << "time stamps: " << totals.stamps << '\n'
-      << "frames not kept: " << totals.not_kept << " (beyond " << FrameTable::kCapacity << ")\n";
+  out << "files read: " << load.paths.size() << '\n'
+      << "telemetry frames: " << load.telemetry_frames << '\n'
+      << "time stamps: " << load.stamps << '\n'
+      << "frames not kept: " << load.not_kept << " (beyond " << FrameTable::kCapacity << ")\n";
 
-  const std::string& current_file = files.back();
+  const std::string& current_file = load.paths.back();
   bool written = true;
   if (options.write_tlm) {
-    written &=
-        WriteOutput(ReportName(current_file, files),
-                    TlmReport(table, ShownTexts(table, frame_number, decimal_separator)), out, err);
+    written &= WriteOutput(ReportName(current_file, load.paths),
+                           TlmReport(table, ShownTexts(table, frame_number, decimal_separator)),
+                           out, err);
   }
   if (options.write_csv) {
-    written &=
-        WriteOutput(CsvName(current_file, files), CsvExport(table, decimal_separator), out, err);
+    written &= WriteOutput(CsvName(current_file, load.paths), CsvExport(table, decimal_separator),
+                           out, err);
   }
   return Finish(written ? kExitSuccess : kExitFileFailed, out, err);
 }
@@ -144,7 +118,7 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
 }  // namespace
 
 int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                     std::string_view decimal_separator) {
+                     std::string_view decimal_separator, const LiveRunner& run_live) {
   const auto parsed = ParseDecodeArguments(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return Usage(err, error->message);
   const DecodeOptions& options = std::get<DecodeOptions>(parsed);
@@ -156,7 +130,10 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
     out << kProgram << ' ' << ZARVO_VERSION << '\n' << std::flush;
     return kExitSuccess;
   }
-  if (options.Live()) return RunLiveCommand(options, out, err);
+  if (options.Live()) {
+    out.flush();
+    return run_live(args);
+  }
   return Decode(options, out, err, decimal_separator);
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "decoder/tnc_address.h"
+
 namespace zarvo::cli {
 namespace {
 
@@ -48,8 +50,11 @@ Live reception:
                read again from its start
   A line is printed per telemetry frame as it arrives, numbered on without the
   limit of 1000. The connection is retried until the TNC is there and again
-  when it goes away; each change is told on standard error. SIGINT or SIGTERM
-  end the program with status 0 once the log is on disk.
+  when it goes away (a TNC that vanishes without closing the connection is
+  noticed within about a minute); each change is told on standard error.
+  SIGINT or SIGTERM end the program once the log is on disk: with status 0,
+  or 1 when a packet could not be recorded. A --record FILE that cannot be
+  written ends the program at once with status 1.
 
 The report and CSV names cut the file name at its first "." (pass1.kss gives
 pass1.tlm); where that would be one of the input files, X-report.tlm or
@@ -94,6 +99,13 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
     return UsageError{"--dump prints the frames; it does not go with --tlm or --csv"};
   }
   if (options.frame && !options.write_tlm) return UsageError{"--frame goes with --tlm"};
+  if (!options.listen.empty() && !ParseTcpAddress(options.listen)) {
+    return UsageError{"--listen needs HOST:PORT, not '" + options.listen + "'"};
+  }
+  if (!options.listen_serial.empty() && !ParseSerialAddress(options.listen_serial)) {
+    return UsageError{"--listen-serial needs DEVICE or DEVICE:SPEED, not '" +
+                      options.listen_serial + "'"};
+  }
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/decode_command.h"
+#include "cli/live_program.h"
 
 int main(int argc, char** argv) {
   // Only the decimal separator is taken from the user's locale, as the
@@ -15,5 +16,9 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
 
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return zarvo::cli::RunDecodeCommand(args, std::cout, std::cerr, decimal_separator);
+  return zarvo::cli::RunDecodeCommand(
+      args, std::cout, std::cerr, decimal_separator,
+      [](std::span<const std::string> live_args) {
+        return zarvo::cli::RunLiveProgram(live_args, std::cerr);
+      });
 }

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <optional>
 
 namespace zarvo {
 
+enum class MessageIcon { kNone, kInformation, kWarning };
+
 struct MessageRequest {
   QString text;
   QString title;  // empty: the application's title
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  MessageIcon icon = MessageIcon::kNone;
 };
 
 // Where to listen for a TNC and where to keep the logs recorded meanwhile.
@@ -26,22 +26,23 @@ struct ListenRequest {
 };
 
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
-// pending events, process starts and the user's settings. Tests replace them
-// to answer at once.
+// pending events, process starts and the user's settings. The window's
+// desktop answers them with real dialogs (ui/desktop_seams); tests replace
+// them to answer at once.
 struct CommandSeams {
   // The chosen log files, full paths; nullopt when the user cancels.
-  std::function<std::optional<QStringList>(QWidget* parent)> choose_log_files;
-  std::function<void(QWidget* parent, const MessageRequest& message)> show_message;
+  std::function<std::optional<QStringList>()> choose_log_files;
+  std::function<void(const MessageRequest& message)> show_message;
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
   // The TNC to listen to; nullopt when the user cancels, as the default
   // does. The desktop's dialog remembers the choice between runs.
-  std::function<std::optional<ListenRequest>(QWidget* parent)> choose_tnc = [](QWidget*) {
+  std::function<std::optional<ListenRequest>()> choose_tnc = [] {
     return std::optional<ListenRequest>();
   };
   // A log to follow; nullopt when the user cancels, as the default does.
-  std::function<std::optional<QString>(QWidget* parent)> choose_followed_log = [](QWidget*) {
+  std::function<std::optional<QString>()> choose_followed_log = [] {
     return std::optional<QString>();
   };
   // The time of reception stamped on each packet.
@@ -52,10 +53,8 @@ struct CommandSeams {
   // Where to save the chart, starting from `suggested_path`; the name ends in
   // .png, .svg or .pdf after the chosen type. nullopt when the user cancels,
   // as the default does.
-  std::function<std::optional<QString>(QWidget* parent, const QString& suggested_path)>
-      choose_chart_file = [](QWidget*, const QString&) { return std::optional<QString>(); };
+  std::function<std::optional<QString>(const QString& suggested_path)> choose_chart_file =
+      [](const QString&) { return std::optional<QString>(); };
 };
-
-CommandSeams DesktopSeams();
 
 }  // namespace zarvo

@@ -13,7 +13,7 @@ namespace {
 QString Write(const OutputName& name, const std::string& contents) {
   const QString path = QFile::decodeName(name.path.c_str());
   if (const auto error = WriteWholeFile(name.path, contents)) {
-    return path + QStringLiteral(" could not be written: ") + QString::fromStdString(error->reason);
+    return QFile::decodeName(error->Message().c_str());
   }
   QString status = path + QStringLiteral(" has been written");
   if (name.renamed) status += QString::fromLatin1(kRenamedNote);

@@ -7,8 +7,7 @@
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
 #include "decoder/log_loader.h"
-#include "live/live_reception.h"
-#include "live/log_follower.h"
+#include "live/live_session.h"
 
 namespace zarvo {
 
@@ -22,10 +21,11 @@ class LiveView : public LoadView {
   virtual void FramesArrived() = 0;
 };
 
-// "Listen to TNC…", "Follow Kissfile…" and "Stop listening": a load that
-// grows as packets arrive from a TNC (recorded to a new log in the chosen
-// folder, which becomes CurrentFile) or as another program appends to a log.
-// Every frame goes through the load path into the frame table.
+// "Listen to TNC…", "Follow Kissfile…" and "Stop listening": the window's
+// view of a LiveSession. The load grows as packets arrive from a TNC
+// (recorded to a new log in the chosen folder, which becomes CurrentFile) or
+// as another program appends to a log; the status line shows the session's
+// status.
 class LiveCommand : public QObject {
   Q_OBJECT
 
@@ -39,14 +39,15 @@ class LiveCommand : public QObject {
   void MenuFileStopListening();
   // Starts listening as chosen in the dialog.
   void Listen(const ListenRequest& request);
-  bool Active() const { return reception_ || follower_; }
+  bool Active() const { return session_ && session_->Active(); }
 
  signals:
   void ActiveChanged(bool active);
 
  private:
-  void StartLoad(const QString& current_file);
-  void Feed(const QByteArray& bytes);
+  void Begin(LiveSource source);
+  void StartLoad();
+  void OnFed(bool kept);
   void ShowArrivals();
   void ShowLiveStatus();
 
@@ -54,12 +55,9 @@ class LiveCommand : public QObject {
   LogLoader& loader_;
   LoadedFiles& files_;
   const CommandSeams& seams_;
-  std::unique_ptr<LiveReception> reception_;
-  std::unique_ptr<LogFollower> follower_;
+  std::unique_ptr<LiveSession> session_;
   bool first_frame_pending_ = true;  // the first frame selects the battery voltage
   bool arrivals_pending_ = false;    // frames kept that the window does not show yet
-  QString state_note_;               // the link's or the follower's last news
-  QString last_stamp_;
 };
 
 }  // namespace zarvo

@@ -3,22 +3,67 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <algorithm>
 
-#include "decoder/log_order.h"
+#include "decoder/load_logs.h"
 
 namespace zarvo {
 namespace {
 
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
+
+// Starts a new load, then reads the logs `choose` gives (the previous load's
+// when it gives none).
+void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
+          const std::function<std::optional<QStringList>()>& choose) {
+  // A second load inside the first would reset the table and the file list
+  // the first one is still reading.
+  if (files.loading) return;
+  files.loading = true;
+  const auto done = qScopeGuard([&files] { files.loading = false; });
+
+  view.PrepareNewLoad();
+  loader.StartLoad();
+  const std::optional<QStringList> chosen = choose();
+  if (chosen) {
+    if (chosen->isEmpty()) return;
+    if (!SelectionFitsBuffer(*chosen)) {
+      seams.show_message(MessageRequest{.text = kTooManyFilesMessage, .title = {}});
+      return;
+    }
+  }
+  std::vector<std::string> paths;
+  for (const QString& path : chosen ? *chosen : files.paths) paths.push_back(Local(path));
+
+  const LoadResult load = LoadLogs(loader, std::move(paths),
+                                   {.reading =
+                                        [&](const std::string& path) {
+                                          files.CurrentFile = FromLocal(path);
+                                          view.ShowStatus(files.CurrentFile);
+                                          seams.process_pending_events();
+                                          view.SetBusy(true);
+                                        },
+                                    .read =
+                                        [&](const LogRead&) {
+                                          view.SetBusy(false);
+                                          view.FileLoaded();
+                                        },
+                                    .observer = {}});
+  if (load.error) view.SetBusy(false);
+  files.paths.clear();
+  for (const std::string& path : load.paths) files.paths << FromLocal(path);
+  if (const std::string notice = load.Notice(); !notice.empty()) {
+    view.ShowStatus(FromLocal(notice));
+  }
+}
 
 }  // namespace
 
 std::vector<std::string> LoadedFiles::LoadPaths() const {
-  std::vector<std::string> paths;
-  for (const QString& path : List3) paths.push_back(QFile::encodeName(path).toStdString());
-  paths.push_back(QFile::encodeName(CurrentFile).toStdString());
-  return paths;
+  std::vector<std::string> load_paths;
+  for (const QString& path : paths) load_paths.push_back(Local(path));
+  load_paths.push_back(Local(CurrentFile));
+  return load_paths;
 }
 
 bool SelectionFitsBuffer(const QStringList& paths) {
@@ -28,57 +73,14 @@ bool SelectionFitsBuffer(const QStringList& paths) {
   return needed <= kSelectionBufferChars;
 }
 
-void SortLogFiles(QStringList& paths) {
-  std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
-    return LogNameLess(QFile::encodeName(a).toStdString(), QFile::encodeName(b).toStdString());
-  });
-}
-
 void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files,
                   const CommandSeams& seams) {
-  // A second load inside the first would reset the table and the file list
-  // the first one is still reading.
-  if (files.loading) return;
-  files.loading = true;
-  const auto done = qScopeGuard([&files] { files.loading = false; });
+  Load(view, loader, files, seams, seams.choose_log_files);
+}
 
-  view.PrepareNewLoad();
-  loader.StartLoad();
-
-  if (std::optional<QStringList> chosen = seams.choose_log_files(view.DialogParent())) {
-    if (chosen->isEmpty()) return;
-    if (!SelectionFitsBuffer(*chosen)) {
-      seams.show_message(view.DialogParent(),
-                         MessageRequest{.text = kTooManyFilesMessage, .title = {}});
-      return;
-    }
-    files.List3 = *chosen;
-    SortLogFiles(files.List3);
-  }
-
-  std::string file_notice;  // about the first file that needs one
-  long long not_kept = 0;
-  for (const QString& path : files.List3) {
-    files.CurrentFile = path;
-    view.ShowStatus(path);
-    seams.process_pending_events();
-    view.SetBusy(true);
-    const LogRead read = loader.ReadKissFile(QFile::encodeName(path).toStdString());
-    view.SetBusy(false);
-    if (read.error) {
-      view.ShowStatus(FromLocal(read.error->Message()));
-      return;
-    }
-    if (file_notice.empty()) file_notice = FileNotice(read);
-    not_kept += read.not_kept;
-    view.FileLoaded();
-  }
-  const std::string note = NotKeptNote(not_kept);
-  if (!file_notice.empty()) {
-    view.ShowStatus(FromLocal(file_notice + note));
-  } else if (!note.empty()) {
-    view.ShowStatus(files.CurrentFile + FromLocal(note));
-  }
+void OpenLogFiles(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
+                  const QStringList& paths) {
+  Load(view, loader, files, seams, [&paths] { return std::optional<QStringList>(paths); });
 }
 
 }  // namespace zarvo

@@ -20,13 +20,12 @@ class LoadView {
   virtual void SetBusy(bool busy) = 0;
   // Selects the battery voltage and brings the frame selector up to date.
   virtual void FileLoaded() = 0;
-  virtual QWidget* DialogParent() = 0;
 };
 
-// The chosen log files (kept sorted) and the one loaded last, after which the
-// report, CSV and snapshot files are named.
+// The logs of the load, in the order read, and the one read last, after which
+// the report, CSV and snapshot files are named.
 struct LoadedFiles {
-  QStringList List3;
+  QStringList paths;
   QString CurrentFile;
   // Set while a batch is read. The window's events run between files, so
   // "Open Kissfile" can be chosen again before the batch is done.
@@ -50,15 +49,16 @@ inline constexpr int kSelectionBufferChars = 2048;
 // names NUL-separated and NUL-terminated (one path alone: path and NUL).
 bool SelectionFitsBuffer(const QStringList& paths);
 
-// Sorts the chosen paths in the order logs are read (LogNameLess), as the
-// file system names them.
-void SortLogFiles(QStringList& paths);
-
 // "Open Kissfile": starts a new load, lets the user choose log files (a
-// cancelled dialog loads the previous choice again) and reads them in name
-// order through `loader`. A file that cannot be read ends the batch, and the
-// status line says which and why. Chosen again while a batch is read, it does
-// nothing. The status line also tells what FileNotice and NotKeptNote tell.
+// cancelled dialog loads the previous choice again) and loads them
+// (LoadLogs). A file that cannot be read ends the batch. The status line
+// tells what the load's Notice tells. Chosen again while a batch is read, it
+// does nothing.
 void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams);
+
+// Loads `paths` as "Open Kissfile" with them chosen would: the files named on
+// the command line or dropped on the window.
+void OpenLogFiles(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
+                  const QStringList& paths);
 
 }  // namespace zarvo

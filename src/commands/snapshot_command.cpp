@@ -38,12 +38,13 @@ QByteArray EncodeBmp(const QImage& image) {
 std::pair<QString, bool> SavePicture(const QImage& picture, const OutputName& name) {
   const QString path = QFile::decodeName(name.path.c_str());
   const QByteArray bmp = EncodeBmp(picture);
-  if (bmp.isEmpty())
-    return {path + QStringLiteral(" could not be saved: the picture is empty"), false};
-  if (const auto error = WriteWholeFile(name.path, std::string_view(bmp.constData(), bmp.size()))) {
-    return {path + QStringLiteral(" could not be saved: ") + QString::fromStdString(error->reason),
-            false};
+  std::optional<FileError> error;
+  if (bmp.isEmpty()) {
+    error = FileError{name.path, "saved", "the picture is empty"};
+  } else {
+    error = SaveWholeFile(name.path, std::string_view(bmp.constData(), bmp.size()));
   }
+  if (error) return {QFile::decodeName(error->Message().c_str()), false};
   QString status = path + QStringLiteral(" saved");
   if (name.renamed) status += QString::fromLatin1(kRenamedNote);
   return {status, true};
@@ -71,8 +72,8 @@ void TakeSnapshot(SnapshotView& view, const QString& image_path, const LoadedFil
   {
     const HiddenControls hidden(view);
     seams.process_pending_events();
-    const QImage Picture2 = view.GrabClientArea();
-    const auto [status, ok] = SavePicture(Picture2, name);
+    const QImage picture = view.GrabClientArea();
+    const auto [status, ok] = SavePicture(picture, name);
     view.ShowStatus(status);
     saved = ok;
   }
@@ -84,9 +85,9 @@ void TakeSnapshot(SnapshotView& view, const QString& image_path, const LoadedFil
                     QStringLiteral(" converted and saved") +
                     (name.renamed ? QString::fromLatin1(kRenamedNote) : QString()));
   } else {
-    seams.show_message(view.DialogParent(), MessageRequest{.text = kConverterMissingMessage,
-                                                           .title = QStringLiteral("Error"),
-                                                           .icon = QMessageBox::Information});
+    seams.show_message(MessageRequest{.text = kConverterMissingMessage,
+                                      .title = QStringLiteral("Error"),
+                                      .icon = MessageIcon::kInformation});
   }
 }
 

@@ -18,7 +18,6 @@ class SnapshotView {
   // The window's client area (below the menu bar) as it is drawn now.
   virtual QImage GrabClientArea() = 0;
   virtual void ShowStatus(const QString& text) = 0;
-  virtual QWidget* DialogParent() = 0;
 };
 
 inline const QString kConverterProgram = QStringLiteral("nconvert");

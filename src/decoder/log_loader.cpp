@@ -20,9 +20,10 @@ LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver
   return FinishStream(observer);
 }
 
-void LogLoader::StartStream(std::string name) {
+void LogLoader::StartStream(std::string name, StreamOrigin origin) {
   current_ = LogRead{};
   current_.path = std::move(name);
+  current_.origin = origin;
 }
 
 void LogLoader::Feed(std::string_view kiss_bytes, const TelemetryObserver& observer) {
@@ -70,13 +71,16 @@ void LogLoader::Sink::OnTelemetry(std::string_view frame_text, std::string_view 
   if (loader.observer_ != nullptr && *loader.observer_) (*loader.observer_)(outcome);
 }
 
-std::string FileNotes(const LogRead& read) {
+std::string LogReadNotes(const LogRead& read) {
   std::string notes;
   const auto add = [&notes](const std::string& note) {
     if (!notes.empty()) notes += "; ";
     notes += note;
   };
-  if (read.telemetry_frames == 0) add("the log holds no telemetry frames");
+  if (read.telemetry_frames == 0) {
+    add(read.origin == StreamOrigin::kTnc ? "no telemetry frames were received"
+                                          : "the log holds no telemetry frames");
+  }
   if (read.not_hex > 0) {
     add(std::to_string(read.not_hex) + " of " + std::to_string(read.kept) +
         " telemetry frames hold no hex payload, so their values mean nothing (a log of another "
@@ -86,8 +90,8 @@ std::string FileNotes(const LogRead& read) {
   return notes;
 }
 
-std::string FileNotice(const LogRead& read) {
-  const std::string notes = FileNotes(read);
+std::string LogReadNotice(const LogRead& read) {
+  const std::string notes = LogReadNotes(read);
   return notes.empty() ? notes : read.path + ": " + notes;
 }
 

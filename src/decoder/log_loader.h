@@ -25,9 +25,13 @@ struct TelemetryOutcome {
   bool Kept() const { return frame_number > 0; }
 };
 
+// Where a stream's bytes come from: a log, or a TNC as they are received.
+enum class StreamOrigin { kLog, kTnc };
+
 // What one log (a file, or a stream from a TNC) did to the load.
 struct LogRead {
   std::string path;  // the file, or the name the stream was started with
+  StreamOrigin origin = StreamOrigin::kLog;
   long long telemetry_frames = 0;
   long long kept = 0;
   long long not_kept = 0;  // read while the table was full
@@ -47,7 +51,7 @@ using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
 //   LogLoader loader(table);                 // lives as long as the table
 //   loader.StartLoad();                      // empties the table
 //   LogRead read = loader.ReadKissFile(path);  // per file, in name order
-//   std::string notice = FileNotice(read);   // what to tell the user
+//   std::string notice = LogReadNotice(read);   // what to tell the user
 //
 // A live front end instead starts a stream, feeds it what arrives (bytes in
 // any chunks with Feed, or whole frames with FeedFrame) with an observer that
@@ -70,7 +74,7 @@ class LogLoader {
   // stay in the table.
   LogRead ReadKissFile(const std::string& path, const TelemetryObserver& observer = {});
 
-  void StartStream(std::string name);
+  void StartStream(std::string name, StreamOrigin origin = StreamOrigin::kLog);
   // KISS bytes in chunks of any size; a frame may span chunks.
   void Feed(std::string_view kiss_bytes, const TelemetryObserver& observer = {});
   // One whole KISS frame: escaped, type byte included, without its FENDs.
@@ -111,9 +115,9 @@ class LogLoader {
 // What the user should hear of one log beyond its path, or "" when all went
 // well: frames that are no ZARVO telemetry, a log cut short, a log holding no
 // telemetry at all.
-std::string FileNotes(const LogRead& read);
+std::string LogReadNotes(const LogRead& read);
 // "PATH: NOTES", or "" when there is nothing to tell.
-std::string FileNotice(const LogRead& read);
+std::string LogReadNotice(const LogRead& read);
 // " (N telemetry frames beyond 1000 not kept)", or "" for none.
 std::string NotKeptNote(long long not_kept);
 

@@ -149,4 +149,10 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
   return std::nullopt;
 }
 
+std::optional<FileError> SaveWholeFile(const std::string& path, std::string_view contents) {
+  std::optional<FileError> error = WriteWholeFile(path, contents);
+  if (error && !error->action.empty()) error->action = "saved";
+  return error;
+}
+
 }  // namespace zarvo

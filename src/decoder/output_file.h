@@ -37,4 +37,7 @@ TempFile CreateTempFileBeside(const std::string& target);
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
                                         const TempFileMaker& make_temp = CreateTempFileBeside);
 
+// WriteWholeFile for pictures and charts, which the user hears of as "saved".
+std::optional<FileError> SaveWholeFile(const std::string& path, std::string_view contents);
+
 }  // namespace zarvo

@@ -18,9 +18,25 @@ const std::string& LiveReception::RecordPath() const {
   return recorder_ ? recorder_->Path() : kNone;
 }
 
+std::optional<FileError> LiveReception::Start() {
+  if (recorder_) {
+    if (auto error = recorder_->Open()) return error;
+  }
+  link_->Start();
+  return std::nullopt;
+}
+
+const std::optional<FileError>& LiveReception::RecordError() const {
+  static const std::optional<FileError> kNone;
+  return recorder_ ? recorder_->Error() : kNone;
+}
+
 void LiveReception::Stop() {
   link_->Stop();
-  if (recorder_) recorder_->Sync();
+  if (!recorder_) return;
+  if (const auto error = recorder_->Sync()) {
+    emit RecordStateChanged(QString::fromStdString(error->Message()));
+  }
 }
 
 void LiveReception::OnBytes(const QByteArray& bytes) {
@@ -35,13 +51,14 @@ void LiveReception::OnFrame(std::string_view frame) {
   const std::string recorded = RecordedPacket(frame, stamp);
   if (recorder_) {
     // Written before it is shown; a failure is told and the packet shown anyway.
-    std::optional<FileError> error = recorder_->Append(recorded);
-    const bool changed = error.has_value() != record_error_.has_value();
-    record_error_ = std::move(error);
-    if (changed) {
-      emit RecordStateChanged(record_error_ ? QString::fromStdString(record_error_->Message())
-                                            : QStringLiteral("%1 is written again")
-                                                  .arg(QString::fromStdString(recorder_->Path())));
+    const bool was_failing = recorder_->Error().has_value();
+    const RecordResult result = recorder_->Append(recorded);
+    if (result == RecordResult::kFailed && !was_failing) {
+      emit RecordStateChanged(QString::fromStdString(RecordFailedNote(*recorder_)));
+    } else if (result != RecordResult::kFailed && was_failing) {
+      emit RecordStateChanged(QString::fromStdString(RecordResumedNote(*recorder_)));
+    } else if (result == RecordResult::kWrittenToNewFile) {
+      emit RecordStateChanged(QString::fromStdString(RecordNewFileNote(*recorder_)));
     }
   }
   ++packet_count_;

@@ -33,7 +33,9 @@ class LiveReception : public QObject {
                 QObject* parent = nullptr);
   ~LiveReception() override;
 
-  void Start() { link_->Start(); }
+  // Opens the log to record into, then starts the link; the error when the
+  // log cannot be written, and nothing is started.
+  std::optional<FileError> Start();
   // Stops the link and waits until the log is on the disk.
   void Stop();
   const TncLink& Link() const { return *link_; }
@@ -41,13 +43,16 @@ class LiveReception : public QObject {
   long long PacketCount() const { return packet_count_; }
   long long DroppedCount() const { return splitter_.DroppedCount(); }
   // The last write's failure, while writes fail.
-  const std::optional<FileError>& RecordError() const { return record_error_; }
+  const std::optional<FileError>& RecordError() const;
+  // Whether a packet could not be recorded or the log not be synced.
+  bool RecordFailed() const { return recorder_ && recorder_->Failed(); }
 
  signals:
   // `recorded` is the stamp frame and the packet's frame as the log holds them.
   void PacketReceived(const QByteArray& recorded, const QString& stamp_text);
   void FrameDropped(long long dropped_count);
-  // A write failed after working, or worked again after failing.
+  // A write failed after working, worked again after failing, went into a
+  // new file, or the log could not be synced at the end.
   void RecordStateChanged(const QString& note);
 
  private:
@@ -59,7 +64,6 @@ class LiveReception : public QObject {
   Clock clock_;
   KissSplitter splitter_{KissFraming::kLine, kMaxLiveFrameBytes};
   long long packet_count_ = 0;
-  std::optional<FileError> record_error_;
 };
 
 }  // namespace zarvo

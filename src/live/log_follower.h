@@ -1,45 +1,44 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include "decoder/growing_log.h"
+
 namespace zarvo {
 
-// Reads a KISS log that another program keeps appending to, handing on what
-// was added. The file system's notices wake it; a slow poll covers file
-// systems without them. A file that shrinks or is replaced by another one is
-// read again from its start.
+// Follows a KISS log that another program keeps appending to (GrowingLog),
+// woken by the file system's notices; a slow poll covers file systems
+// without them.
 class LogFollower : public QObject {
   Q_OBJECT
 
  public:
-  explicit LogFollower(QString path, QObject* parent = nullptr);
+  explicit LogFollower(std::string path, QObject* parent = nullptr);
 
   // Reads what the file holds now, then follows it.
   void Start();
   void Stop();
-  const QString& Path() const { return path_; }
+  const std::string& Path() const { return log_.Path(); }
 
  signals:
-  void Appended(const QByteArray& bytes);
-  // The file was replaced or cut: what follows is a new log.
+  void Appended(std::string_view bytes);
+  // The file was replaced, cut or rewritten: what follows is a new log.
   void Restarted(const QString& reason);
-  void ReadFailed(const QString& reason);
+  // The log cannot be read; told once per reason.
+  void ReadFailed(const QString& message);
+  void Recovered();
 
  private:
   void ReadNew();
 
-  QString path_;
+  GrowingLog log_;
+  QString watched_path_;
   QFileSystemWatcher watcher_;
   QTimer poll_;
-  QFile file_;
-  qint64 offset_ = 0;
-  quint64 inode_ = 0;
-  bool failing_ = false;
 };
 
 }  // namespace zarvo

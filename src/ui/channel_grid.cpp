@@ -25,7 +25,6 @@ constexpr bool HasUnitCaption(int channel) {
 }  // namespace
 
 ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), parent) {
-  setObjectName(QStringLiteral("Frame2"));
   setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8.25, true));
   // Only the caption is grey; the controls inside set their own text colour.
   SetTextColor(*this, kGreyText);

@@ -65,6 +65,10 @@ QByteArray Pdf(QCustomPlot& plot, const QString& title) {
 }  // namespace
 
 QString SaveChart(QCustomPlot& plot, const QString& path) {
+  const std::string local_path = QFile::encodeName(path).toStdString();
+  const auto failed = [&local_path](std::string reason) {
+    return QFile::decodeName(FileError{local_path, "saved", std::move(reason)}.Message().c_str());
+  };
   const QString suffix = QFileInfo(path).suffix().toLower();
   const QString title = QFileInfo(path).completeBaseName();
   QByteArray bytes;
@@ -75,15 +79,12 @@ QString SaveChart(QCustomPlot& plot, const QString& path) {
   } else if (suffix == QLatin1String("pdf")) {
     bytes = Pdf(plot, title);
   } else {
-    return path + QStringLiteral(" could not be saved: the name must end in .png, .svg or .pdf");
+    return failed("the name must end in .png, .svg or .pdf");
   }
-  if (bytes.isEmpty()) {
-    return path + QStringLiteral(" could not be saved: the chart could not be drawn as ") +
-           suffix.toUpper();
-  }
-  if (const auto error = WriteWholeFile(QFile::encodeName(path).toStdString(),
-                                        std::string_view(bytes.constData(), bytes.size()))) {
-    return path + QStringLiteral(" could not be saved: ") + QString::fromStdString(error->reason);
+  if (bytes.isEmpty()) return failed("the chart could not be drawn as " + suffix.toUpper().toStdString());
+  if (const auto error =
+          SaveWholeFile(local_path, std::string_view(bytes.constData(), bytes.size()))) {
+    return QFile::decodeName(error->Message().c_str());
   }
   return path + QStringLiteral(" saved");
 }

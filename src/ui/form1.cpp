@@ -79,6 +79,7 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
   setCentralWidget(client_);
 
   Frame2 = new ChannelGrid(client_);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setGeometry(kFrame2.ToPixels());
   connect(Frame2, &ChannelGrid::ChannelClicked, this, [this](int channel, bool add_to_chart) {
     if (add_to_chart) {
@@ -111,6 +112,7 @@ void Form1::BuildChartBox(QWidget* client) {
   Frame1->setGeometry(kFrame1.ToPixels());
 
   MSChart1 = new TrendChart(Frame1);
+  MSChart1->setObjectName(QStringLiteral("MSChart1"));
   MSChart1->setGeometry(kMSChart1.ToPixels());
   // A click on the chart moves the selector as the user would, and the grid follows.
   connect(MSChart1, &TrendChart::FrameClicked, this, [this](int frame_number) {
@@ -166,7 +168,8 @@ void Form1::BuildMenus() {
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
-  connect(open, &QAction::triggered, this, [this] { RunOpen(seams_); });
+  connect(open, &QAction::triggered, this,
+          [this] { RunOpen([this] { MenuFileOpen(*this, loader_, files_, seams_); }); });
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -204,18 +207,16 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   connect(live_, &LiveCommand::ActiveChanged, stop, &QAction::setEnabled);
 }
 
-void Form1::RunOpen(const CommandSeams& seams) {
+void Form1::RunOpen(const std::function<void()>& load) {
   live_->MenuFileStopListening();  // a new load ends the growing one
-  MenuFileOpen(*this, loader_, files_, seams);
-  if (seams.remember_load_folder && !files_.CurrentFile.isEmpty()) {
-    seams.remember_load_folder(files_.CurrentFile);
+  load();
+  if (seams_.remember_load_folder && !files_.CurrentFile.isEmpty()) {
+    seams_.remember_load_folder(files_.CurrentFile);
   }
 }
 
 void Form1::OpenLogFiles(const QStringList& paths) {
-  CommandSeams chosen = seams_;
-  chosen.choose_log_files = [paths](QWidget*) { return std::optional<QStringList>(paths); };
-  RunOpen(chosen);
+  RunOpen([this, &paths] { zarvo::OpenLogFiles(*this, loader_, files_, seams_, paths); });
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
@@ -302,7 +303,9 @@ void Form1::DrawChart(int channel) {
                  Check1->isChecked());
 }
 
-void Form1::HScroll1_Change() {
+void Form1::HScroll1_Change() { RefreshFramePosition(); }
+
+void Form1::RefreshFramePosition() {
   const int count = table_.FrameCount();
   if (count == 0) {
     HScroll1->setEnabled(false);
@@ -326,7 +329,7 @@ void Form1::SaveChartAs() {
           ? QDir::home().filePath(QStringLiteral("chart.png"))
           : QFile::decodeName(
                 ChartImageName(QFile::encodeName(files_.CurrentFile).toStdString()).c_str());
-  if (const std::optional<QString> path = seams_.choose_chart_file(this, suggested)) {
+  if (const std::optional<QString> path = seams_.choose_chart_file(suggested)) {
     ShowStatus(SaveChart(*MSChart1, *path));
   }
 }
@@ -370,7 +373,7 @@ void Form1::SetBusy(bool busy) {
 void Form1::FramesArrived() {
   // A disabled selector had no frames: the first ones shown are the newest.
   const bool on_last = !HScroll1->isEnabled() || HScroll1->value() == HScroll1->maximum();
-  HScroll1_Change();
+  RefreshFramePosition();
   if (on_last) HScroll1->setValue(HScroll1->maximum());  // runs the change once more
   DrawChart(selected_channel_);
 }
@@ -378,7 +381,7 @@ void Form1::FramesArrived() {
 void Form1::FileLoaded() {
   SelectChannel(3);
   Frame2->MarkSelected(3);
-  HScroll1_Change();
+  RefreshFramePosition();
 }
 
 }  // namespace zarvo

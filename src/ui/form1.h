@@ -42,9 +42,11 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // again; the status line tells when it cannot be added.
   void OverlayChannel(int channel);
   void DrawChart(int channel);
-  // The frame selector's change: brings its range up to the frame count and
-  // shows the frame it points at.
+  // The frame selector's change: shows the frame it points at.
   void HScroll1_Change();
+  // Brings the selector's range and the counter up to the frame count and
+  // shows the frame it points at.
+  void RefreshFramePosition();
 
   const FrameTable& Frames() const { return table_; }
   const LoadedFiles& Files() const { return files_; }
@@ -65,9 +67,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void Form_Load();
   void BuildMenus();
   void BuildLiveMenuItems(QMenu* file_menu);
-  // "Open Kissfile" with `seams`, then the folder of the load is kept for the
-  // file dialog.
-  void RunOpen(const CommandSeams& seams);
+  // Ends live reception, loads as `load` does, then keeps the folder of the
+  // load for the file dialog.
+  void RunOpen(const std::function<void()>& load);
   void BuildChartBox(QWidget* client);
   void BuildBottomRow(QWidget* client);
   void ApplyConfiguration();
@@ -82,7 +84,6 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void SetBusy(bool busy) override;
   void FileLoaded() override;
   void FramesArrived() override;
-  QWidget* DialogParent() override { return this; }
   void SetSnapshotControlsVisible(bool visible) override;
   QImage GrabClientArea() override;
 

@@ -81,7 +81,6 @@ TrendChart::TrendChart(QWidget* parent)
       readout_(new ChartReadout(this)),
       save_action_(new QAction(QStringLiteral("Save chart as…"), this)),
       decimal_separator_(QLocale().decimalPoint().toStdString()) {
-  setObjectName("MSChart1");
   setToolTip("graphical value");
   setAccessibleName("Trend chart");
   setMouseTracking(true);

@@ -73,13 +73,19 @@ class DecodeCommandTest : public ::testing::Test {
     return (dir_ / name).string();
   }
 
-  static Outcome Decode(const std::vector<std::string>& args,
-                        std::string_view decimal_separator = ",") {
+  Outcome Decode(const std::vector<std::string>& args, std::string_view decimal_separator = ",") {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunDecodeCommand(args, out, err, decimal_separator);
+    const int status = RunDecodeCommand(args, out, err, decimal_separator, run_live_);
     return {status, out.str(), err.str()};
   }
+
+  // Stands in for the live program: the arguments it was handed.
+  std::vector<std::string> live_args_;
+  const LiveRunner run_live_ = [this](std::span<const std::string> args) {
+    live_args_.assign(args.begin(), args.end());
+    return 42;
+  };
 
   const fs::path dir_ = [] {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -100,7 +106,8 @@ TEST_F(DecodeCommandTest, SummarisesTheLoad) {
             "telemetry frames: 1201\n"
             "time stamps: 3\n"
             "frames not kept: 201 (beyond 1000)\n");
-  EXPECT_EQ(run.err, "");
+  // As the window's status line tells it.
+  EXPECT_EQ(run.err, "zarvo-decode: " + b_ + " (201 telemetry frames beyond 1000 not kept)\n");
 }
 
 TEST_F(DecodeCommandTest, WritesReportAndCsvBesideTheLastFile) {
@@ -217,7 +224,7 @@ TEST_F(DecodeCommandTest, StandardOutputThatCannotBeWrittenFails) {
     std::ostringstream out;
     out.setstate(std::ios::badbit);  // as a stream on a full disk ends up
     std::ostringstream err;
-    EXPECT_EQ(RunDecodeCommand(args, out, err, "."), kExitFileFailed) << args.back();
+    EXPECT_EQ(RunDecodeCommand(args, out, err, ".", run_live_), kExitFileFailed) << args.back();
     EXPECT_EQ(err.str(), "zarvo-decode: cannot write standard output\n") << args.back();
   }
 }
@@ -268,6 +275,18 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.tlm")) << "nothing is written after a failed read";
   EXPECT_EQ(Decode({"--version"}).out, "zarvo-decode 0.4.2\n");
+  EXPECT_TRUE(live_args_.empty()) << "no usage error reaches the live program";
+}
+
+// The live modes run in the live program, on the very same arguments, and
+// its exit status is the command's.
+TEST_F(DecodeCommandTest, HandsTheLiveModesOverWithTheirArguments) {
+  for (const std::vector<std::string> args :
+       {std::vector<std::string>{"--listen", "[::1]:8001", "--record=x.kss", "--format", "json"},
+        std::vector<std::string>{"--follow", a_}}) {
+    EXPECT_EQ(Decode(args).status, 42);
+    EXPECT_EQ(live_args_, args);
+  }
 }
 
 TEST_F(DecodeCommandTest, WithoutFramesTheReportTableIsBlank) {
@@ -310,7 +329,7 @@ TEST(DecodeCommand, ReadsTheExampleLog) {
   std::ostringstream out;
   std::ostringstream err;
   const std::vector<std::string> args{(copy / "sample-pass.kss").string(), "--csv"};
-  const int status = RunDecodeCommand(args, out, err);
+  const int status = RunDecodeCommand(args, out, err, ".", {});
   const std::string csv = Contents(copy / "sample-pass.csv");
   fs::remove_all(copy);
 

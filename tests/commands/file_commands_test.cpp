@@ -31,7 +31,7 @@ int CountLines(const std::string& text) {
 }
 
 // A load of the one log `path`.
-LoadedFiles Only(const QString& path) { return LoadedFiles{.List3 = {path}, .CurrentFile = path}; }
+LoadedFiles Only(const QString& path) { return LoadedFiles{.paths = {path}, .CurrentFile = path}; }
 
 class FileCommandsTest : public ::testing::Test {
  protected:
@@ -84,7 +84,7 @@ TEST_F(FileCommandsTest, NeverReplacesAnyLogOfTheLoad) {
   for (const char* earlier : {"X.tlm", "X.csv"}) {
     Load(earlier, 2);
     Load("X.z.kss", 3);
-    const LoadedFiles files{.List3 = {PathOf(earlier), PathOf("X.z.kss")},
+    const LoadedFiles files{.paths = {PathOf(earlier), PathOf("X.z.kss")},
                             .CurrentFile = PathOf("X.z.kss")};
     const std::string before = ReadAll(folder_ / earlier);
     const bool report = std::string(earlier).ends_with("tlm");

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <fstream>
 
-#include "decoder/log_order.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -21,7 +20,6 @@ class FakeView : public LoadView {
   void ShowStatus(const QString& text) override { status = text; }
   void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
   void FileLoaded() override { events.push_back("loaded " + status.toStdString()); }
-  QWidget* DialogParent() override { return nullptr; }
 
   std::vector<std::string> events;
   QString status;
@@ -35,7 +33,7 @@ class OpenCommandTest : public ::testing::Test {
   }
 
   void Open(std::optional<QStringList> chosen) {
-    seams_.choose_log_files = [chosen](QWidget*) { return chosen; };
+    seams_.choose_log_files = [chosen]() { return chosen; };
     MenuFileOpen(view_, loader_, files_, seams_);
   }
 
@@ -48,7 +46,7 @@ class OpenCommandTest : public ::testing::Test {
   int event_passes_ = 0;
   CommandSeams seams_{
       .choose_log_files = {},
-      .show_message = [this](QWidget*, const MessageRequest& m) { messages_.push_back(m.text); },
+      .show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); },
       .process_pending_events = [this] { ++event_passes_; },
       .start_detached = {},
   };
@@ -59,7 +57,7 @@ TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {
   const QString a = Write("A.kss", 3);
   Open(QStringList{b, a});
 
-  EXPECT_EQ(files_.List3, (QStringList{a, b}));
+  EXPECT_EQ(files_.paths, (QStringList{a, b}));
   EXPECT_EQ(files_.CurrentFile, b);
   EXPECT_EQ(table_.FrameCount(), 5);
   EXPECT_EQ(event_passes_, 2);
@@ -78,7 +76,7 @@ TEST_F(OpenCommandTest, CancelLoadsThePreviousChoiceAgain) {
   Open(QStringList{a});
   Open(std::nullopt);
   EXPECT_EQ(table_.FrameCount(), 4);
-  EXPECT_EQ(files_.List3, QStringList{a});
+  EXPECT_EQ(files_.paths, QStringList{a});
 }
 
 TEST_F(OpenCommandTest, TooManyFilesLoadsNothingAndKeepsThePreviousNames) {
@@ -93,7 +91,7 @@ TEST_F(OpenCommandTest, TooManyFilesLoadsNothingAndKeepsThePreviousNames) {
             std::vector<QString>{QStringLiteral("Es wurden zu viele Dateien ausgewählt!")});
   EXPECT_EQ(table_.FrameCount(), 0);
   EXPECT_EQ(files_.CurrentFile, a);
-  EXPECT_EQ(files_.List3, QStringList{a});
+  EXPECT_EQ(files_.paths, QStringList{a});
 }
 
 TEST_F(OpenCommandTest, UnreadableFileEndsTheBatchAndSaysWhy) {
@@ -161,7 +159,7 @@ TEST_F(OpenCommandTest, ChoosingOpenAgainDuringALoadDoesNothing) {
   };
   Open(QStringList{a, b});
   EXPECT_EQ(table_.FrameCount(), 5);
-  EXPECT_EQ(files_.List3, (QStringList{a, b}));
+  EXPECT_EQ(files_.paths, (QStringList{a, b}));
   EXPECT_EQ(files_.CurrentFile, b);
   EXPECT_FALSE(files_.loading);
 }
@@ -181,20 +179,6 @@ TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {
   // 2 + 1 + 186 * 11 + 1 = 2050 > 2048; 185 names need 2039.
   EXPECT_TRUE(SelectionFitsBuffer(names(185, 10)));
   EXPECT_FALSE(SelectionFitsBuffer(names(186, 10)));
-}
-
-TEST(SortLogFiles, SortsAsTheCommandLineDoes) {
-  const QStringList chosen{"/l/pass2.kss", "/l/éa.kss",     "/l/B.kss",
-                           "/l/Éz.kss",    "/l/pass10.kss", "/l/a.kss"};
-  QStringList paths = chosen;
-  SortLogFiles(paths);
-  EXPECT_EQ(paths, (QStringList{"/l/a.kss", "/l/B.kss", "/l/pass10.kss", "/l/pass2.kss",
-                                "/l/Éz.kss", "/l/éa.kss"}));
-  std::vector<std::string> bytes;
-  for (const QString& path : chosen) bytes.push_back(QFile::encodeName(path).toStdString());
-  std::vector<std::string> window;
-  for (const QString& path : paths) window.push_back(QFile::encodeName(path).toStdString());
-  EXPECT_EQ(window, SortedLogFiles(bytes));
 }
 
 }  // namespace

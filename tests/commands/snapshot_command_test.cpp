@@ -21,7 +21,6 @@ class FakeSnapshotView : public SnapshotView {
     return image;
   }
   void ShowStatus(const QString& text) override { status = text; }
-  QWidget* DialogParent() override { return nullptr; }
 
   bool controls_visible = true;
   bool visible_when_grabbed = true;
@@ -32,7 +31,7 @@ class SnapshotTest : public ::testing::Test {
  protected:
   void Snap(const QString& image_path, const QString& current_file) {
     TakeSnapshot(view_, image_path,
-                 LoadedFiles{.List3 = {current_file}, .CurrentFile = current_file}, seams_);
+                 LoadedFiles{.paths = {current_file}, .CurrentFile = current_file}, seams_);
   }
   QString Folder() const { return QString::fromStdString(folder_.path().string()); }
 
@@ -43,7 +42,7 @@ class SnapshotTest : public ::testing::Test {
   std::vector<MessageRequest> messages_;
   CommandSeams seams_{
       .choose_log_files = {},
-      .show_message = [this](QWidget*, const MessageRequest& m) { messages_.push_back(m); },
+      .show_message = [this](const MessageRequest& m) { messages_.push_back(m); },
       .process_pending_events = [] {},
       .start_detached =
           [this](const QString& program, const QStringList& arguments) {
@@ -88,7 +87,7 @@ TEST_F(SnapshotTest, MissingConverterKeepsTheBmpAndSaysSo) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].text, QStringLiteral("nconvert.exe not found"));
   EXPECT_EQ(messages_[0].title, QStringLiteral("Error"));
-  EXPECT_EQ(messages_[0].icon, QMessageBox::Information);
+  EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation);
   EXPECT_EQ(view_.status, Folder() + "/pass1.bmp saved");
 }
 
@@ -113,7 +112,7 @@ TEST_F(SnapshotTest, NeverReplacesAnEarlierLogOfTheLoad) {
   const QString earlier = Folder() + "/X.z.bmp";
   const QString last = Folder() + "/X.z.kss";
   std::ofstream(earlier.toStdString()) << "log";
-  TakeSnapshot(view_, Folder() + "/", LoadedFiles{.List3 = {earlier, last}, .CurrentFile = last},
+  TakeSnapshot(view_, Folder() + "/", LoadedFiles{.paths = {earlier, last}, .CurrentFile = last},
                seams_);
   EXPECT_EQ(testing::ReadAll(earlier.toStdString()), "log");
   EXPECT_EQ(view_.status,

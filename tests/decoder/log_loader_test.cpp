@@ -119,7 +119,7 @@ TEST(LogLoader, NoticesSayWhatWentWrongWithALog) {
       {"cut short with nothing in it", read_of(0, 0, true),
        "/logs/a.kss: the log holds no telemetry frames; the log ends inside a frame (cut short?)"},
   };
-  for (const Row& row : rows) EXPECT_EQ(FileNotice(row.read), row.want) << row.name;
+  for (const Row& row : rows) EXPECT_EQ(LogReadNotice(row.read), row.want) << row.name;
 }
 
 }  // namespace

@@ -75,11 +75,11 @@ class LiveReceptionTest : public ::testing::Test {
                      });
     QObject::connect(reception_.get(), &LiveReception::RecordStateChanged,
                      [this](const QString& note) { record_notes_ << note; });
-    reception_->Start();
+    start_error_ = reception_->Start();
   }
 
   void ListenTcp(quint16 port, const fs::path& log) {
-    Listen(std::make_unique<KissTcpLink>(QStringLiteral("127.0.0.1"), port, kQuickRetries), log);
+    Listen(std::make_unique<KissTcpLink>(TcpAddress{"127.0.0.1", port}, kQuickRetries), log);
   }
 
   bool WaitForPackets(std::size_t count) {
@@ -92,6 +92,7 @@ class LiveReceptionTest : public ::testing::Test {
   fs::path folder_;
   fs::path log_;
   std::unique_ptr<LiveReception> reception_;
+  std::optional<FileError> start_error_;
   QMetaObject::Connection connect_states_;
   std::vector<LinkState> states_;
   QStringList notes_;
@@ -168,24 +169,43 @@ TEST_F(LiveReceptionTest, DropsAnEndlessFrameAndGoesOn) {
   EXPECT_EQ(packets_, std::vector{Recorded(next)});
 }
 
-TEST_F(LiveReceptionTest, ALogThatCannotBeWrittenIsToldAndReceptionGoesOn) {
+TEST_F(LiveReceptionTest, ALogThatCannotBeWrittenAtTheStartStartsNothing) {
   FakeKissServer tnc;
   const fs::path gone = folder_ / "gone" / "pass.kss";
   ListenTcp(tnc.Port(), gone);
+  ASSERT_TRUE(start_error_);
+  EXPECT_EQ(start_error_->Message(), gone.string() + " could not be written: No such file or directory");
+  EXPECT_EQ(reception_->Link().State(), LinkState::kStopped);
+  EXPECT_FALSE(tnc.WaitForClient(100));
+}
+
+TEST_F(LiveReceptionTest, ALogThatFailsLaterIsToldAndReceptionGoesOn) {
+  FakeKissServer tnc;
+  const fs::path logs = folder_ / "logs";
+  const fs::path log = logs / "pass.kss";
+  fs::create_directories(logs);
+  ListenTcp(tnc.Port(), log);
+  ASSERT_FALSE(start_error_);
   ASSERT_TRUE(tnc.WaitForClient());
+  fs::remove_all(logs);
   tnc.Send(Frame("one"));
   ASSERT_TRUE(WaitForPackets(1));
-  ASSERT_EQ(record_notes_.size(), 1);
-  EXPECT_EQ(record_notes_[0], QStringLiteral("%1 could not be written: No such file or directory")
-                                  .arg(QString::fromStdString(gone)))
-      << record_notes_[0].toStdString();
-
-  fs::create_directories(gone.parent_path());
-  const QByteArray two = Frame("two");
-  tnc.Send(two);
+  tnc.Send(Frame("two"));
   ASSERT_TRUE(WaitForPackets(2));
+  EXPECT_EQ(record_notes_, QStringList{QString::fromStdString(
+                               log.string() +
+                               " could not be written: No such file or directory (1 packet not "
+                               "recorded)")});
+
+  fs::create_directories(logs);
+  const QByteArray three = Frame("three");
+  tnc.Send(three);
+  ASSERT_TRUE(WaitForPackets(3));
   ASSERT_EQ(record_notes_.size(), 2);
-  EXPECT_EQ(Contents(gone), Recorded(two));
+  EXPECT_EQ(record_notes_[1].toStdString(),
+            log.string() + " is written again (2 packets could not be recorded)");
+  EXPECT_EQ(Contents(log), Recorded(three));
+  EXPECT_TRUE(reception_->RecordFailed());
 }
 
 TEST_F(LiveReceptionTest, ReadsASerialLine) {
@@ -195,6 +215,7 @@ TEST_F(LiveReceptionTest, ReadsASerialLine) {
   ASSERT_EQ(unlockpt(terminal), 0);
   const QString device = QString::fromLocal8Bit(ptsname(terminal));
   Listen(std::make_unique<KissSerialLink>(device, 9600, kQuickRetries), log_);
+  ASSERT_FALSE(start_error_);
   ASSERT_TRUE(WaitForState(LinkState::kConnected));
   const QByteArray frame = Frame("by wire");
   ASSERT_EQ(::write(terminal, frame.constData(), frame.size()), frame.size());

@@ -14,17 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The follower wakes on the file system's notices; what it reads is
+// GrowingLog's, tested in the core.
 TEST(LogFollower, ReadsWhatIsAppendedAndStartsOverWhenTheLogShrinksOrIsReplaced) {
   const testing::TempFolder temp;
   const fs::path& folder = temp.path();
   const fs::path log = folder / "pass.kss";
   std::ofstream(log, std::ios::binary) << "first";
 
-  LogFollower follower(QString::fromStdString(log.string()));
+  LogFollower follower(log.string());
   QByteArray read;
   QStringList restarts;
   QObject::connect(&follower, &LogFollower::Appended,
-                   [&](const QByteArray& bytes) { read += bytes; });
+                   [&](std::string_view bytes) { read.append(bytes.data(), bytes.size()); });
   QObject::connect(&follower, &LogFollower::Restarted,
                    [&](const QString& reason) { restarts << reason; });
   follower.Start();

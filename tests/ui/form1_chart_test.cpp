@@ -61,12 +61,12 @@ class Form1ChartTest : public ::testing::Test {
   std::optional<QString> chart_path_;
   QString suggested_path_;
   Form1 form_{CommandSeams{
-                  .choose_log_files = [this](QWidget*) { return chosen_; },
-                  .show_message = [](QWidget*, const MessageRequest&) {},
+                  .choose_log_files = [this]() { return chosen_; },
+                  .show_message = [](const MessageRequest&) {},
                   .process_pending_events = [] {},
                   .start_detached = {},
                   .choose_chart_file =
-                      [this](QWidget*, const QString& suggested) {
+                      [this](const QString& suggested) {
                         suggested_path_ = suggested;
                         return chart_path_;
                       },

@@ -28,9 +28,8 @@ class Form1CommandsTest : public ::testing::Test {
     if (!conf_ini.empty()) std::ofstream(folder_ / "conf.ini", std::ios::binary) << conf_ini;
     form_ = std::make_unique<Form1>(
         CommandSeams{
-            .choose_log_files = [this](QWidget*) { return chosen_; },
-            .show_message = [this](QWidget*,
-                                   const MessageRequest& m) { messages_.push_back(m.text); },
+            .choose_log_files = [this]() { return chosen_; },
+            .show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); },
             .process_pending_events = [] {},
             .start_detached =
                 [this](const QString& program, const QStringList& arguments) {

@@ -46,8 +46,8 @@ class Form1DesktopTest : public ::testing::Test {
   QStringList remembered_;
   Form1 form_{
       CommandSeams{
-          .choose_log_files = [](QWidget*) { return std::optional<QStringList>(); },
-          .show_message = [](QWidget*, const MessageRequest&) {},
+          .choose_log_files = []() { return std::optional<QStringList>(); },
+          .show_message = [](const MessageRequest&) {},
           .process_pending_events = [] {},
           .start_detached = {},
           .remember_load_folder = [this](const QString& file) { remembered_.push_back(file); },
@@ -60,7 +60,7 @@ TEST_F(Form1DesktopTest, NamedFilesLoadAsOneOpenInNameOrder) {
   const QString a = WriteLog("A.kss", 3);
   form_.OpenLogFiles({b, a});
 
-  EXPECT_EQ(form_.Files().List3, (QStringList{a, b}));
+  EXPECT_EQ(form_.Files().paths, (QStringList{a, b}));
   EXPECT_EQ(form_.Files().CurrentFile, b);
   EXPECT_EQ(form_.Frames().FrameCount(), 5);
   EXPECT_EQ(StatusLine()->text(), b);
@@ -95,7 +95,7 @@ TEST_F(Form1DesktopTest, DroppedLogFilesLoadAsOneOpen) {
   ASSERT_TRUE(Drop(files));
   // The load runs once the drop has returned.
   ASSERT_TRUE(QTest::qWaitFor([this] { return form_.Frames().FrameCount() == 6; }));
-  EXPECT_EQ(form_.Files().List3, (QStringList{a, b}));
+  EXPECT_EQ(form_.Files().paths, (QStringList{a, b}));
   EXPECT_EQ(form_.Files().CurrentFile, b);
 }
 

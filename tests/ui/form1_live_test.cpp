@@ -58,17 +58,17 @@ class Form1LiveTest : public ::testing::Test {
   FakeKissServer tnc_;
   std::optional<QString> followed_;
   Form1 form_{CommandSeams{
-                  .choose_log_files = [](QWidget*) { return std::nullopt; },
-                  .show_message = [](QWidget*, const MessageRequest&) {},
+                  .choose_log_files = []() { return std::nullopt; },
+                  .show_message = [](const MessageRequest&) {},
                   .process_pending_events = [] {},
                   .start_detached = {},
                   .choose_tnc =
-                      [this](QWidget*) {
+                      [this]() {
                         return ListenRequest{
                             .tcp_address = tnc_.Address(),
                             .record_folder = QString::fromStdString(folder_.path().string())};
                       },
-                  .choose_followed_log = [this](QWidget*) { return followed_; },
+                  .choose_followed_log = [this]() { return followed_; },
                   .now = FixedClock,
               },
               QString::fromStdString(folder_.path().string())};

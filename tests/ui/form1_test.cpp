@@ -48,8 +48,8 @@ class Form1Test : public ::testing::Test {
   TempFolder folder_;
   std::optional<QStringList> chosen_;
   Form1 form_{CommandSeams{
-                  .choose_log_files = [this](QWidget*) { return chosen_; },
-                  .show_message = [](QWidget*, const MessageRequest&) {},
+                  .choose_log_files = [this]() { return chosen_; },
+                  .show_message = [](const MessageRequest&) {},
                   .process_pending_events = [] {},
                   .start_detached = {},
               },

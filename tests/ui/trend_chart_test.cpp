@@ -386,10 +386,9 @@ TEST_F(ShownChart, SavesAsPngSvgOrPdfAndTellsWhyNot) {
   EXPECT_FALSE(QFile::exists(no_folder));
 }
 
-TEST(TrendChart, IsTheNamedChartWithItsToolTip) {
+TEST(TrendChart, HasItsToolTipAndSaveAction) {
   QWidget box;
   TrendChart chart(&box);
-  EXPECT_EQ(box.findChild<TrendChart*>("MSChart1"), &chart);
   EXPECT_EQ(chart.toolTip(), "graphical value");
   QAction* save = chart.findChild<QAction*>("SaveChartAs");
   ASSERT_NE(save, nullptr);

@@ -1,12 +1,13 @@
-#include "commands/command_seams.h"
+#include "ui/desktop_seams.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
 
 #include "commands/last_load_folder.h"
-#include "commands/tnc_dialog.h"
+#include "ui/tnc_dialog.h"
 
 namespace zarvo {
 namespace {
@@ -15,8 +16,8 @@ const QStringList kLogFileFilters{QStringLiteral("Log Files (*.kss)"),
                                   QStringLiteral("Text Files (*.txt)"),
                                   QStringLiteral("All Files (*)")};
 
-std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
-  QFileDialog dialog(parent);
+std::optional<QStringList> ChooseLogFiles() {
+  QFileDialog dialog(QApplication::activeWindow());
   dialog.setFileMode(QFileDialog::ExistingFiles);
   if (const QString folder = LastLoadFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setNameFilters(kLogFileFilters);
@@ -24,8 +25,8 @@ std::optional<QStringList> ChooseLogFiles(QWidget* parent) {
   return dialog.selectedFiles();
 }
 
-std::optional<QString> ChooseFollowedLog(QWidget* parent) {
-  QFileDialog dialog(parent, QStringLiteral("Follow Kissfile"));
+std::optional<QString> ChooseFollowedLog() {
+  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Follow Kissfile"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (const QString folder = LastLoadFolder(); !folder.isEmpty()) dialog.setDirectory(folder);
   dialog.setNameFilters(kLogFileFilters);
@@ -38,8 +39,8 @@ const QStringList kChartFileFilters{QStringLiteral("PNG image (*.png)"),
                                     QStringLiteral("SVG drawing (*.svg)"),
                                     QStringLiteral("PDF document (*.pdf)")};
 
-std::optional<QString> ChooseChartFile(QWidget* parent, const QString& suggested_path) {
-  QFileDialog dialog(parent, QStringLiteral("Save chart as"));
+std::optional<QString> ChooseChartFile(const QString& suggested_path) {
+  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save chart as"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(kChartFileFilters);
   dialog.selectFile(suggested_path);
@@ -55,10 +56,22 @@ std::optional<QString> ChooseChartFile(QWidget* parent, const QString& suggested
   return path;
 }
 
-void ShowMessage(QWidget* parent, const MessageRequest& message) {
-  QMessageBox box(message.icon,
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case MessageIcon::kWarning:
+      return QMessageBox::Warning;
+    case MessageIcon::kNone:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+void ShowMessage(const MessageRequest& message) {
+  QMessageBox box(BoxIcon(message.icon),
                   message.title.isEmpty() ? QCoreApplication::applicationName() : message.title,
-                  message.text, QMessageBox::Ok, parent);
+                  message.text, QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 
@@ -73,7 +86,7 @@ CommandSeams DesktopSeams() {
           [](const QString& program, const QStringList& arguments) {
             return QProcess::startDetached(program, arguments);
           },
-      .choose_tnc = ChooseTncWithRememberedSettings,
+      .choose_tnc = [] { return ChooseTncWithRememberedSettings(QApplication::activeWindow()); },
       .choose_followed_log = ChooseFollowedLog,
       .remember_load_folder = RememberLoadFolder,
       .choose_chart_file = ChooseChartFile,

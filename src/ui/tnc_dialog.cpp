@@ -1,4 +1,4 @@
-#include "commands/tnc_dialog.h"
+#include "ui/tnc_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "live/tnc_address.h"
+#include "decoder/tnc_address.h"
 
 namespace zarvo {
 namespace {
@@ -93,7 +93,7 @@ void TncDialog::UpdateEnabled() {
 void TncDialog::accept() {
   const ListenRequest request = Request();
   QString problem;
-  if (!request.serial && !ParseTcpAddress(request.tcp_address)) {
+  if (!request.serial && !ParseTcpAddress(request.tcp_address.toStdString())) {
     problem = QStringLiteral("The address must be HOST:PORT, such as 127.0.0.1:8001.");
   } else if (request.serial && (request.serial_device.isEmpty() || request.serial_speed <= 0)) {
     problem = QStringLiteral("Give the serial device and its speed.");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,41 +8,32 @@
 #include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
-#include "live/live_reception.h"
-#include "live/log_follower.h"
+#include "live/live_session.h"
 
 namespace zarvo::cli {
 
-// The live modes of zarvo-decode: prints a line per telemetry frame as it
-// arrives from a TNC (recording each packet first) or is appended to a log,
-// and tells each change of state on `err`. Runs in the caller's event loop.
+// The live modes of zarvo-decode, a view of a LiveSession: prints a line per
+// telemetry frame as it arrives and each of the session's notes on `err`.
 class LiveDump {
  public:
   LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
            Clock clock = std::chrono::system_clock::now);
-  ~LiveDump();
 
-  // Begins to listen or follow; a usage error when the address given is none.
-  std::optional<std::string> Start();
+  // Begins to listen or follow; the failure when it cannot.
+  std::optional<LiveStartFailure> Start();
   // Ends reception; the log is on the disk when it returns.
   void Stop();
   long long PrintedCount() const { return sink_.PrintedCount(); }
+  bool RecordFailed() const { return session_.RecordFailed(); }
 
  private:
-  void StartStream();
-  void Print(const QByteArray& bytes);
-  void Note(const QString& text);
-
-  const DecodeOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
-  Clock clock_;
   DumpSink sink_;
   // Frames go through the window's load path; the table keeps the first 1000.
   FrameTable table_;
   LogLoader loader_{table_};
-  std::unique_ptr<LiveReception> reception_;
-  std::unique_ptr<LogFollower> follower_;
+  LiveSession session_;
 };
 
 // Runs a live mode until SIGINT or SIGTERM; returns the exit status.

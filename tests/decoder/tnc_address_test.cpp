@@ -1,4 +1,4 @@
-#include "live/tnc_address.h"
+#include "decoder/tnc_address.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ TEST(TncAddress, ReadsWhatTheUserWrites) {
     const char* text;
     bool tcp_ok;
     const char* host;
-    quint16 port;
+    std::uint16_t port;
   };
   const Case tcp[] = {
       {"127.0.0.1:8001", true, "127.0.0.1", 8001},
@@ -22,21 +22,23 @@ TEST(TncAddress, ReadsWhatTheUserWrites) {
       {"host:0", false, "", 0},
       {"host:65536", false, "", 0},
       {"host:80x", false, "", 0},
+      {"host:+80", false, "", 0},
   };
   for (const Case& row : tcp) {
-    const auto address = ParseTcpAddress(QString::fromLatin1(row.text));
+    const auto address = ParseTcpAddress(row.text);
     ASSERT_EQ(address.has_value(), row.tcp_ok) << row.text;
     if (!address) continue;
-    EXPECT_EQ(address->host.toStdString(), row.host) << row.text;
+    EXPECT_EQ(address->host, row.host) << row.text;
     EXPECT_EQ(address->port, row.port) << row.text;
+    EXPECT_EQ(address->Text(), row.text) << "written back as given";
   }
 
-  EXPECT_EQ(ParseSerialAddress(QStringLiteral("/dev/ttyUSB0"))->speed, 9600);
-  EXPECT_EQ(ParseSerialAddress(QStringLiteral("/dev/ttyUSB0:19200"))->speed, 19200);
-  EXPECT_EQ(ParseSerialAddress(QStringLiteral("/dev/ttyUSB0:19200"))->device,
-            QStringLiteral("/dev/ttyUSB0"));
-  EXPECT_FALSE(ParseSerialAddress(QStringLiteral("/dev/ttyUSB0:fast")));
-  EXPECT_FALSE(ParseSerialAddress(QStringLiteral(":9600")));
+  EXPECT_EQ(ParseSerialAddress("/dev/ttyUSB0")->speed, 9600);
+  EXPECT_EQ(ParseSerialAddress("/dev/ttyUSB0:19200")->speed, 19200);
+  EXPECT_EQ(ParseSerialAddress("/dev/ttyUSB0:19200")->device, "/dev/ttyUSB0");
+  EXPECT_FALSE(ParseSerialAddress("/dev/ttyUSB0:fast"));
+  EXPECT_FALSE(ParseSerialAddress("/dev/ttyUSB0:0"));
+  EXPECT_FALSE(ParseSerialAddress(":9600"));
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "live/live_session.h"
+
+#include <QFile>
+
+#include "live/kiss_serial_link.h"
+#include "live/kiss_tcp_link.h"
+#include "decoder/tnc_address.h"
+
+namespace zarvo {
+namespace {
+
+std::string Plural(long long count, std::string_view word) {
+  return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
+}
+
+std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
+QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
+
+std::unique_ptr<TncLink> MakeLink(const LiveSource& source, RetryPauses pauses) {
+  if (source.kind == LiveSource::Kind::kTcp) {
+    std::optional<TcpAddress> tcp = ParseTcpAddress(source.address);
+    if (!tcp) return nullptr;
+    return std::make_unique<KissTcpLink>(std::move(*tcp), pauses);
+  }
+  const std::optional<SerialAddress> serial = ParseSerialAddress(source.address);
+  if (!serial) return nullptr;
+  return std::make_unique<KissSerialLink>(FromLocal(serial->device), serial->speed, pauses);
+}
+
+}  // namespace
+
+LiveSession::LiveSession(LiveSource source, LogLoader& loader, Clock clock, RetryPauses pauses,
+                         QObject* parent)
+    : QObject(parent),
+      source_(std::move(source)),
+      loader_(loader),
+      clock_(std::move(clock)),
+      pauses_(pauses) {
+  stream_name_ = source_.record_path.empty() ? source_.address : source_.record_path;
+}
+
+LiveSession::~LiveSession() { Stop(); }
+
+std::optional<LiveStartFailure> LiveSession::Start() {
+  if (active_) return std::nullopt;
+  if (ReceivesFromTnc()) {
+    if (auto failure = StartReception()) return failure;
+  } else {
+    StartFollowing();
+  }
+  return std::nullopt;
+}
+
+std::optional<LiveStartFailure> LiveSession::StartReception() {
+  std::unique_ptr<TncLink> link = MakeLink(source_, pauses_);
+  if (!link) {
+    return LiveStartFailure{
+        .usage = true,
+        .message = source_.kind == LiveSource::Kind::kTcp
+                       ? source_.address + " is no HOST:PORT"
+                       : source_.address + " is no DEVICE or DEVICE:SPEED"};
+  }
+  connect(link.get(), &TncLink::StateChanged, this,
+          [this](LinkState, const QString& note) { SetStateNote(note); });
+  reception_ = std::make_unique<LiveReception>(std::move(link), source_.record_path, clock_);
+  connect(reception_.get(), &LiveReception::PacketReceived, this,
+          [this](const QByteArray& recorded, const QString& stamp) {
+            last_stamp_ = stamp.toStdString();
+            Feed(std::string_view(recorded.constData(), static_cast<std::size_t>(recorded.size())));
+          });
+  connect(reception_.get(), &LiveReception::RecordStateChanged, this, &LiveSession::Note);
+  connect(reception_.get(), &LiveReception::FrameDropped, this, [this](long long dropped) {
+    emit Note(QStringLiteral("dropped a frame longer than %1 bytes (%2 so far)")
+                  .arg(kMaxLiveFrameBytes)
+                  .arg(dropped));
+  });
+  if (const auto error = reception_->Start()) {
+    reception_.reset();
+    return LiveStartFailure{.usage = false, .message = error->Message()};
+  }
+  BeginLoad();  // packets come from the event loop, after this
+  active_ = true;
+  return std::nullopt;
+}
+
+void LiveSession::StartFollowing() {
+  follower_ = std::make_unique<LogFollower>(source_.address);
+  connect(follower_.get(), &LogFollower::Appended, this, &LiveSession::Feed);
+  connect(follower_.get(), &LogFollower::Restarted, this, [this](const QString& reason) {
+    FinishLoad();
+    SetStateNote(FromLocal(source_.address) + QStringLiteral(" %1: a new load from its start").arg(reason));
+    BeginLoad();
+  });
+  connect(follower_.get(), &LogFollower::ReadFailed, this, [this](const QString& message) {
+    SetStateNote(message + QStringLiteral("; waiting for it"));
+  });
+  connect(follower_.get(), &LogFollower::Recovered, this, [this] {
+    SetStateNote(QStringLiteral("following %1").arg(FromLocal(source_.address)));
+  });
+  BeginLoad();
+  active_ = true;
+  SetStateNote(QStringLiteral("following %1").arg(FromLocal(source_.address)));
+  follower_->Start();
+}
+
+void LiveSession::Stop() {
+  if (!active_) return;
+  active_ = false;
+  if (reception_) reception_->Stop();  // the log is on the disk after this
+  if (follower_) follower_->Stop();
+  FinishLoad();
+}
+
+void LiveSession::BeginLoad() {
+  emit LoadStarting();
+  loader_.StartLoad();
+  loader_.StartStream(stream_name_,
+                      ReceivesFromTnc() ? StreamOrigin::kTnc : StreamOrigin::kLog);
+  last_stamp_.clear();
+}
+
+void LiveSession::FinishLoad() {
+  const LogRead read = loader_.FinishStream(observer_);
+  if (const std::string notice = LogReadNotice(read); !notice.empty()) emit Note(FromLocal(notice));
+}
+
+void LiveSession::Feed(std::string_view bytes) {
+  bool kept = false;
+  loader_.Feed(bytes, [this, &kept](const TelemetryOutcome& frame) {
+    kept |= frame.Kept();
+    if (observer_) observer_(frame);
+  });
+  emit Fed(kept);
+}
+
+void LiveSession::SetStateNote(const QString& note) {
+  state_note_ = Local(note);
+  emit Note(note);
+}
+
+std::string LiveSession::StatusText() const {
+  std::string text;
+  const auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += "; ";
+    text += part;
+  };
+  if (reception_ && reception_->RecordError()) add(reception_->RecordError()->Message());
+  add(state_note_);
+  const LogRead& read = loader_.Current();
+  if (reception_) {
+    std::string count = Plural(reception_->PacketCount(), "packet");
+    if (!last_stamp_.empty()) count += ", the last at " + last_stamp_ + " UTC";
+    add(count);
+    if (const long long dropped = reception_->DroppedCount(); dropped > 0) {
+      add(Plural(dropped, "frame") + " over " + std::to_string(kMaxLiveFrameBytes) +
+          " bytes dropped");
+    }
+  } else {
+    add(Plural(read.telemetry_frames, "telemetry frame"));
+  }
+  return text + NotKeptNote(read.not_kept);
+}
+
+}  // namespace zarvo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "decoder/log_loader.h"
+#include "live/live_reception.h"
+#include "live/log_follower.h"
+
+namespace zarvo {
+
+// Where a live session's frames come from, as the user names it.
+struct LiveSource {
+  enum class Kind { kTcp, kSerial, kFollowedLog };
+  Kind kind = Kind::kTcp;
+  std::string address;      // HOST:PORT, DEVICE[:SPEED] or the followed log's path
+  std::string record_path;  // a TNC's packets are recorded here; empty: not at all
+};
+
+// Why a session could not start; nothing runs then.
+struct LiveStartFailure {
+  bool usage = false;  // the address is none (else the log cannot be recorded)
+  std::string message;
+};
+
+// One live session: a TNC (over TCP or a serial line, its packets stamped and
+// recorded before anything else) or a log another program appends to. It
+// feeds every frame through the load path into the loader's table, starts a
+// new load when a followed log starts over, and tells each change of state
+// once as a note, in the same words to the window and the command line. Runs
+// in the event loop.
+class LiveSession : public QObject {
+  Q_OBJECT
+
+ public:
+  LiveSession(LiveSource source, LogLoader& loader, Clock clock = std::chrono::system_clock::now,
+              RetryPauses pauses = {}, QObject* parent = nullptr);
+  ~LiveSession() override;
+
+  std::optional<LiveStartFailure> Start();
+  // Ends the session: the recorded log is on the disk, and the stream's last
+  // notes (no telemetry, frames that are no hex telemetry, cut short) told.
+  void Stop();
+  bool Active() const { return active_; }
+
+  // Hears of each telemetry frame as it is fed.
+  void SetObserver(TelemetryObserver observer) { observer_ = std::move(observer); }
+
+  // The log the load is named after: the recorded log, the followed one, or
+  // the TNC's address when nothing is recorded.
+  const std::string& StreamName() const { return stream_name_; }
+  bool ReceivesFromTnc() const { return source_.kind != LiveSource::Kind::kFollowedLog; }
+  long long PacketCount() const { return reception_ ? reception_->PacketCount() : 0; }
+  // Whether packets were lost to the recording: the exit status tells it.
+  bool RecordFailed() const { return reception_ && reception_->RecordFailed(); }
+  // The status line's text: what matters first.
+  std::string StatusText() const;
+
+ signals:
+  // A change of state the user should hear of.
+  void Note(const QString& note);
+  // A new load begins (at the start, and when a followed log starts over):
+  // the table is emptied next.
+  void LoadStarting();
+  // A piece was fed to the loader; `kept` when frames went into the table.
+  void Fed(bool kept);
+
+ private:
+  std::optional<LiveStartFailure> StartReception();
+  void StartFollowing();
+  void BeginLoad();
+  void FinishLoad();
+  void Feed(std::string_view bytes);
+  void SetStateNote(const QString& note);
+
+  LiveSource source_;
+  LogLoader& loader_;
+  Clock clock_;
+  RetryPauses pauses_;
+  TelemetryObserver observer_;
+  std::string stream_name_;
+  std::unique_ptr<LiveReception> reception_;
+  std::unique_ptr<LogFollower> follower_;
+  bool active_ = false;
+  std::string state_note_;  // the link's or the follower's latest news
+  std::string last_stamp_;
+};
+
+}  // namespace zarvo

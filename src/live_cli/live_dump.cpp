@@ -1,0 +1,105 @@
+#include "live_cli/live_dump.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <csignal>
+#include <ostream>
+
+#include "cli/decode_command.h"
+
+namespace zarvo::cli {
+namespace {
+
+constexpr std::string_view kProgram = "zarvo-decode";
+
+LiveSource SourceOf(const DecodeOptions& options) {
+  if (!options.follow.empty()) {
+    return {.kind = LiveSource::Kind::kFollowedLog, .address = options.follow, .record_path = {}};
+  }
+  if (!options.listen.empty()) {
+    return {.kind = LiveSource::Kind::kTcp, .address = options.listen,
+            .record_path = options.record};
+  }
+  return {.kind = LiveSource::Kind::kSerial, .address = options.listen_serial,
+          .record_path = options.record};
+}
+
+// The write end of the pipe that turns SIGINT and SIGTERM into an event.
+int signal_pipe_write = -1;
+
+void OnSignal(int) {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t written = ::write(signal_pipe_write, &byte, 1);
+}
+
+}  // namespace
+
+LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err, Clock clock)
+    : out_(out), err_(err), sink_(out, options.format), session_(SourceOf(options), loader_, clock) {
+  session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
+  QObject::connect(&session_, &LiveSession::Note, &session_, [this](const QString& note) {
+    err_ << kProgram << ": " << QFile::encodeName(note).toStdString() << std::endl;
+  });
+  QObject::connect(&session_, &LiveSession::Fed, &session_, [this] {
+    sink_.Flush();
+    out_.flush();  // a line per frame as it arrives, for a pipe as for a terminal
+  });
+}
+
+std::optional<LiveStartFailure> LiveDump::Start() { return session_.Start(); }
+
+void LiveDump::Stop() {
+  session_.Stop();
+  sink_.Flush();
+  out_.flush();
+}
+
+int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+  int argc = 1;
+  char name[] = "zarvo-decode";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+
+  int pipe_ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_ends) != 0) {
+    err << kProgram << ": cannot set up signal handling\n";
+    return kExitFileFailed;
+  }
+  signal_pipe_write = pipe_ends[1];
+  QSocketNotifier stop_notifier(pipe_ends[0], QSocketNotifier::Read);
+  QObject::connect(&stop_notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+
+  int status = kExitSuccess;
+  {
+    LiveDump dump(options, out, err);
+    if (const auto failure = dump.Start()) {
+      err << kProgram << ": " << failure->message << '\n';
+      if (failure->usage) err << "Try '" << kProgram << " --help'.\n";
+      status = failure->usage ? kExitUsage : kExitFileFailed;
+    } else {
+      app.exec();
+      dump.Stop();
+      if (dump.RecordFailed()) status = kExitFileFailed;
+    }
+  }
+  ::signal(SIGINT, SIG_DFL);
+  ::signal(SIGTERM, SIG_DFL);
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+  if (!out) {
+    err << kProgram << ": cannot write standard output\n";
+    return kExitFileFailed;
+  }
+  return status;
+}
+
+}  // namespace zarvo::cli

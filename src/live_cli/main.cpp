@@ -1,0 +1,23 @@
+// The live modes of zarvo-decode, which hands its arguments over to this
+// program: the only part of the command line that needs Qt.
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/decode_command.h"
+#include "cli/decode_options.h"
+#include "live_cli/live_dump.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = zarvo::cli::ParseDecodeArguments(args);
+  const auto* options = std::get_if<zarvo::cli::DecodeOptions>(&parsed);
+  if (options == nullptr || !options->Live()) {
+    std::cerr << "zarvo-decode-live: run by zarvo-decode for --listen, --listen-serial and "
+                 "--follow\n";
+    return zarvo::cli::kExitUsage;
+  }
+  return zarvo::cli::RunLiveCommand(*options, std::cout, std::cerr);
+}
