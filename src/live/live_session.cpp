@@ -117,19 +117,28 @@ void LiveSession::BeginLoad() {
   loader_.StartStream(stream_name_,
                       ReceivesFromTnc() ? StreamOrigin::kTnc : StreamOrigin::kLog);
   last_stamp_.clear();
+  end_notice_.clear();
 }
 
 void LiveSession::FinishLoad() {
-  const LogRead read = loader_.FinishStream(observer_);
-  if (const std::string notice = LogReadNotice(read); !notice.empty()) emit Note(FromLocal(notice));
+  bool kept = false;
+  // A frame still open at the end is read as far as it goes.
+  const LogRead read = loader_.FinishStream(ObserverTelling(kept));
+  if (kept) emit Fed(true);
+  end_notice_ = LogReadNotice(read);
+  if (!end_notice_.empty()) emit Note(FromLocal(end_notice_));
+}
+
+TelemetryObserver LiveSession::ObserverTelling(bool& kept) const {
+  return [this, &kept](const TelemetryOutcome& frame) {
+    kept |= frame.Kept();
+    if (observer_) observer_(frame);
+  };
 }
 
 void LiveSession::Feed(std::string_view bytes) {
   bool kept = false;
-  loader_.Feed(bytes, [this, &kept](const TelemetryOutcome& frame) {
-    kept |= frame.Kept();
-    if (observer_) observer_(frame);
-  });
+  loader_.Feed(bytes, ObserverTelling(kept));
   emit Fed(kept);
 }
 
@@ -159,6 +168,7 @@ std::string LiveSession::StatusText() const {
   } else {
     add(Plural(read.telemetry_frames, "telemetry frame"));
   }
+  add(end_notice_);
   return text + NotKeptNote(read.not_kept);
 }
 

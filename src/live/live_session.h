@@ -74,6 +74,8 @@ class LiveSession : public QObject {
   void BeginLoad();
   void FinishLoad();
   void Feed(std::string_view bytes);
+  // The observer's, noting whether a frame went into the table.
+  TelemetryObserver ObserverTelling(bool& kept) const;
   void SetStateNote(const QString& note);
 
   LiveSource source_;
@@ -87,6 +89,7 @@ class LiveSession : public QObject {
   bool active_ = false;
   std::string state_note_;  // the link's or the follower's latest news
   std::string last_stamp_;
+  std::string end_notice_;  // what the stream held that the user should know of
 };
 
 }  // namespace zarvo

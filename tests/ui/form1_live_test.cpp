@@ -138,5 +138,20 @@ TEST_F(Form1LiveTest, FollowsALogAndStartsOverWhenItShrinks) {
   Action("MenuFileStopListening")->trigger();
 }
 
+// What a stream held that the user should know of is told when it ends, as
+// for a log loaded whole.
+TEST_F(Form1LiveTest, TellsAtTheEndThatAFollowedLogWasCutShort) {
+  const std::filesystem::path log = folder_.path() / "growing.kss";
+  const std::string pass = KissLogBuilder().Pass(2).bytes();
+  std::ofstream(log, std::ios::binary) << pass.substr(0, pass.size() - 10);
+  followed_ = QString::fromStdString(log.string());
+  Action("MenuFileFollow")->trigger();
+  ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
+  Action("MenuFileStopListening")->trigger();
+  EXPECT_TRUE(Status().contains(*followed_ + ": the log ends inside a frame (cut short?)"))
+      << Status().toStdString();
+  EXPECT_EQ(Counter(), "#2 / 2") << "the frame read as far as it goes";
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -1,0 +1,129 @@
+// zarvo-decode's live modes as a user runs them: the real programs, a fake
+// TNC on loopback, logs in a temporary folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "support/fake_kiss_server.h"
+#include "support/kiss_log_builder.h"
+
+namespace zarvo {
+namespace {
+
+using testing::FakeKissServer;
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+constexpr int kWaitMs = 5000;
+
+class LiveCommandTest : public ::testing::Test {
+ protected:
+  void Run(const QStringList& args) {
+    decode_.start(QStringLiteral(ZARVO_DECODE), args);
+    ASSERT_TRUE(decode_.waitForStarted(kWaitMs));
+  }
+  // Ends it as SIGTERM does, and gives its exit status.
+  int Terminate() {
+    decode_.terminate();
+    EXPECT_TRUE(decode_.waitForFinished(kWaitMs)) << "SIGTERM must end it at once";
+    return decode_.exitCode();
+  }
+  bool WaitForError(const QString& part) {
+    return QTest::qWaitFor(
+        [&] {
+          err_ += decode_.readAllStandardError();
+          return err_.contains(part);
+        },
+        kWaitMs);
+  }
+  bool WaitForLines(int count) {
+    return QTest::qWaitFor(
+        [&] {
+          out_ += decode_.readAllStandardOutput();
+          return out_.count('\n') >= count;
+        },
+        kWaitMs);
+  }
+
+  TempFolder folder_;
+  QProcess decode_;
+  QString err_;
+  QString out_;
+};
+
+TEST_F(LiveCommandTest, FollowsALogAsItGrows) {
+  const std::filesystem::path log = folder_ / "pass.kss";
+  KissLogBuilder().Pass(2).WriteTo(log);
+  Run({"--follow", QString::fromStdString(log.string())});
+  ASSERT_TRUE(WaitForLines(2)) << out_.toStdString();
+  std::ofstream(log, std::ios::binary | std::ios::app) << KissLogBuilder().Pass(3, 7).bytes();
+  ASSERT_TRUE(WaitForLines(5)) << out_.toStdString();
+  EXPECT_TRUE(out_.split('\n')[4].startsWith("5\t2017-05-07 08:00:02\t")) << out_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+}
+
+// A pipe would block the reader until a writer comes, and signals with it.
+TEST_F(LiveCommandTest, RefusesToFollowAPipeAndStillEndsOnSigterm) {
+  const std::filesystem::path pipe = folder_ / "pipe.kss";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Run({"--follow", QString::fromStdString(pipe.string())});
+  ASSERT_TRUE(WaitForError("a pipe, not a log file that can be followed")) << err_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+  err_ += decode_.readAllStandardError();
+  EXPECT_EQ(err_.count("a pipe"), 1) << "said once, not at every look: " << err_.toStdString();
+}
+
+TEST_F(LiveCommandTest, ExitStatusTellsWhetherEveryPacketWasRecorded) {
+  FakeKissServer tnc;
+  struct Case {
+    std::string name;
+    QString record;  // where --record points; empty: no --record
+    int want_status;
+    QString want_error;
+  };
+  const QString logs = QString::fromStdString(folder_.path().string());
+  const Case cases[] = {
+      {"recorded", logs + "/pass.kss", 0, "connected to"},
+      {"nothing recorded and nothing received", "", 0,
+       tnc.Address() + ": no telemetry frames were received"},
+      {"a log that cannot be synced", "/dev/null", 1,
+       "/dev/null could not be written to the disk: Invalid argument"},
+  };
+  for (const Case& row : cases) {
+    err_.clear();
+    QStringList args{"--listen", tnc.Address()};
+    if (!row.record.isEmpty()) args << "--record" << row.record;
+    Run(args);
+    ASSERT_TRUE(tnc.WaitForClient()) << row.name;
+    if (row.name == "recorded") {
+      tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(1).bytes()));
+      ASSERT_TRUE(WaitForLines(1)) << row.name;
+    } else {
+      ASSERT_TRUE(WaitForError("connected to")) << row.name;
+    }
+    EXPECT_EQ(Terminate(), row.want_status) << row.name;
+    err_ += decode_.readAllStandardError();
+    EXPECT_TRUE(err_.contains(row.want_error)) << row.name << ": " << err_.toStdString();
+    EXPECT_FALSE(err_.contains("the log holds no telemetry")) << row.name;
+    tnc.DropClient();
+    out_.clear();
+  }
+}
+
+TEST_F(LiveCommandTest, ALogThatCannotBeRecordedEndsItAtOnce) {
+  FakeKissServer tnc;
+  const QString gone = QString::fromStdString((folder_ / "gone" / "pass.kss").string());
+  Run({"--listen", tnc.Address(), "--record", gone});
+  ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
+  EXPECT_EQ(decode_.exitCode(), 1);
+  EXPECT_EQ(QString(decode_.readAllStandardError()),
+            "zarvo-decode: " + gone + " could not be written: No such file or directory\n");
+  EXPECT_FALSE(tnc.WaitForClient(100)) << "nothing started";
+}
+
+}  // namespace
+}  // namespace zarvo
