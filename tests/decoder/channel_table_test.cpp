@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "decoder/display_format.h"
 
 namespace zarvo {
@@ -42,12 +40,28 @@ TEST(ChannelTable, ConversionsAtTheEndsOfTheByteRange) {
   }
 }
 
+// The formulas are evaluated left to right as written: MCU and MSP current
+// differ only in the order of their operations, which shows in the last bit
+// for these bytes. The values are written out exactly, as hexadecimal
+// floating point.
 TEST(ChannelTable, FormulasAreEvaluatedLeftToRightAsWritten) {
-  // MCU and MSP current differ only in operation order; the last bit shows it.
-  for (int b = 0; b <= 255; ++b) {
-    EXPECT_EQ(Convert(Conversion::kMcuCurrent, b), 1000.0 * b * 5.25 / 255 / 25.2);
-    EXPECT_EQ(Convert(Conversion::kMspCurrent, b), b * 5.25 / 255 * 1000 / 25.2);
-    EXPECT_EQ(Convert(Conversion::kBatteryVoltage, b), b / 255.0 * 5.25 * 2.1);
+  struct Case {
+    Conversion conversion;
+    double byte;
+    double want;
+  };
+  const Case cases[] = {
+      {Conversion::kMcuCurrent, 7, 0x1.6e0358ae0358bp+2},
+      {Conversion::kMspCurrent, 7, 0x1.6e0358ae0358ap+2},
+      {Conversion::kMcuCurrent, 9, 0x1.d696969696969p+2},
+      {Conversion::kMspCurrent, 9, 0x1.d69696969696ap+2},
+      {Conversion::kBatteryVoltage, 35, 0x1.8363636363637p+0},
+      {Conversion::kBatteryVoltage, 37, 0x1.9986531fecb99p+0},
+      {Conversion::kBatteryVoltage, 255, 0x1.60ccccccccccdp+3},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(Convert(row.conversion, row.byte), row.want)
+        << "conversion " << static_cast<int>(row.conversion) << " byte " << row.byte;
   }
 }
 

@@ -2,39 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include "decoder/display_format.h"
+#include "support/two_payloads.h"
+
 namespace zarvo {
 namespace {
 
-// Payload text whose byte i + 1 is `bytes[i]`, 80 characters.
-std::string PayloadText(const std::array<int, kPayloadByteCount>& bytes) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (int byte : bytes) {
-    text += kDigits[byte / 16];
-    text += kDigits[byte % 16];
-  }
-  return text;
-}
-
+// Each of the two payloads, whose grid texts were written out by hand.
 TEST(StoreFrame, DecodesChannelsClockPayloadAndStamp) {
-  std::array<int, kPayloadByteCount> bytes{};
-  for (int i = 0; i < kPayloadByteCount; ++i) bytes[i] = 100 + i;
-  bytes[1] = 5, bytes[2] = 4, bytes[3] = 3, bytes[4] = 2, bytes[5] = 1, bytes[6] = 17;
-  const std::string payload = PayloadText(bytes) + "\r";
+  const struct {
+    const testing::HandCheckedPayload& payload;
+    const char* obc_time;
+  } cases[] = {
+      {testing::kTwoPayloads[0], "2017/01/02 03:04:05"},
+      {testing::kTwoPayloads[1], "2026/12/31 23:58:59"},
+  };
+  for (const auto& row : cases) {
+    const std::string log = testing::KissLogBuilder().Telemetry(row.payload.bytes).bytes();
+    // The frame's text after the type byte and the 16 header bytes.
+    const std::string payload = log.substr(2 + 16, log.size() - 3 - 16);
 
-  FrameTable table;
-  EXPECT_EQ(table.StoreFrame(payload, "2017-05-07 08:47:28"), 1);
+    FrameTable table;
+    EXPECT_EQ(table.StoreFrame(payload, row.payload.stamp), 1);
 
-  ASSERT_EQ(table.FrameCount(), 1);
-  const FrameRecord& record = table.Frames(1);
-  EXPECT_EQ(record.Stamp(), "2017-05-07 08:47:28");
-  EXPECT_EQ(record.Payload, payload);
-  EXPECT_EQ(record.ObcTime, "2017/01/02 03:04:05");
-  for (const Channel& channel : kChannels) {
-    const double want = channel.payload_byte == 0
-                            ? 0.0
-                            : Convert(channel.conversion, bytes[channel.payload_byte - 1]);
-    EXPECT_EQ(record.Value[channel.number], want) << channel.name;
+    ASSERT_EQ(table.FrameCount(), 1);
+    const FrameRecord& record = table.Frames(1);
+    EXPECT_EQ(record.Stamp(), row.payload.stamp);
+    EXPECT_EQ(record.Payload, payload);
+    EXPECT_EQ(record.ObcTime, row.obc_time);
+    for (const Channel& channel : kChannels) {
+      EXPECT_EQ(FormatChannelValue(channel.number, record.Value[channel.number]),
+                row.payload.texts[channel.number])
+          << channel.name;
+    }
   }
 }
 
