@@ -1,5 +1,6 @@
-// How fast ReadKissFile turns a log into frames, next to how fast the same
-// file can merely be read. The logs are generated at start into a temporary
+// How fast ReadKissFile turns a log into frames, and CheckLogs checks every
+// frame of it against health limits, next to how fast the same file can
+// merely be read. The logs are generated at start into a temporary
 // folder and removed at exit.
 
 #include <benchmark/benchmark.h>
@@ -14,11 +15,14 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "limits/health_limits.h"
+#include "limits/limits_check.h"
 #include "tools/sample_log.h"
 
 namespace {
@@ -107,6 +111,48 @@ void DecodeLog(benchmark::State& state, const std::string& path) {
   state.counters["frames"] = static_cast<double>(read.telemetry_frames);
 }
 
+// A few limits of the kinds operators set; the sample passes cross some of
+// them now and then, so lines are written as well.
+zarvo::HealthLimits SomeLimits() {
+  constexpr int kBattTemp1 = 1;
+  constexpr int kBattVoltage = 3;
+  constexpr int kAntennaDeploy = 10;
+  constexpr int kMspCurrent = 27;
+  zarvo::HealthLimits limits;
+  limits.channels[kBattVoltage] = {
+      .red_low = 6.0, .yellow_low = 6.6, .yellow_high = 8.2, .red_high = 8.4};
+  limits.channels[kBattTemp1] = {.yellow_high = 30, .red_high = 40, .persistence = 3};
+  limits.channels[kAntennaDeploy].red_words = {"ERR"};
+  limits.channels[kMspCurrent] = {.yellow_high = 150};
+  return limits;
+}
+
+// Discards what is written, as a check whose output goes to /dev/null.
+class NullBuffer : public std::streambuf {
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  int overflow(int c) override { return c; }
+};
+
+void CheckLimits(benchmark::State& state, const std::string& path) {
+  const zarvo::HealthLimits limits = SomeLimits();
+  const std::vector<std::string> paths = {path};
+  NullBuffer null_buffer;
+  std::ostream out(&null_buffer);
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  zarvo::CheckResult result;
+  for (auto _ : state) {
+    result = zarvo::CheckLogs(limits, paths, zarvo::CheckFormat::kTsv, out);
+    if (result.LogUnread()) {
+      state.SkipWithError(result.reads.back().error->Message().c_str());
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  state.SetItemsProcessed(state.iterations() * result.frames);
+  state.counters["lines"] = static_cast<double>(result.yellow_lines + result.red_lines);
+}
+
 // The floor for any reader: one read of the whole file into memory.
 void PlainRead(benchmark::State& state, const std::string& path) {
   const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
@@ -179,6 +225,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_ReadKissFile", DecodeLog, large_log)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_CheckLimits", CheckLimits, large_log)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::RegisterBenchmark("BM_PlainRead", PlainRead, large_log)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
@@ -195,6 +244,10 @@ int main(int argc, char** argv) {
   if (decode > 0 && plain > 0) {
     std::printf("ReadKissFile %.0f MB/s, plain read %.0f MB/s: %.2f of plain-read speed\n",
                 decode / 1e6, plain / 1e6, decode / plain);
+  }
+  const double check = reporter.BytesPerSecond("BM_CheckLimits");
+  if (check > 0 && plain > 0) {
+    std::printf("CheckLogs %.0f MB/s: %.2f of plain-read speed\n", check / 1e6, check / plain);
   }
   return 0;
 }

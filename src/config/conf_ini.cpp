@@ -1,14 +1,7 @@
 #include "config/conf_ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "decoder/ascii_case.h"
-#include "decoder/file_descriptor.h"
+#include "decoder/small_file.h"
 
 namespace zarvo {
 namespace {
@@ -44,38 +37,6 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
   }
 }
 
-struct FileText {
-  std::optional<std::string> text;
-  std::string unread_reason;  // when there is no text; empty for a missing file
-};
-
-// The whole file, or the reason it cannot be read in full. Non-blocking so
-// that a FIFO without a writer does not hold up start-up; anything but a
-// regular file (a folder, a device, a FIFO) is refused.
-FileText ReadWholeFile(const std::string& path) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return {std::nullopt, errno == ENOENT ? "" : std::strerror(errno)};
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return {std::nullopt, std::strerror(errno)};
-  if (S_ISDIR(status.st_mode)) return {std::nullopt, std::strerror(EISDIR)};
-  if (!S_ISREG(status.st_mode)) return {std::nullopt, "not a regular file"};
-
-  std::string text;
-  char block[64 * 1024];
-  // Stops as soon as the limit is passed, so even a file that keeps growing is
-  // refused rather than read for ever.
-  while (text.size() <= kMaxConfIniBytes) {
-    const ssize_t count = ::read(file.get(), block, sizeof block);
-    if (count == 0) return {std::move(text), {}};
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return {std::nullopt, std::strerror(errno)};
-    }
-    text.append(block, static_cast<std::size_t>(count));
-  }
-  return {std::nullopt, "larger than " + std::to_string(kMaxConfIniBytes >> 20) + " MiB"};
-}
-
 }  // namespace
 
 ConfSettings ParseConfIni(std::string_view text) {
@@ -91,7 +52,7 @@ ConfSettings ParseConfIni(std::string_view text) {
 }
 
 ConfSettings ReadConfIni(const std::string& path) {
-  FileText file = ReadWholeFile(path);
+  SmallFile file = ReadSmallFile(path, kMaxConfIniBytes);
   if (file.text) return ParseConfIni(*file.text);
   ConfSettings defaults;
   if (!file.unread_reason.empty()) {

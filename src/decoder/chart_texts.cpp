@@ -9,10 +9,6 @@
 namespace zarvo {
 namespace {
 
-bool IsWord(DisplayKind kind) {
-  return kind != DisplayKind::kTwoDecimals && kind != DisplayKind::kWholeNumber;
-}
-
 std::string Titled(const Channel& channel) {
   std::string title(channel.name);
   if (!channel.unit.empty()) title += " (" + std::string(channel.unit) + ")";
@@ -41,7 +37,7 @@ std::string LegendText(const ChartSeries& series, std::string_view decimal_separ
   };
   text += "  min " + shown(figures->minimum) + "  max " + shown(figures->maximum);
   // A mean of status words would be a number no box ever shows.
-  if (!IsWord(channel.display)) {
+  if (ShowsNumber(channel.display)) {
     text += "  mean " + FormatValue(DisplayKind::kTwoDecimals, figures->mean, decimal_separator);
   }
   text += "  latest " + shown(figures->latest);

@@ -16,6 +16,11 @@ namespace zarvo {
 // the nearest double lies just below it.
 std::string FormatValue(DisplayKind kind, double value, std::string_view decimal_separator = ".");
 
+// Whether the grid shows a number (the other kinds show a word such as "OPEN").
+constexpr bool ShowsNumber(DisplayKind kind) {
+  return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;
+}
+
 inline std::string FormatChannelValue(int channel, double value,
                                       std::string_view decimal_separator = ".") {
   return FormatValue(kChannels[channel].display, value, decimal_separator);

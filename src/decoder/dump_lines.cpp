@@ -5,34 +5,11 @@
 
 #include "decoder/display_format.h"
 #include "decoder/latin1.h"
+#include "decoder/line_fields.h"
 #include "decoder/utc_time.h"
 
 namespace zarvo {
 namespace {
-
-bool IsNumber(int channel) {
-  const DisplayKind kind = kChannels[channel].display;
-  return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;
-}
-
-void AppendJsonString(std::string_view text, std::string& out) {
-  static const char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (byte < 0x20) {
-      out.append("\\u00");
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
-    } else {
-      AppendLatin1AsUtf8(c, out);
-    }
-  }
-  out.push_back('"');
-}
 
 // Line protocol has no escape for a line break inside a string: a blank.
 void AppendInfluxString(std::string_view text, std::string& out) {
@@ -90,13 +67,7 @@ void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
   char number[24];
   out.append(number, std::to_chars(number, number + sizeof number, frame_number).ptr);
   out.push_back('\t');
-  // A stamp is a received frame's text and may hold any byte; tabs and line
-  // breaks would split the line, so they become blanks.
-  const std::size_t start = out.size();
-  out.append(stamp);
-  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
-    if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
-  }
+  AppendTsvField(stamp, out);
   out.push_back('\t');
   out.append(ObcTimeText(raw_bytes));
 
@@ -132,7 +103,7 @@ void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
     AppendJsonString(kChannels[channel].name, out);
     out.push_back(':');
     const std::string_view text = ValueText(channel, raw_bytes);
-    if (IsNumber(channel)) {
+    if (ShowsNumber(kChannels[channel].display)) {
       out.append(text);
     } else {
       AppendJsonString(text, out);
@@ -152,7 +123,7 @@ void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp
     AppendInfluxKey(kChannels[channel].name, out);
     out.push_back('=');
     const std::string_view text = ValueText(channel, raw_bytes);
-    if (IsNumber(channel)) {
+    if (ShowsNumber(kChannels[channel].display)) {
       out.append(text);
     } else {
       AppendInfluxString(text, out);

@@ -42,21 +42,38 @@ std::int32_t HexToLong(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// The byte of two characters of the payload text.
+std::uint8_t PairByte(const char* pair) {
+  const int high = HexDigit(pair[0]);
+  const int low = HexDigit(pair[1]);
+  return (high | low) >= 0 ? static_cast<std::uint8_t>(high * 16 + low)
+                           : static_cast<std::uint8_t>(HexToLong(std::string_view(pair, 2)));
+}
+
+// The byte of the last character of a text of odd length.
+std::uint8_t LastDigitByte(const char* digit) {
+  return static_cast<std::uint8_t>(HexToLong(std::string_view(digit, 1)));
+}
+
+}  // namespace
+
 RawBytes DecodePayload(std::string_view payload_text) {
   RawBytes raw_bytes{};
   const std::size_t full_pairs = std::min<std::size_t>(payload_text.size() / 2, kPayloadByteCount);
-  for (std::size_t i = 0; i < full_pairs; ++i) {
-    const int high = HexDigit(payload_text[2 * i]);
-    const int low = HexDigit(payload_text[2 * i + 1]);
-    raw_bytes[i] = (high | low) >= 0
-                       ? static_cast<std::uint8_t>(high * 16 + low)
-                       : static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * i, 2)));
-  }
+  for (std::size_t i = 0; i < full_pairs; ++i) raw_bytes[i] = PairByte(&payload_text[2 * i]);
   if (full_pairs < kPayloadByteCount && payload_text.size() % 2 == 1) {
-    raw_bytes[full_pairs] =
-        static_cast<std::uint8_t>(HexToLong(payload_text.substr(2 * full_pairs, 1)));
+    raw_bytes[full_pairs] = LastDigitByte(&payload_text[2 * full_pairs]);
   }
   return raw_bytes;
+}
+
+std::uint8_t PayloadByte(std::string_view payload_text, int index) {
+  const std::size_t at = 2 * static_cast<std::size_t>(index);
+  if (at + 1 < payload_text.size()) return PairByte(&payload_text[at]);
+  if (at < payload_text.size()) return LastDigitByte(&payload_text[at]);
+  return 0;
 }
 
 bool IsHexPayload(std::string_view payload_text) {

@@ -21,6 +21,10 @@ std::int32_t HexToLong(std::string_view text);
 // Pairs beyond the end of the text read as 0; a last single character as one digit.
 RawBytes DecodePayload(std::string_view payload_text);
 
+// Element `index` (0 to 39) of DecodePayload's bytes, without reading the
+// others: for a reader that needs only a few channels of every frame.
+std::uint8_t PayloadByte(std::string_view payload_text, int index);
+
 // Whether every character DecodePayload reads (the first 80) is a
 // hexadecimal digit. A frame of another satellite is long enough to be taken
 // for telemetry, but its payload is not hex text, so its values mean nothing.

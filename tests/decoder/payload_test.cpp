@@ -51,6 +51,23 @@ TEST(DecodePayload, ReadsPairsAndZeroFillsShortTexts) {
   EXPECT_EQ(odd[3], 10);
 }
 
+TEST(PayloadByte, ReadsEachByteAsDecodePayloadDoes) {
+  const std::string texts[] = {
+      std::string(78, '0') + "FE" + "99",
+      std::string(60, '1') + "B",
+      "1G0x zA",
+      "",
+      "7",
+      "&hFF0x\t1 2zz",
+  };
+  for (const std::string& text : texts) {
+    const RawBytes all = DecodePayload(text);
+    for (int i = 0; i < kPayloadByteCount; ++i) {
+      EXPECT_EQ(PayloadByte(text, i), all[i]) << '"' << text << "\" byte " << i;
+    }
+  }
+}
+
 TEST(IsHexPayload, LooksOnlyAtTheCharactersThatAreDecoded) {
   const std::string zarvo = std::string(40, '0') + std::string(20, 'A') + std::string(20, 'f');
   struct Case {
