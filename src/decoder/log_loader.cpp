@@ -50,10 +50,11 @@ void LogLoader::Sink::OnStamp(std::string_view) {
   loader_.stamp_changed_ = true;
 }
 
-void LogLoader::Sink::OnTelemetry(std::string_view frame_text, std::string_view stamp) {
+void LogLoader::Sink::OnTelemetryToTell(std::string_view frame_text, std::string_view stamp) {
   LogLoader& loader = loader_;
   LogRead& read = loader.current_;
   ++read.telemetry_frames;
+  const bool observed = loader.observer_ != nullptr && *loader.observer_;
   const std::string_view payload_text = PayloadOf(frame_text);
   TelemetryOutcome outcome{.frame_text = frame_text, .payload_text = payload_text, .stamp = stamp};
   if (!loader.table_.IsFull()) {
@@ -68,7 +69,7 @@ void LogLoader::Sink::OnTelemetry(std::string_view frame_text, std::string_view 
   } else {
     ++read.not_kept;
   }
-  if (loader.observer_ != nullptr && *loader.observer_) (*loader.observer_)(outcome);
+  if (observed) (*loader.observer_)(outcome);
 }
 
 std::string LogReadNotes(const LogRead& read) {

@@ -93,13 +93,21 @@ class LogLoader {
    public:
     explicit Sink(LogLoader& loader) : loader_(loader) {}
     void OnStamp(std::string_view text);
-    void OnTelemetry(std::string_view frame_text, std::string_view stamp);
+    void OnTelemetry(std::string_view frame_text, std::string_view stamp) {
+      if (NeedsTelemetryText()) return OnTelemetryToTell(frame_text, stamp);
+      // Most frames of a long log: only counted.
+      ++loader_.current_.telemetry_frames;
+      ++loader_.current_.not_kept;
+    }
     // Once the table is full, only an observer reads a frame's text.
     bool NeedsTelemetryText() const {
       return !loader_.table_.IsFull() || (loader_.observer_ != nullptr && *loader_.observer_);
     }
 
    private:
+    // A frame to keep or to tell an observer of.
+    void OnTelemetryToTell(std::string_view frame_text, std::string_view stamp);
+
     LogLoader& loader_;
   };
 
