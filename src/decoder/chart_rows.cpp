@@ -31,8 +31,9 @@ int RowsPerLabel(int row_count) {
 }
 
 ChartRows BuildChartRows(const FrameTable& table, const std::vector<int>& channels) {
-  const int row_count = table.FrameCount();
+  const int row_count = table.FrameCount() - table.FirstFrame() + 1;
   ChartRows rows;
+  rows.first_frame = table.FirstFrame();
   rows.series.reserve(channels.size());
   for (int channel : channels) {
     ChartSeries& series = rows.series.emplace_back(ChartSeries{.channel = channel, .values = {}});
@@ -40,7 +41,7 @@ ChartRows BuildChartRows(const FrameTable& table, const std::vector<int>& channe
   }
   rows.labels.reserve(row_count);
   rows.stamps.reserve(row_count);
-  for (int frame_number = 1; frame_number <= row_count; ++frame_number) {
+  for (int frame_number = table.FirstFrame(); frame_number <= table.FrameCount(); ++frame_number) {
     const FrameRecord& record = table.Frames(frame_number);
     for (ChartSeries& series : rows.series) {
       const bool known_channel = series.channel >= 0 && series.channel < kChannelCount;

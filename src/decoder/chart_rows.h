@@ -24,8 +24,13 @@ struct ChartRows {
   // The frames' whole reception stamps, for the read-out; shared with the
   // table's records, since a stamp may be long.
   std::vector<SharedStamp> stamps;
+  // The frame number of row 1: later than 1 once live frames outnumbered the
+  // table and the oldest gave way.
+  int first_frame = 1;
 
   int RowCount() const { return static_cast<int>(labels.size()); }
+  int FrameOfRow(int row) const { return first_frame + row - 1; }
+  int RowOfFrame(int frame_number) const { return frame_number - first_frame + 1; }
   // The whole stamp of row `row` (from 1).
   const std::string& StampOf(int row) const;
 

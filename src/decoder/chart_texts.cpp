@@ -48,7 +48,7 @@ std::string ReadoutText(const ChartRows& rows, int row, std::string_view decimal
   // A stamp is normally "YYYY-MM-DD HH:MM:SS"; a longer one is cut so that the
   // read-out stays a small box beside the pointer.
   constexpr std::size_t kStampChars = 40;
-  std::string text = "#" + std::to_string(row);
+  std::string text = "#" + std::to_string(rows.FrameOfRow(row));
   const std::string_view stamp = rows.StampOf(row);
   if (!stamp.empty()) text += "  " + Latin1ToUtf8(stamp.substr(0, kStampChars));
   if (stamp.size() > kStampChars) text += "\u2026";

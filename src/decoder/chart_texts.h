@@ -24,8 +24,8 @@ std::optional<ChannelFigures> FiguresOf(std::span<const double> values);
 // UTF-8, as the decimal separator may lie beyond ASCII.
 std::string LegendText(const ChartSeries& series, std::string_view decimal_separator);
 
-// What the read-out beside the pointer says about row `row` (from 1): the
-// frame number and its reception stamp, then one line per plotted channel
+// What the read-out beside the pointer says about row `row` (from 1): its
+// frame's number and reception stamp, then one line per plotted channel
 // with its value and unit as the grid shows them. UTF-8; the stamp's 8-bit
 // characters are taken as Latin-1, as the window shows them.
 std::string ReadoutText(const ChartRows& rows, int row, std::string_view decimal_separator);

@@ -18,10 +18,10 @@ void AppendOnOneLine(std::string& csv, std::string_view text) {
 
 std::string CsvExport(const FrameTable& table, std::string_view decimal_separator) {
   std::string csv;
-  csv.reserve(1024 + static_cast<std::size_t>(table.FrameCount()) * 256);
+  csv.reserve(1024 + static_cast<std::size_t>(table.FrameCount() - table.FirstFrame() + 1) * 256);
   for (const Channel& channel : kChannels) csv.append(channel.name).append(";");
   csv.append(kLineEnd);
-  for (int frame_number = 1; frame_number <= table.FrameCount(); ++frame_number) {
+  for (int frame_number = table.FirstFrame(); frame_number <= table.FrameCount(); ++frame_number) {
     const FrameRecord& frame = table.Frames(frame_number);
     for (const Channel& channel : kChannels) {
       csv.append(FormatValue(channel.display, frame.Value[channel.number], decimal_separator))

@@ -22,13 +22,14 @@ void DecodeFrameRecord(std::string_view payload_text, FrameRecord& record) {
 
 const FrameRecord& FrameTable::Frames(int frame_number) const {
   static const FrameRecord kEmpty;
-  if (frame_number < 1 || frame_number > kCapacity) return kEmpty;
-  return frames_[frame_number - 1];
+  const bool held = frame_number >= FirstFrame() && frame_number <= frame_count_;
+  if (frame_number < 1 || (frame_number > kCapacity && !held)) return kEmpty;
+  return frames_[(frame_number - 1) % kCapacity];
 }
 
 int FrameTable::StoreFrame(std::string_view FrameText, SharedStamp stamp) {
   if (IsFull()) return 0;
-  FrameRecord& record = frames_[frame_count_++];
+  FrameRecord& record = frames_[frame_count_++ % kCapacity];
   record.stamp = std::move(stamp);
   DecodeFrameRecord(FrameText, record);
   return frame_count_;

@@ -33,24 +33,39 @@ struct FrameRecord {
 // text. Channels that take no payload byte are left untouched, so they stay 0.
 void DecodeFrameRecord(std::string_view payload_text, FrameRecord& record);
 
-// The frames of one load, numbered from 1.
+// Which frames a table keeps once it holds kCapacity of them.
+enum class TableKeeps {
+  kFirstFrames,   // a load of logs: the first ones; later frames are refused
+  kNewestFrames,  // live reception: the newest ones; the oldest give way
+};
+
+// The frames of one load, numbered from 1 in the order they came.
 //
 // A reset only sets FrameCount back to 0: the records keep their contents,
 // since the grid may still show a record beyond the count while the frame
-// selector points at it.
+// selector points at it. A table that keeps the newest frames holds the
+// numbers FirstFrame() to FrameCount(), at most kCapacity of them.
 class FrameTable {
  public:
   static constexpr int kCapacity = 1000;
 
   FrameTable() : frames_(kCapacity) {}
 
-  void Reset() { frame_count_ = 0; }
+  void Reset(TableKeeps keeps = TableKeeps::kFirstFrames) {
+    frame_count_ = 0;
+    keeps_ = keeps;
+  }
 
+  // The number of the last frame stored: the frames that came, all told.
   int FrameCount() const { return frame_count_; }
-  bool IsFull() const { return frame_count_ == kCapacity; }
+  // The number of the oldest frame held: 1 unless newer frames took the
+  // place of older ones.
+  int FirstFrame() const { return frame_count_ > kCapacity ? frame_count_ - kCapacity + 1 : 1; }
+  // Whether a frame would be refused.
+  bool IsFull() const { return keeps_ == TableKeeps::kFirstFrames && frame_count_ == kCapacity; }
 
-  // The record numbered `frame_number` (1 to kCapacity), whatever the count;
-  // any other number gives an empty record.
+  // The record numbered `frame_number`: from 1 to kCapacity whatever the
+  // count, or one of the frames held; any other number gives an empty record.
   const FrameRecord& Frames(int frame_number) const;
 
   // Appends a record for a telemetry frame's payload text and the stamp it
@@ -63,8 +78,9 @@ class FrameTable {
   }
 
  private:
-  std::vector<FrameRecord> frames_;
+  std::vector<FrameRecord> frames_;  // frame N in frames_[(N - 1) % kCapacity]
   int frame_count_ = 0;
+  TableKeeps keeps_ = TableKeeps::kFirstFrames;
 };
 
 }  // namespace zarvo

@@ -7,7 +7,7 @@ namespace zarvo {
 
 LogLoader::LogLoader(FrameTable& table) : table_(table) {}
 
-void LogLoader::StartLoad() { table_.Reset(); }
+void LogLoader::StartLoad(TableKeeps keeps) { table_.Reset(keeps); }
 
 LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver& observer) {
   StartStream(path);

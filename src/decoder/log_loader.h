@@ -66,8 +66,9 @@ class LogLoader {
   LogLoader(const LogLoader&) = delete;
   LogLoader& operator=(const LogLoader&) = delete;
 
-  // Empties the table for a new load. The latest stamp stays.
-  void StartLoad();
+  // Empties the table for a new load, which keeps the first frames (a load
+  // of logs) or the newest (live reception). The latest stamp stays.
+  void StartLoad(TableKeeps keeps = TableKeeps::kFirstFrames);
 
   // Reads one KISS log file from start to end, appending to the table. A
   // file that cannot be read gives the error; frames read before a failure

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "decoder/chart_texts.h"
+
 namespace zarvo {
 namespace {
 
@@ -43,6 +45,22 @@ TEST(BuildChartRows, OneRowPerFrameAndLabelSpacing) {
       EXPECT_EQ(got.labels[r - 1], "08:47:28") << row.frame_count << " frames, row " << r;
     }
   }
+}
+
+// Live, once the newest frames took the place of the oldest, row 1 is the
+// oldest frame held and every row keeps its frame's number.
+TEST(BuildChartRows, StartAtTheOldestFrameHeld) {
+  FrameTable table;
+  table.Reset(TableKeeps::kNewestFrames);
+  for (int i = 1; i <= 1205; ++i) table.StoreFrame(FirstByteText(i % 256), "");
+  const ChartRows rows = BuildChartRows(table, 0);
+  ASSERT_EQ(rows.RowCount(), 1000);
+  EXPECT_EQ(rows.first_frame, 206);
+  EXPECT_EQ(rows.FrameOfRow(1000), 1205);
+  EXPECT_EQ(rows.RowOfFrame(206), 1);
+  EXPECT_EQ(rows.series[0].values.front(), 206 % 256);
+  EXPECT_EQ(rows.series[0].values.back(), 1205 % 256);
+  EXPECT_EQ(ReadoutText(rows, 1000, ".").substr(0, 5), "#1205");
 }
 
 TEST(BuildChartRows, TakesTheChannelAsked) {

@@ -60,5 +60,29 @@ TEST(FrameTable, RefusesFramesThatDoNotFit) {
   EXPECT_EQ(table.Frames(FrameTable::kCapacity).Value[0], 1);
 }
 
+// Live, the newest frames stay: the oldest give way, and every frame keeps
+// the number it came with.
+TEST(FrameTable, KeepsTheNewestFramesUnderTheirArrivalNumbers) {
+  FrameTable table;
+  table.Reset(TableKeeps::kNewestFrames);
+  const auto payload = [](int n) { return std::string(1, "0123456789ABCDEF"[n % 16]) + "0"; };
+  for (int n = 1; n <= 1205; ++n)
+    ASSERT_EQ(table.StoreFrame(payload(n), "stamp " + std::to_string(n)), n);
+
+  EXPECT_FALSE(table.IsFull());
+  EXPECT_EQ(table.FrameCount(), 1205);
+  EXPECT_EQ(table.FirstFrame(), 206);
+  EXPECT_EQ(table.Frames(1205).Stamp(), "stamp 1205");
+  EXPECT_EQ(table.Frames(206).Stamp(), "stamp 206");
+  EXPECT_EQ(table.Frames(1206).Stamp(), "") << "not come yet";
+  EXPECT_EQ(table.Frames(1000).Stamp(), "stamp 1000");
+
+  table.Reset();  // a load of logs keeps the first frames again
+  EXPECT_EQ(table.FirstFrame(), 1);
+  for (int n = 1; n <= 1001; ++n) table.StoreFrame(payload(n), "");
+  EXPECT_EQ(table.FrameCount(), 1000);
+  EXPECT_TRUE(table.IsFull());
+}
+
 }  // namespace
 }  // namespace zarvo
