@@ -11,3 +11,5 @@ mkdir -p dist
 rm -f dist/zarvo-decoder_*.deb
 cp build/release/package/*.deb dist/
 echo "Written: $(ls dist/zarvo-decoder_*.deb)"
+# What Debian would say of it: no error and no warning may stand.
+lintian --fail-on error,warning dist/zarvo-decoder_*.deb

@@ -13,7 +13,6 @@ power system and the on-board clock. The window shows one frame at a time,
 plots a channel over all frames and writes a report and a CSV file;
 zarvo-decode does the same from the command line.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZARVO_HOMEPAGE_URL}")  # set in data/
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's fonts are metric twins of these.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
@@ -21,3 +20,16 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# Debian strips the compiler's version notes (.comment) as well, which strip
+# alone leaves in.
+find_program(OBJCOPY objcopy REQUIRED)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program bin/zarvo-decoder bin/zarvo-decode libexec/zarvo-decoder/zarvo-decode-live)
+      set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\")
+      if(EXISTS \"\${file}\")
+        execute_process(COMMAND ${OBJCOPY} --remove-section=.comment \"\${file}\")
+      endif()
+    endforeach()
+  endif()")

@@ -13,7 +13,7 @@ packages=(
   direwolf sox
   xdotool
   dpkg-dev file scdoc librsvg2-bin
-  desktop-file-utils appstream shared-mime-info man-db
+  desktop-file-utils appstream shared-mime-info man-db lintian binutils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "ui/info_window.h"
 
+#include <QDate>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLinearGradient>
@@ -16,7 +17,7 @@ namespace zarvo {
 namespace {
 
 constexpr char kVersion[] = ZARVO_VERSION;
-constexpr char kReleaseDate[] = "07 May 2017";
+constexpr char kReleaseDate[] = ZARVO_RELEASE_DATE;  // YYYY-MM-DD
 
 constexpr char kDisclaimer[] =
     "THIS PROGRAM IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EITHER EXPRESSED OR "
@@ -180,7 +181,9 @@ InfoWindow::InfoWindow(QWidget* parent)
 // Runs each time the window is created, as choosing "Info" after a close
 // creates it anew.
 void InfoWindow::Load() {
-  version_->setText(QString("Version %1    (%2)").arg(kVersion, kReleaseDate));
+  version_->setText(QString("Version %1    (%2)")
+                        .arg(kVersion, QDate::fromString(kReleaseDate, Qt::ISODate)
+                                           .toString(QStringLiteral("dd MMM yyyy"))));
   disclaimer_->setText(kDisclaimer);
 }
 

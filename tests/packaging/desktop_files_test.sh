@@ -35,7 +35,8 @@ options() {
 case $check in
   installed)
     needs file
-    for file in bin/zarvo-decoder bin/zarvo-decode \
+    for file in bin/zarvo-decoder bin/zarvo-decode libexec/zarvo-decoder/zarvo-decode-live \
+                share/doc/zarvo-decoder/copyright share/doc/zarvo-decoder/changelog.gz \
                 share/applications/$id.desktop share/mime/packages/$id.xml \
                 share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
                 share/man/man1/zarvo-decoder.1.gz share/man/man1/zarvo-decode.1.gz; do
