@@ -43,18 +43,18 @@ void Apply(std::string_view line, zarvo::ConfSettings& settings) {
   if (key == "SCREENSHOT") settings.show_screenshot_button = Upper(value) == "YES";
 }
 
-// Lines end at CR LF or at a lone CR; a lone LF stays in its line.
+// Lines end at CR LF, at a lone CR or at a lone LF.
 zarvo::ConfSettings ReadLineByLine(std::string_view text) {
   zarvo::ConfSettings settings;
   std::string line;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '\r') {
+    if (text[at] != '\r' && text[at] != '\n') {
       line += text[at];
       continue;
     }
     Apply(line, settings);
     line.clear();
-    if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
   }
   Apply(line, settings);
   return settings;

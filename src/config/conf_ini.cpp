@@ -42,11 +42,11 @@ void ApplyLine(std::string_view line, ConfSettings& settings) {
 ConfSettings ParseConfIni(std::string_view text) {
   ConfSettings settings;
   while (!text.empty()) {
-    const std::size_t cr = text.find('\r');
-    ApplyLine(text.substr(0, cr), settings);
-    if (cr == std::string_view::npos) break;
-    const std::size_t line_end_size = text.substr(cr).starts_with("\r\n") ? 2 : 1;
-    text.remove_prefix(cr + line_end_size);
+    const std::size_t line_end = text.find_first_of("\r\n");
+    ApplyLine(text.substr(0, line_end), settings);
+    if (line_end == std::string_view::npos) break;
+    const std::size_t line_end_size = text.substr(line_end).starts_with("\r\n") ? 2 : 1;
+    text.remove_prefix(line_end + line_end_size);
   }
   return settings;
 }

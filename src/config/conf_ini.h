@@ -28,8 +28,8 @@ struct ConfSettings {
 
 // Reads the settings from the text of conf.ini (8-bit bytes).
 //
-// A line ends at CR LF or at a lone CR; a lone LF belongs to the line, so a
-// file with LF-only line ends is one line. Empty lines and lines beginning
+// A line ends at CR LF, at a lone CR or at a lone LF (what editors on this
+// system write), so a file written with any of them reads the same. Empty lines and lines beginning
 // with "#" are skipped, and so is a line without "=". The key is the text
 // before the first "=", the value the text after it, both trimmed of spaces
 // and tabs. Keys IMAGE_PATH and SCREENSHOT are matched whatever their case;
