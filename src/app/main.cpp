@@ -3,29 +3,19 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
+#include <cstdio>
 
 #include "ui/desktop_seams.h"
 #include "ui/form1.h"
 
 namespace {
 
-// Help and version are text only; answering them needs no display, so they
-// also work over a plain terminal.
-bool AsksForTextOnly(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const QByteArray arg(argv[i]);
-    if (arg == "--") return false;
-    if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
-        arg == "--version") {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Answers --help and --version (and wrong usage) and ends the program there;
-// otherwise gives the log files named, as full paths.
-QStringList LogFilesNamed(const QCoreApplication& app) {
+// Answers --help and --version and ends the program there, as wrong usage
+// does (status 2, as zarvo-decode); otherwise gives the log files named, as
+// full paths. Needs no display, so it also works over a plain terminal.
+QStringList LogFilesNamed(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Shows and plots the telemetry of the ZARVO satellite from KISS log files (.kss).\n"
@@ -35,13 +25,29 @@ QStringList LogFilesNamed(const QCoreApplication& app) {
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("KISS log files to load"),
                                QStringLiteral("[FILE...]"));
-  parser.process(app);
+  if (!parser.parse(arguments)) {
+    std::fprintf(stderr, "zarvo-decoder: %s\nTry 'zarvo-decoder --help'.\n",
+                 qPrintable(parser.errorText()));
+    std::exit(2);
+  }
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("version"))) {
+    const QCoreApplication app(argc, argv);  // names the program in the help
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    parser.showVersion();
+  }
 
   QStringList files;
   for (const QString& file : parser.positionalArguments()) {
     files << QFileInfo(file).absoluteFilePath();
   }
   return files;
+}
+
+// Qt aborts when it finds no display; a user started from a plain terminal
+// should read why instead.
+bool HasDisplay() {
+  return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+         qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
 void SetNames() {
@@ -53,16 +59,17 @@ void SetNames() {
 
 int main(int argc, char* argv[]) {
   SetNames();
-  if (AsksForTextOnly(argc, argv)) {
-    const QCoreApplication app(argc, argv);
-    LogFilesNamed(app);  // prints and exits
-    return 0;
+  const QStringList files = LogFilesNamed(argc, argv);
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "zarvo-decoder: no display to show the window on (DISPLAY is not set); "
+                 "zarvo-decode decodes logs without one\n");
+    return 1;
   }
 
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName(QStringLiteral("org.zarvo.TelemetryDecoder"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zarvo.TelemetryDecoder")));
-  const QStringList files = LogFilesNamed(app);
 
   zarvo::Form1 window(zarvo::DesktopSeams(), QApplication::applicationDirPath());
   window.show();

@@ -34,7 +34,8 @@ frames, time stamps and frames not kept.
                  influx  InfluxDB line protocol, measurement zarvo_telemetry,
                          the time stamp (read as UTC) as the point's time
   -h, --help   print this help and exit
-  --version    print the version and exit
+  -v, --version
+               print the version and exit
 
 Live reception:
   --listen HOST:PORT
@@ -145,7 +146,7 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
       options.dump = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
-    } else if (arg == "--version") {
+    } else if (arg == "--version" || arg == "-v") {
       options.version = true;
     } else if (takes_value("--frame")) {
       if (!value) return UsageError{"--frame needs a frame number"};
