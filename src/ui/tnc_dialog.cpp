@@ -47,6 +47,8 @@ TncDialog::TncDialog(const ListenRequest& initial, QWidget* parent) : QDialog(pa
   serial_speed_->setCurrentText(QString::number(initial.serial_speed));
   folder_ = MakeEdit(QStringLiteral("TncFolder"), QStringLiteral("Folder for recorded logs"),
                      initial.record_folder);
+  // Room for a path that can be read whole.
+  folder_->setMinimumWidth(folder_->fontMetrics().averageCharWidth() * 48);
   auto* browse = new QPushButton(QStringLiteral("Browse…"));
   browse->setAccessibleName(QStringLiteral("Choose the folder for recorded logs"));
   connect(browse, &QPushButton::clicked, this, [this] {
@@ -107,8 +109,15 @@ void TncDialog::accept() {
   QDialog::accept();
 }
 
+QString DefaultRecordFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+         QStringLiteral("/ZARVO");
+}
+
 std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent) {
   QSettings settings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
+  // A fresh account may have no Documents folder yet: the default is made.
+  QDir().mkpath(DefaultRecordFolder());
   const ListenRequest last{
       .serial = settings.value(QStringLiteral("tnc/serial"), false).toBool(),
       .tcp_address = settings
@@ -119,10 +128,7 @@ std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent) {
           settings.value(QStringLiteral("tnc/device"), QStringLiteral("/dev/ttyUSB0")).toString(),
       .serial_speed = settings.value(QStringLiteral("tnc/speed"), 9600).toInt(),
       .record_folder =
-          settings
-              .value(QStringLiteral("tnc/record_folder"),
-                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-              .toString(),
+          settings.value(QStringLiteral("tnc/record_folder"), DefaultRecordFolder()).toString(),
   };
   TncDialog dialog(last, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -32,8 +32,13 @@ class TncDialog : public QDialog {
   QLineEdit* folder_ = nullptr;
 };
 
+// Where recorded logs go unless the user chose another folder: ZARVO in the
+// user's Documents folder.
+QString DefaultRecordFolder();
+
 // Shows the dialog with the choice of the last run (QSettings) and keeps the
-// new one; nullopt when the user cancels.
+// new one; nullopt when the user cancels. The default folder is made when it
+// is not there.
 std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent);
 
 }  // namespace zarvo

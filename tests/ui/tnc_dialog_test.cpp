@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -56,6 +57,29 @@ TEST(TncDialog, HandsBackWhatWasChosenAndRefusesWhatCannotWork) {
     EXPECT_EQ(got.serial_speed, row.request.serial_speed) << row.name;
     EXPECT_EQ(got.record_folder, row.request.record_folder) << row.name;
   }
+}
+
+// A fresh account has no Documents folder: listening must not fail on it.
+TEST(TncDialog, MakesTheDefaultFolderForRecordedLogs) {
+  const testing::TempFolder home;
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+  qunsetenv("XDG_CONFIG_HOME");
+  QString shown_folder;
+  QTimer::singleShot(0, [&shown_folder] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<TncDialog*>(widget); dialog && dialog->isVisible()) {
+        shown_folder = dialog->Request().record_folder;
+        dialog->reject();
+      }
+    }
+  });
+  EXPECT_FALSE(ChooseTncWithRememberedSettings(nullptr));
+  qputenv("HOME", old_home);
+
+  const QString want = QString::fromStdString((home.path() / "Documents" / "ZARVO").string());
+  EXPECT_EQ(shown_folder, want);
+  EXPECT_TRUE(QDir(want).exists());
 }
 
 }  // namespace
