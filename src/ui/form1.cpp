@@ -281,7 +281,8 @@ void Form1::ReadLimits() {
   limits_ = std::move(read.limits);
   live_->SetLimits(limits_, QLocale().decimalPoint().toStdString());
   if (limits_error_) {
-    ShowStatus(FromLocal(*limits_error_) + QStringLiteral("; running without limits"));
+    limits_refusal_ = FromLocal(*limits_error_) + QStringLiteral("; running without limits");
+    ShowTitleAndStatus();
   }
 }
 
@@ -402,6 +403,7 @@ void Form1::ShowInfo() { ShowInfoWindow(info_, this); }
 
 void Form1::ShowLimits() {
   ShowLimitsWindow(limits_window_, this);
+  limits_refusal_.clear();  // the list's heading tells it from now on
   MarkLimitsSeen(std::nullopt);
   UpdateLimitsWindow();
 }
@@ -455,9 +457,11 @@ void Form1::ShowStale(bool stale) { Frame2->SetStale(stale); }
 
 void Form1::ShowTitleAndStatus() {
   setWindowTitle(unseen_worse_.empty() ? kTitle : kUnseenLimitMark + kTitle);
-  QString text = status_text_;
-  if (!held_note_.isEmpty()) {
-    text = text.isEmpty() ? held_note_ : held_note_ + QStringLiteral(" | ") + text;
+  QString text;
+  for (const QString* part : {&held_note_, &limits_refusal_, &status_text_}) {
+    if (part->isEmpty()) continue;
+    if (!text.isEmpty()) text += QStringLiteral(" | ");
+    text += *part;
   }
   Text4->setText(text);
   // The start holds what matters (the path, "could not be read"), so a text too

@@ -129,6 +129,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QString held_note_;
   int held_note_channel_ = -1;
   std::set<int> unseen_worse_;  // channels that turned yellow or red, not yet seen
+  // A refused limits file is told before the rest until the user opens the
+  // list of limits, so that the first load's news does not hide it.
+  QString limits_refusal_;
   QString status_text_;
 
   QWidget* client_ = nullptr;

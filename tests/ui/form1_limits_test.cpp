@@ -179,11 +179,13 @@ TEST_F(Form1LimitsTest, ARefusedLimitsFileLeavesTheWindowWithoutLimitsAndSaysSo)
   EXPECT_EQ(Status().toStdString(), want);
   EXPECT_FALSE(form_->Limits().Any());
   OpenPass();
+  EXPECT_TRUE(Status().startsWith(QString::fromStdString(want) + " | ")) << "not hidden by a load";
   ShowFrame(2);
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Base), kSelectedValueBackground);
   Find<QAction>("MnuLimits")->trigger();
   EXPECT_TRUE(Find<QLabel>("LimitsHeading")->text().contains("The window runs without limits"));
   EXPECT_EQ(Find<QTreeWidget>("LimitsList")->topLevelItemCount(), 0);
+  EXPECT_FALSE(Status().contains("running without limits")) << "told in the list from now on";
 }
 
 TEST_F(Form1LimitsTest, LimitsListNamesTheShownFramesChannelsAndTheirFramesInTheLoad) {
