@@ -33,8 +33,8 @@ LimitsWindow::LimitsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setColumnCount(kColumnCount);
-  list_->setHeaderLabels(
-      {QStringLiteral("Channel"), QStringLiteral("This frame"), QStringLiteral("Frames out")});
+  list_->setHeaderLabels({QStringLiteral("Channel"), QStringLiteral("This frame"),
+                          QStringLiteral("Frames out of limits")});
   list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   auto* layout = new QVBoxLayout(this);
