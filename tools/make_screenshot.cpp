@@ -2,10 +2,12 @@
 //   make-screenshot LOG.kss OUT.png
 //   make-screenshot --chart LOG.kss OUT.png
 //   make-screenshot --live LOG.kss OUT.png
+//   make-screenshot --limits LIMITS.ini LOG.kss OUT.png
 // --chart shows only the chart box, with three channels overlaid, zoomed in
 // around the middle of the pass and the pointer's read-out; --live shows the
 // window during a live pass, the log's telemetry frames sent by a TNC on
-// loopback.
+// loopback; --limits shows the window with those health limits, at the
+// frame where the most channels are out of them, a red one chosen.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -13,16 +15,21 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "decoder/kiss_reader.h"
 #include "decoder/kiss_splitter.h"
+#include "limits/limit_check.h"
 #include "ui/form1.h"
 #include "ui/trend_chart.h"
 
@@ -80,15 +87,40 @@ void ReceiveLive(zarvo::Form1& window, QTcpServer& tnc, const QString& log) {
   QCoreApplication::processEvents();
 }
 
+// Shows the frame with the most channels out of limits and clicks the first
+// red channel there (else the first yellow one).
+void ShowMostOutOfLimits(zarvo::Form1& window) {
+  const std::vector<zarvo::FrameChecks> checks =
+      zarvo::CheckTable(window.Limits(), window.Frames());
+  const auto out_of_limits = [](const zarvo::FrameChecks& frame) {
+    return std::ranges::count_if(frame, [](const zarvo::LimitCheck& check) {
+      return check.state != zarvo::LimitState::kNormal;
+    });
+  };
+  const auto most = std::ranges::max_element(checks, {}, out_of_limits);
+  if (most == checks.end()) return;
+  const auto chosen = std::ranges::max_element(
+      *most, {}, [](const zarvo::LimitCheck& check) { return static_cast<int>(check.state); });
+  window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(chosen - most->begin()))
+      ->click();
+  window.findChild<QScrollBar*>(QStringLiteral("HScroll1"))
+      ->setValue(static_cast<int>(most - checks.begin()) + 1);
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool chart_only = argc == 4 && std::strcmp(argv[1], "--chart") == 0;
   const bool live = argc == 4 && std::strcmp(argv[1], "--live") == 0;
-  if (argc != 3 && !chart_only && !live) {
-    std::fprintf(stderr, "usage: make-screenshot [--chart | --live] LOG.kss OUT.png\n");
+  const bool limits = argc == 5 && std::strcmp(argv[1], "--limits") == 0;
+  if (argc != 3 && !chart_only && !live && !limits) {
+    std::fprintf(stderr,
+                 "usage: make-screenshot [--chart | --live | --limits LIMITS.ini] LOG.kss "
+                 "OUT.png\n");
     return 2;
   }
+  const std::string limits_path = limits ? argv[2] : "";
   const char* log = argv[argc - 2];
   const char* out = argv[argc - 1];
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -111,6 +143,7 @@ int main(int argc, char** argv) {
                     .tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
                     .record_folder = record_folder.path()});
               },
+          .limits_path = [&limits_path] { return limits_path; },
       },
       QStringLiteral("/nonexistent"));
   window.show();
@@ -124,6 +157,7 @@ int main(int argc, char** argv) {
     auto* selector = window.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
     selector->setValue(selector->maximum() / 2);
     QCoreApplication::processEvents();
+    if (limits) ShowMostOutOfLimits(window);
   }
   if (chart_only) {
     for (int channel : {13, 5}) window.OverlayChannel(channel);  // solar volts, battery current

@@ -1,22 +1,25 @@
 #include "cli/decode_command.h"
 
 #include <array>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <variant>
 
 #include "cli/decode_options.h"
-#include "decoder/dump_lines.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
+#include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
-#include "decoder/log_loader.h"
 #include "decoder/load_logs.h"
+#include "decoder/log_loader.h"
 #include "decoder/output_file.h"
 #include "decoder/output_names.h"
 #include "decoder/payload.h"
 #include "decoder/report.h"
+#include "limits/limits_check.h"
+#include "limits/limits_file.h"
 
 namespace zarvo::cli {
 namespace {
@@ -72,6 +75,35 @@ bool TellLoad(const LoadResult& load, std::ostream& err) {
   return !load.error;
 }
 
+// --check: the limits file named, else the default one, which must exist:
+// a check against no limits would pass whatever the logs hold.
+int Check(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+  const bool named = !options.limits.empty();
+  const std::string path = named ? options.limits : DefaultLimitsPath();
+  if (!named && (path.empty() || !std::filesystem::exists(path))) {
+    err << kProgram << ": --check has no limits to check against: "
+        << (path.empty() ? std::string("neither XDG_CONFIG_HOME nor HOME is set")
+                         : path + " does not exist")
+        << "; write it or name a limits file with --limits FILE\n";
+    return kCheckUnusable;
+  }
+  const LimitsRead limits = ReadLimitsFile(path, MissingLimitsFile::kError);
+  if (limits.error) {
+    err << kProgram << ": " << *limits.error << '\n';
+    return kCheckUnusable;
+  }
+  if (!limits.limits.Any()) err << kProgram << ": " << path << " sets no limit\n";
+
+  const CheckResult result =
+      CheckLogs(limits.limits, options.files,
+                options.format == DumpFormat::kJson ? CheckFormat::kJson : CheckFormat::kTsv, out);
+  for (const LogRead& read : result.reads) {
+    const std::string notice = read.error ? read.error->Message() : LogReadNotice(read);
+    if (!notice.empty()) err << kProgram << ": " << notice << '\n';
+  }
+  return Finish(result.Exit(), out, err);
+}
+
 int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
            std::string_view decimal_separator) {
   FrameTable table;
@@ -79,10 +111,11 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
 
   if (options.dump) {
     DumpSink sink(out, options.format);
-    const LoadResult load = LoadLogs(
-        loader, options.files, {.observer = [&sink](const TelemetryOutcome& frame) {
-          sink.Print(frame);
-        }});
+    const LoadResult load =
+        LoadLogs(loader, options.files,
+                 {.reading = {}, .read = {}, .observer = [&sink](const TelemetryOutcome& frame) {
+                    sink.Print(frame);
+                  }});
     sink.Flush();
     return Finish(TellLoad(load, err) ? kExitSuccess : kExitFileFailed, out, err);
   }
@@ -104,9 +137,9 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   const std::string& current_file = load.paths.back();
   bool written = true;
   if (options.write_tlm) {
-    written &= WriteOutput(ReportName(current_file, load.paths),
-                           TlmReport(table, ShownTexts(table, frame_number, decimal_separator)),
-                           out, err);
+    written &=
+        WriteOutput(ReportName(current_file, load.paths),
+                    TlmReport(table, ShownTexts(table, frame_number, decimal_separator)), out, err);
   }
   if (options.write_csv) {
     written &= WriteOutput(CsvName(current_file, load.paths), CsvExport(table, decimal_separator),
@@ -134,6 +167,7 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
     out.flush();
     return run_live(args);
   }
+  if (options.check) return Check(options, out, err);
   return Decode(options, out, err, decimal_separator);
 }
 

@@ -10,8 +10,11 @@ namespace {
 constexpr std::string_view kUsage =
     R"(Usage: zarvo-decode [OPTION]... FILE...
   or:  zarvo-decode --listen HOST:PORT [--record FILE] [--format F]
+                    [--limits FILE]
   or:  zarvo-decode --listen-serial DEVICE[:SPEED] [--record FILE] [--format F]
-  or:  zarvo-decode --follow FILE [--format F]
+                    [--limits FILE]
+  or:  zarvo-decode --follow FILE [--format F] [--limits FILE]
+  or:  zarvo-decode --check [--limits FILE] [--format tsv|json] FILE...
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
@@ -24,7 +27,7 @@ frames, time stamps and frames not kept.
                with no frames at all the table is left blank
   --dump       print every telemetry frame, one line each, without the limit
                of 1000 frames, in the --format chosen
-  --format F   the line format of --dump and of the live modes:
+  --format F   the line format of --dump, --check and the live modes:
                  tsv     (default) tab-separated: frame number, time stamp,
                          on-board time, then the 34 channel values in the
                          order of the CSV header, "." as decimal point; tabs
@@ -36,6 +39,23 @@ frames, time stamps and frames not kept.
   -h, --help   print this help and exit
   -v, --version
                print the version and exit
+
+Health limits:
+  --check      print a line for each channel out of limits at each telemetry
+               frame of the files (every frame, without the limit of 1000),
+               after the persistence the limits file sets: frame number, time
+               stamp, channel, value, yellow or red, and the limit crossed
+               ("red_low 6.00"), tab-separated; --format json gives one
+               object per line
+  --limits FILE
+               the limits file (default for --check: limits.ini in
+               $XDG_CONFIG_HOME/zarvo, or in ~/.config/zarvo);
+               with a live mode, a line on standard error tells each change of
+               a channel's state as it happens
+  A limits file with a fault is refused whole, with its line and the reason.
+  The exit status of --check: 0 all within limits, 3 a value out of limits,
+  1 a log could not be read (whatever was found before it), 2 wrong usage or a
+  limits file that is missing or refused.
 
 Live reception:
   --listen HOST:PORT
@@ -62,7 +82,8 @@ pass1.tlm); where that would be one of the input files, X-report.tlm or
 X-export.csv is written instead. Numbers in the report and the CSV file use the
 decimal separator of the user's locale.
 
-Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage.
+Exit status: 0 success, 1 a file could not be read or written, 2 wrong usage;
+--check as above.
 )";
 
 std::optional<int> WholeNumber(std::string_view text) {
@@ -93,8 +114,22 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
   if (!options.record.empty() && options.listen.empty() && options.listen_serial.empty()) {
     return UsageError{"--record goes with --listen or --listen-serial"};
   }
-  if (format_given && !options.dump && !options.Live()) {
-    return UsageError{"--format goes with --dump or a live mode"};
+  if (options.check && (options.dump || options.write_tlm || options.write_csv || options.frame)) {
+    return UsageError{
+        "--check prints the values out of limits; it does not go with --dump, "
+        "--tlm, --csv or --frame"};
+  }
+  if (options.check && options.Live()) {
+    return UsageError{"--check reads log files; a live mode tells changes with --limits FILE"};
+  }
+  if (!options.limits.empty() && !options.check && !options.Live()) {
+    return UsageError{"--limits goes with --check or a live mode"};
+  }
+  if (options.check && options.format == DumpFormat::kInflux) {
+    return UsageError{"--check prints tsv or json"};
+  }
+  if (format_given && !options.dump && !options.check && !options.Live()) {
+    return UsageError{"--format goes with --dump, --check or a live mode"};
   }
   if (options.dump && (options.write_tlm || options.write_csv)) {
     return UsageError{"--dump prints the frames; it does not go with --tlm or --csv"};
@@ -144,6 +179,8 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
       options.write_csv = true;
     } else if (arg == "--dump") {
       options.dump = true;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--version" || arg == "-v") {
@@ -168,6 +205,9 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
     } else if (takes_value("--record")) {
       if (!value || value->empty()) return missing("a file");
       options.record = *value;
+    } else if (takes_value("--limits")) {
+      if (!value || value->empty()) return missing("a limits file");
+      options.limits = *value;
     } else if (takes_value("--follow")) {
       if (!value || value->empty()) return missing("a file");
       options.follow = *value;

@@ -25,6 +25,8 @@ struct DecodeOptions {
   std::string listen_serial;  // DEVICE[:SPEED]
   std::string follow;         // a log another program appends to
   std::string record;         // where live reception records its log
+  bool check = false;         // print the values out of limits
+  std::string limits;         // the limits file; empty: the default one (--check only)
 
   // Reads from a TNC or a growing log instead of reading files once.
   bool Live() const { return !listen.empty() || !listen_serial.empty() || !follow.empty(); }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace zarvo {
 
@@ -55,6 +56,15 @@ struct CommandSeams {
   // as the default does.
   std::function<std::optional<QString>(const QString& suggested_path)> choose_chart_file =
       [](const QString&) { return std::optional<QString>(); };
+  // The health limits file the window reads at start; "" for none, as the
+  // default: a test never reads the user's own.
+  std::function<std::string()> limits_path = [] { return std::string(); };
+  // After how many minutes without a packet the values count as stale (0:
+  // never), asked starting from `current`; nullopt when the user cancels, as
+  // the default does.
+  std::function<std::optional<int>(int current)> ask_stale_minutes = [](int) {
+    return std::optional<int>();
+  };
 };
 
 }  // namespace zarvo

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <utility>
 
 #include "decoder/kiss_recorder.h"
 
@@ -16,7 +17,16 @@ QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str
 
 LiveCommand::LiveCommand(LiveView& view, LogLoader& loader, LoadedFiles& files,
                          const CommandSeams& seams, QObject* parent)
-    : QObject(parent), view_(view), loader_(loader), files_(files), seams_(seams) {}
+    : QObject(parent),
+      view_(view),
+      loader_(loader),
+      files_(files),
+      seams_(seams),
+      tick_(new QTimer(this)) {
+  // Seconds are the finest the status tells; a tick a second costs nothing.
+  tick_->setInterval(1000);
+  connect(tick_, &QTimer::timeout, this, &LiveCommand::Tick);
+}
 
 LiveCommand::~LiveCommand() = default;
 
@@ -29,16 +39,17 @@ void LiveCommand::Listen(const ListenRequest& request) {
       QDir(request.record_folder).filePath(QString::fromStdString(RecordedLogName(seams_.now())));
   Begin(LiveSource{
       .kind = request.serial ? LiveSource::Kind::kSerial : LiveSource::Kind::kTcp,
-      .address = request.serial
-                     ? Local(request.serial_device + QStringLiteral(":%1").arg(request.serial_speed))
-                     : Local(request.tcp_address),
+      .address = request.serial ? Local(request.serial_device +
+                                        QStringLiteral(":%1").arg(request.serial_speed))
+                                : Local(request.tcp_address),
       .record_path = Local(log),
   });
 }
 
 void LiveCommand::MenuFileFollow() {
   if (const std::optional<QString> path = seams_.choose_followed_log()) {
-    Begin(LiveSource{.kind = LiveSource::Kind::kFollowedLog, .address = Local(*path), .record_path = {}});
+    Begin(LiveSource{
+        .kind = LiveSource::Kind::kFollowedLog, .address = Local(*path), .record_path = {}});
   }
 }
 
@@ -48,21 +59,50 @@ void LiveCommand::Begin(LiveSource source) {
   connect(session_.get(), &LiveSession::LoadStarting, this, &LiveCommand::StartLoad);
   connect(session_.get(), &LiveSession::Fed, this, &LiveCommand::OnFed);
   connect(session_.get(), &LiveSession::Note, this, &LiveCommand::ShowLiveStatus);
+  connect(session_.get(), &LiveSession::LimitChanged, this,
+          [this](int channel, bool worse, const QString& text) {
+            view_.LimitChanged(channel, worse, text);
+          });
+  session_->SetLimits(limits_, decimal_separator_);
   if (const auto failure = session_->Start()) {
     session_.reset();
     view_.ShowStatus(FromLocal(failure->message));
     return;
   }
   ShowLiveStatus();
+  tick_->start();
   emit ActiveChanged(true);
+}
+
+void LiveCommand::SetLimits(const HealthLimits& limits, const std::string& decimal_separator) {
+  limits_ = limits;
+  decimal_separator_ = decimal_separator;
+}
+
+void LiveCommand::SetStaleAfter(std::chrono::minutes stale_after) {
+  stale_after_ = stale_after;
+  CheckStale();
+}
+
+void LiveCommand::Tick() {
+  CheckStale();
+  ShowLiveStatus();
+}
+
+void LiveCommand::CheckStale() {
+  const std::optional<std::chrono::seconds> silence = Active() ? session_->Silence() : std::nullopt;
+  const bool stale = stale_after_.count() > 0 && silence && *silence > stale_after_;
+  if (std::exchange(stale_, stale) != stale) view_.ShowStale(stale);
 }
 
 void LiveCommand::MenuFileStopListening() {
   if (!Active()) return;
   session_->Stop();  // the log is on the disk after this
+  tick_->stop();
   ShowArrivals();
   ShowLiveStatus();
   session_.reset();
+  CheckStale();
   emit ActiveChanged(false);
 }
 
@@ -82,6 +122,7 @@ void LiveCommand::OnFed(bool kept) {
     arrivals_pending_ = true;
     QTimer::singleShot(0, this, &LiveCommand::ShowArrivals);
   }
+  CheckStale();
   ShowLiveStatus();
 }
 
@@ -96,7 +137,10 @@ void LiveCommand::ShowArrivals() {
 }
 
 void LiveCommand::ShowLiveStatus() {
-  if (session_) view_.ShowStatus(FromLocal(session_->StatusText()));
+  if (!session_) return;
+  QString status = FromLocal(session_->StatusText());
+  if (stale_) status += QStringLiteral("; the values are stale");
+  view_.ShowStatus(status);
 }
 
 }  // namespace zarvo

@@ -2,11 +2,15 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
 #include "decoder/log_loader.h"
+#include "limits/health_limits.h"
 #include "live/live_session.h"
 
 namespace zarvo {
@@ -19,6 +23,12 @@ class LiveView : public LoadView {
   // when it was the last one (or there was none), as a terminal scrolls only
   // at its bottom.
   virtual void FramesArrived() = 0;
+  // A channel's state changed at a frame received, told as LimitStatusText
+  // tells it; `worse` when it turned yellow or red.
+  virtual void LimitChanged(int channel, bool worse, const QString& text) = 0;
+  // No packet has come for longer than the user allows (`stale`), or one has
+  // come again, or listening ended.
+  virtual void ShowStale(bool stale) = 0;
 };
 
 // "Listen to TNC…", "Follow Kissfile…" and "Stop listening": the window's
@@ -41,6 +51,11 @@ class LiveCommand : public QObject {
   void Listen(const ListenRequest& request);
   bool Active() const { return session_ && session_->Active(); }
 
+  // The limits every session from now on watches.
+  void SetLimits(const HealthLimits& limits, const std::string& decimal_separator);
+  // After how long without a packet the values are stale; zero: never.
+  void SetStaleAfter(std::chrono::minutes stale_after);
+
  signals:
   void ActiveChanged(bool active);
 
@@ -50,6 +65,9 @@ class LiveCommand : public QObject {
   void OnFed(bool kept);
   void ShowArrivals();
   void ShowLiveStatus();
+  // Runs each second while listening: the time since the last packet.
+  void Tick();
+  void CheckStale();
 
   LiveView& view_;
   LogLoader& loader_;
@@ -58,6 +76,11 @@ class LiveCommand : public QObject {
   std::unique_ptr<LiveSession> session_;
   bool first_frame_pending_ = true;  // the first frame selects the battery voltage
   bool arrivals_pending_ = false;    // frames kept that the window does not show yet
+  HealthLimits limits_;
+  std::string decimal_separator_ = ".";
+  std::chrono::minutes stale_after_{0};
+  bool stale_ = false;
+  QTimer* tick_;
 };
 
 }  // namespace zarvo

@@ -1,16 +1,27 @@
 #include "live/live_session.h"
 
 #include <QFile>
+#include <algorithm>
 
+#include "decoder/tnc_address.h"
 #include "live/kiss_serial_link.h"
 #include "live/kiss_tcp_link.h"
-#include "decoder/tnc_address.h"
 
 namespace zarvo {
 namespace {
 
 std::string Plural(long long count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) + (count == 1 ? "" : "s");
+}
+
+// "12 s ago", "5 min ago", "2 h 5 min ago": a silence of minutes or hours
+// needs no seconds.
+std::string AgoText(std::chrono::seconds silence) {
+  const long long seconds = std::max<long long>(silence.count(), 0);
+  if (seconds < 60) return std::to_string(seconds) + " s ago";
+  const long long minutes = seconds / 60;
+  if (minutes < 60) return std::to_string(minutes) + " min ago";
+  return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min ago";
 }
 
 std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -54,11 +65,10 @@ std::optional<LiveStartFailure> LiveSession::Start() {
 std::optional<LiveStartFailure> LiveSession::StartReception() {
   std::unique_ptr<TncLink> link = MakeLink(source_, pauses_);
   if (!link) {
-    return LiveStartFailure{
-        .usage = true,
-        .message = source_.kind == LiveSource::Kind::kTcp
-                       ? source_.address + " is no HOST:PORT"
-                       : source_.address + " is no DEVICE or DEVICE:SPEED"};
+    return LiveStartFailure{.usage = true,
+                            .message = source_.kind == LiveSource::Kind::kTcp
+                                           ? source_.address + " is no HOST:PORT"
+                                           : source_.address + " is no DEVICE or DEVICE:SPEED"};
   }
   connect(link.get(), &TncLink::StateChanged, this,
           [this](LinkState, const QString& note) { SetStateNote(note); });
@@ -66,6 +76,7 @@ std::optional<LiveStartFailure> LiveSession::StartReception() {
   connect(reception_.get(), &LiveReception::PacketReceived, this,
           [this](const QByteArray& recorded, const QString& stamp) {
             last_stamp_ = stamp.toStdString();
+            last_arrival_ = clock_();
             Feed(std::string_view(recorded.constData(), static_cast<std::size_t>(recorded.size())));
           });
   connect(reception_.get(), &LiveReception::RecordStateChanged, this, &LiveSession::Note);
@@ -88,15 +99,15 @@ void LiveSession::StartFollowing() {
   connect(follower_.get(), &LogFollower::Appended, this, &LiveSession::Feed);
   connect(follower_.get(), &LogFollower::Restarted, this, [this](const QString& reason) {
     FinishLoad();
-    SetStateNote(FromLocal(source_.address) + QStringLiteral(" %1: a new load from its start").arg(reason));
+    SetStateNote(FromLocal(source_.address) +
+                 QStringLiteral(" %1: a new load from its start").arg(reason));
     BeginLoad();
   });
   connect(follower_.get(), &LogFollower::ReadFailed, this, [this](const QString& message) {
     SetStateNote(message + QStringLiteral("; waiting for it"));
   });
-  connect(follower_.get(), &LogFollower::Recovered, this, [this] {
-    SetStateNote(QStringLiteral("following %1").arg(FromLocal(source_.address)));
-  });
+  connect(follower_.get(), &LogFollower::Recovered, this,
+          [this] { SetStateNote(QStringLiteral("following %1").arg(FromLocal(source_.address))); });
   BeginLoad();
   active_ = true;
   SetStateNote(QStringLiteral("following %1").arg(FromLocal(source_.address)));
@@ -114,10 +125,11 @@ void LiveSession::Stop() {
 void LiveSession::BeginLoad() {
   emit LoadStarting();
   loader_.StartLoad(TableKeeps::kNewestFrames);  // what arrives now stays in view
-  loader_.StartStream(stream_name_,
-                      ReceivesFromTnc() ? StreamOrigin::kTnc : StreamOrigin::kLog);
+  loader_.StartStream(stream_name_, ReceivesFromTnc() ? StreamOrigin::kTnc : StreamOrigin::kLog);
   last_stamp_.clear();
   end_notice_.clear();
+  last_arrival_.reset();
+  if (limit_watch_) limit_watch_->Reset();
 }
 
 void LiveSession::FinishLoad() {
@@ -129,11 +141,36 @@ void LiveSession::FinishLoad() {
   if (!end_notice_.empty()) emit Note(FromLocal(end_notice_));
 }
 
-TelemetryObserver LiveSession::ObserverTelling(bool& kept) const {
+TelemetryObserver LiveSession::ObserverTelling(bool& kept) {
   return [this, &kept](const TelemetryOutcome& frame) {
     kept |= frame.Kept();
+    if (!ReceivesFromTnc()) last_arrival_ = clock_();
+    if (limit_watch_) WatchLimits(frame);
     if (observer_) observer_(frame);
   };
+}
+
+void LiveSession::SetLimits(HealthLimits limits, std::string decimal_separator) {
+  limit_watch_.reset();
+  if (limits.Any()) limit_watch_.emplace(std::move(limits));
+  decimal_separator_ = std::move(decimal_separator);
+}
+
+void LiveSession::WatchLimits(const TelemetryOutcome& frame) {
+  for (const LimitChange& change : limit_watch_->Push(frame.payload_text)) {
+    // A stamp not in the recorded form (a followed log's) gives no time; the
+    // clock's is the best there is.
+    std::string time_of_day = StampTimeOfDay(frame.stamp);
+    if (time_of_day.empty()) time_of_day = UtcTimeOfDay(clock_());
+    const std::string text =
+        LimitChangeText(limit_watch_->Limits(), change, time_of_day, decimal_separator_);
+    emit LimitChanged(change.channel, IsWorse(change), QString::fromStdString(text));
+  }
+}
+
+std::optional<std::chrono::seconds> LiveSession::Silence() const {
+  if (!last_arrival_) return std::nullopt;
+  return std::chrono::floor<std::chrono::seconds>(clock_() - *last_arrival_);
 }
 
 void LiveSession::Feed(std::string_view bytes) {
@@ -160,13 +197,16 @@ std::string LiveSession::StatusText() const {
   if (reception_) {
     std::string count = Plural(reception_->PacketCount(), "packet");
     if (!last_stamp_.empty()) count += ", the last at " + last_stamp_ + " UTC";
+    if (const auto silence = Silence()) count += ", " + AgoText(*silence);
     add(count);
     if (const long long dropped = reception_->DroppedCount(); dropped > 0) {
       add(Plural(dropped, "frame") + " over " + std::to_string(kMaxLiveFrameBytes) +
           " bytes dropped");
     }
   } else {
-    add(Plural(read.telemetry_frames, "telemetry frame"));
+    std::string count = Plural(read.telemetry_frames, "telemetry frame");
+    if (const auto silence = Silence()) count += ", the last " + AgoText(*silence);
+    add(count);
   }
   add(end_notice_);
   return text + NotKeptNote(read.not_kept);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "decoder/log_loader.h"
+#include "limits/health_limits.h"
+#include "limits/limit_watch.h"
 #include "live/live_reception.h"
 #include "live/log_follower.h"
 
@@ -48,6 +50,14 @@ class LiveSession : public QObject {
 
   // Hears of each telemetry frame as it is fed.
   void SetObserver(TelemetryObserver observer) { observer_ = std::move(observer); }
+  // Watches every telemetry frame against `limits` (none by default) and
+  // tells each change of a channel's state with LimitChanged, its numbers
+  // written with `decimal_separator`.
+  void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
+
+  // How long since the last packet (a followed log: telemetry frame) came;
+  // none before the first.
+  std::optional<std::chrono::seconds> Silence() const;
 
   // The log the load is named after: the recorded log, the followed one, or
   // the TNC's address when nothing is recorded.
@@ -67,6 +77,9 @@ class LiveSession : public QObject {
   void LoadStarting();
   // A piece was fed to the loader; `kept` when frames went into the table.
   void Fed(bool kept);
+  // A channel's state changed at a frame: `text` as LimitStatusText tells it,
+  // at the frame's time of reception. `worse` when it turned yellow or red.
+  void LimitChanged(int channel, bool worse, const QString& text);
 
  private:
   std::optional<LiveStartFailure> StartReception();
@@ -75,7 +88,8 @@ class LiveSession : public QObject {
   void FinishLoad();
   void Feed(std::string_view bytes);
   // The observer's, noting whether a frame went into the table.
-  TelemetryObserver ObserverTelling(bool& kept) const;
+  TelemetryObserver ObserverTelling(bool& kept);
+  void WatchLimits(const TelemetryOutcome& frame);
   void SetStateNote(const QString& note);
 
   LiveSource source_;
@@ -90,6 +104,9 @@ class LiveSession : public QObject {
   std::string state_note_;  // the link's or the follower's latest news
   std::string last_stamp_;
   std::string end_notice_;  // what the stream held that the user should know of
+  std::optional<std::chrono::system_clock::time_point> last_arrival_;
+  std::optional<LimitWatch> limit_watch_;
+  std::string decimal_separator_ = ".";
 };
 
 }  // namespace zarvo

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "cli/decode_command.h"
+#include "limits/limits_file.h"
 
 namespace zarvo::cli {
 namespace {
@@ -21,10 +22,11 @@ LiveSource SourceOf(const DecodeOptions& options) {
     return {.kind = LiveSource::Kind::kFollowedLog, .address = options.follow, .record_path = {}};
   }
   if (!options.listen.empty()) {
-    return {.kind = LiveSource::Kind::kTcp, .address = options.listen,
-            .record_path = options.record};
+    return {
+        .kind = LiveSource::Kind::kTcp, .address = options.listen, .record_path = options.record};
   }
-  return {.kind = LiveSource::Kind::kSerial, .address = options.listen_serial,
+  return {.kind = LiveSource::Kind::kSerial,
+          .address = options.listen_serial,
           .record_path = options.record};
 }
 
@@ -38,12 +40,21 @@ void OnSignal(int) {
 
 }  // namespace
 
-LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err, Clock clock)
-    : out_(out), err_(err), sink_(out, options.format), session_(SourceOf(options), loader_, clock) {
+LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
+                   HealthLimits limits, Clock clock)
+    : out_(out),
+      err_(err),
+      sink_(out, options.format),
+      session_(SourceOf(options), loader_, clock) {
   session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
+  session_.SetLimits(std::move(limits));
   QObject::connect(&session_, &LiveSession::Note, &session_, [this](const QString& note) {
     err_ << kProgram << ": " << QFile::encodeName(note).toStdString() << std::endl;
   });
+  QObject::connect(&session_, &LiveSession::LimitChanged, &session_,
+                   [this](int, bool, const QString& text) {
+                     err_ << kProgram << ": " << text.toStdString() << std::endl;
+                   });
   QObject::connect(&session_, &LiveSession::Fed, &session_, [this] {
     sink_.Flush();
     out_.flush();  // a line per frame as it arrives, for a pipe as for a terminal
@@ -59,6 +70,18 @@ void LiveDump::Stop() {
 }
 
 int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+  // A limits file that cannot be used stops the program before it listens,
+  // as it stops --check: running without the limits asked for would hide alarms.
+  LimitsRead limits;
+  if (!options.limits.empty()) {
+    limits = ReadLimitsFile(options.limits, MissingLimitsFile::kError);
+    if (limits.error) {
+      err << kProgram << ": " << *limits.error << '\n';
+      return kExitUsage;
+    }
+    if (!limits.limits.Any()) err << kProgram << ": " << options.limits << " sets no limit\n";
+  }
+
   int argc = 1;
   char name[] = "zarvo-decode";
   char* argv[] = {name, nullptr};
@@ -80,7 +103,7 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
 
   int status = kExitSuccess;
   {
-    LiveDump dump(options, out, err);
+    LiveDump dump(options, out, err, std::move(limits.limits));
     if (const auto failure = dump.Start()) {
       err << kProgram << ": " << failure->message << '\n';
       if (failure->usage) err << "Try '" << kProgram << " --help'.\n";

@@ -16,8 +16,9 @@ namespace zarvo::cli {
 // telemetry frame as it arrives and each of the session's notes on `err`.
 class LiveDump {
  public:
+  // Tells each change of a channel's state against `limits` on `err`.
   LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-           Clock clock = std::chrono::system_clock::now);
+           HealthLimits limits = {}, Clock clock = std::chrono::system_clock::now);
 
   // Begins to listen or follow; the failure when it cannot.
   std::optional<LiveStartFailure> Start();

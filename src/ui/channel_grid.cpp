@@ -1,6 +1,7 @@
 #include "ui/channel_grid.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <utility>
 
 #include "ui/twips.h"
@@ -22,7 +23,77 @@ constexpr bool HasUnitCaption(int channel) {
   return channel <= 7 || (channel >= 13 && channel <= 27);
 }
 
+// The width of the frame that marks the selected channel on a box out of
+// limits, and of the dark edge that keeps it visible on amber.
+constexpr int kSelectedFramePx = 2;
+
 }  // namespace
+
+// A value box: its text, and the background and text colours of its channel
+// being selected, out of limits and stale.
+class ValueBox : public QLineEdit {
+ public:
+  ValueBox(QWidget* parent, const QColor& text_colour)
+      : QLineEdit(parent), text_colour_(text_colour) {
+    Restyle();
+  }
+
+  void SetSelected(bool selected) {
+    if (!plain_ && selected_ == selected) return;
+    plain_ = false;
+    selected_ = selected;
+    Restyle();
+  }
+  // Called on every frame shown: does nothing while the state stays.
+  void SetLimit(LimitState state, const QString& crossed) {
+    if (state == state_ && crossed == crossed_) return;
+    state_ = state;
+    crossed_ = crossed;
+    setToolTip(crossed);
+    setAccessibleDescription(crossed.isEmpty() ? QString()
+                                               : QString::fromLatin1(LimitStateName(state).data()) +
+                                                     QStringLiteral(", ") + crossed);
+    Restyle();
+  }
+  void SetStale(bool stale) {
+    if (std::exchange(stale_, stale) != stale) Restyle();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    if (!selected_ || state_ == LimitState::kNormal) return;
+    // The selection's light yellow as a frame inside a dark edge: a light
+    // frame alone would not show on amber.
+    QPainter painter(this);
+    const QRect edge = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(QPen(ToQColor(kLimitText), 1));
+    painter.drawRect(edge);
+    painter.setPen(QPen(kSelectedValueBackground, kSelectedFramePx, Qt::SolidLine, Qt::SquareCap,
+                        Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(edge).adjusted(1.5, 1.5, -1.5, -1.5));
+  }
+
+ private:
+  void Restyle() {
+    const std::optional<Rgb> limit = LimitBackground(state_);
+    SetBackground(*this, limit       ? ToQColor(*limit)
+                         : plain_    ? kWindowBackground
+                         : selected_ ? kSelectedValueBackground
+                                     : kValueBackground);
+    // Black on amber and red in any case: grey on them could not be read.
+    SetTextColor(*this, limit ? ToQColor(kLimitText) : stale_ ? kGreyText : text_colour_);
+    update();
+  }
+
+  QColor text_colour_;
+  bool plain_ = true;  // the window's grey until a channel is first selected
+  bool selected_ = false;
+  bool stale_ = false;
+  LimitState state_ = LimitState::kNormal;
+  QString crossed_;
+};
 
 ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), parent) {
   setFont(WindowFont(QStringLiteral("MS Sans Serif"), 8.25, true));
@@ -47,7 +118,7 @@ ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), 
             [this, n] { emit ChannelClicked(n, std::exchange(ctrl_click_, false)); });
     Option1[n] = option;
 
-    auto* value = new QLineEdit(this);
+    auto* value = new ValueBox(this, kChannels[n].grey_text ? kGreyText : DefaultTextColor());
     value->setObjectName(QStringLiteral("Text1") + suffix);
     value->setFont(control_font);
     value->setReadOnly(true);
@@ -57,8 +128,6 @@ ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), 
     // The next row's box covers this one's lower edge, so the text sits at the top.
     value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     value->setAccessibleName(name);
-    SetBackground(*value, kWindowBackground);
-    SetTextColor(*value, kChannels[n].grey_text ? kGreyText : DefaultTextColor());
     Text1[n] = value;
 
     auto* unit = new QLabel(this);
@@ -101,13 +170,26 @@ bool ChannelGrid::eventFilter(QObject* watched, QEvent* event) {
   return QGroupBox::eventFilter(watched, event);
 }
 
+void ChannelGrid::SetValueText(int channel, const QString& text) { Text1[channel]->setText(text); }
+
+QString ChannelGrid::ValueText(int channel) const { return Text1[channel]->text(); }
+
 void ChannelGrid::ClearValues() {
   for (QLineEdit* value : Text1) value->clear();
 }
 
+void ChannelGrid::SetLimitState(int channel, LimitState state, const QString& crossed) {
+  Text1[channel]->SetLimit(state, crossed);
+}
+
+void ChannelGrid::SetStale(bool stale) {
+  for (ValueBox* value : Text1) value->SetStale(stale);
+  SetTextColor(*Label1, stale ? kGreyText : DefaultTextColor());
+}
+
 void ChannelGrid::Highlight(int channel) {
   for (int n = 0; n < kChannelCount; ++n) {
-    SetBackground(*Text1[n], n == channel ? kSelectedValueBackground : kValueBackground);
+    Text1[n]->SetSelected(n == channel);
     if (n != channel) {
       // Unchecking one button of an auto-exclusive group needs the group off.
       Option1[n]->setAutoExclusive(false);

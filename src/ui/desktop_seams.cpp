@@ -1,12 +1,14 @@
 #include "ui/desktop_seams.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QProcess>
 
 #include "commands/last_load_folder.h"
+#include "limits/limits_file.h"
 #include "ui/tnc_dialog.h"
 
 namespace zarvo {
@@ -56,6 +58,17 @@ std::optional<QString> ChooseChartFile(const QString& suggested_path) {
   return path;
 }
 
+std::optional<int> AskStaleMinutes(int current) {
+  bool ok = false;
+  const int minutes = QInputDialog::getInt(
+      QApplication::activeWindow(), QStringLiteral("Stale after"),
+      QStringLiteral("While listening, grey the values when no packet has come for this many "
+                     "minutes\n(0: never; passes come some 95 minutes apart):"),
+      current, 0, 24 * 60, 1, &ok);
+  if (!ok) return std::nullopt;
+  return minutes;
+}
+
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
   switch (icon) {
     case MessageIcon::kInformation:
@@ -90,6 +103,8 @@ CommandSeams DesktopSeams() {
       .choose_followed_log = ChooseFollowedLog,
       .remember_load_folder = RememberLoadFolder,
       .choose_chart_file = ChooseChartFile,
+      .limits_path = [] { return DefaultLimitsPath(); },
+      .ask_stale_minutes = AskStaleMinutes,
   };
 }
 

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSettings>
 #include <QTimer>
 
 #include "commands/file_commands.h"
@@ -16,10 +17,15 @@
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
 #include "decoder/output_names.h"
+#include "limits/chart_limits.h"
+#include "limits/limit_summary.h"
+#include "limits/limit_texts.h"
+#include "limits/limits_file.h"
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
 #include "ui/chart_export.h"
 #include "ui/info_window.h"
+#include "ui/limits_window.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
 #include "ui/window_placement.h"
@@ -37,6 +43,17 @@ constexpr TwipsRect kCommand1{120, 7800, 495, 315};
 constexpr TwipsRect kText4{720, 7800, 6855, 285};
 constexpr TwipsRect kText2{7800, 7800, 975, 285};
 constexpr TwipsRect kHScroll1{8880, 7800, 1335, 375};
+
+const QString kTitle = QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   ");
+// Before the title while a channel has turned yellow or red unseen.
+const QString kUnseenLimitMark = QStringLiteral("\u26A0 ");
+const QString kStaleAfterKey = QStringLiteral("live/stale_after_minutes");
+
+QSettings UserSettings() {
+  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
+}
+
+QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
 
 QString FromBytes(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -66,7 +83,7 @@ QStringList LocalFiles(const QMimeData& mime) {
 Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
     : QMainWindow(parent), seams_(std::move(seams)), program_folder_(std::move(program_folder)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   "));
+  setWindowTitle(kTitle);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -82,6 +99,7 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setGeometry(kFrame2.ToPixels());
   connect(Frame2, &ChannelGrid::ChannelClicked, this, [this](int channel, bool add_to_chart) {
+    MarkLimitsSeen(channel);
     if (add_to_chart) {
       OverlayChannel(channel);
     } else {
@@ -187,6 +205,10 @@ void Form1::BuildMenus() {
   connect(tlm, &QAction::triggered, this,
           [this] { ShowStatus(WriteTLMFile(files_, table_, ShownTexts())); });
 
+  QAction* limits = menuBar()->addAction(QStringLiteral("Limits…"));
+  limits->setObjectName(QStringLiteral("MnuLimits"));
+  connect(limits, &QAction::triggered, this, &Form1::ShowLimits);
+
   QAction* info = menuBar()->addAction(QStringLiteral("Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
   connect(info, &QAction::triggered, this, &Form1::ShowInfo);
@@ -205,6 +227,17 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   stop->setEnabled(false);
   connect(stop, &QAction::triggered, live_, &LiveCommand::MenuFileStopListening);
   connect(live_, &LiveCommand::ActiveChanged, stop, &QAction::setEnabled);
+  QAction* stale = file_menu->addAction(QStringLiteral("Stale after…"));
+  stale->setObjectName(QStringLiteral("MenuFileStaleAfter"));
+  connect(stale, &QAction::triggered, this, &Form1::AskStaleAfter);
+}
+
+void Form1::AskStaleAfter() {
+  const int current = UserSettings().value(kStaleAfterKey, 0).toInt();
+  const std::optional<int> minutes = seams_.ask_stale_minutes(current);
+  if (!minutes || *minutes < 0) return;
+  UserSettings().setValue(kStaleAfterKey, *minutes);
+  live_->SetStaleAfter(std::chrono::minutes(*minutes));
 }
 
 void Form1::RunOpen(const std::function<void()>& load) {
@@ -235,6 +268,22 @@ void Form1::Form_Load() {
   InitChannelLabels();
   image_path_ = program_folder_ + QLatin1Char('/');
   ApplyConfiguration();
+  ReadLimits();
+  // Off unless the user sets it: passes come some 95 minutes apart.
+  live_->SetStaleAfter(std::chrono::minutes(UserSettings().value(kStaleAfterKey, 0).toInt()));
+}
+
+void Form1::ReadLimits() {
+  limits_path_ = seams_.limits_path();
+  if (limits_path_.empty()) return;
+  LimitsRead read = ReadLimitsFile(limits_path_, MissingLimitsFile::kNoLimits);
+  limits_error_ = std::move(read.error);
+  limits_ = std::move(read.limits);
+  live_->SetLimits(limits_, QLocale().decimalPoint().toStdString());
+  if (limits_error_) {
+    limits_refusal_ = FromLocal(*limits_error_) + QStringLiteral("; running without limits");
+    ShowTitleAndStatus();
+  }
 }
 
 void Form1::ApplyConfiguration() {
@@ -267,6 +316,32 @@ void Form1::ShowFrame() {
                          QString::fromStdString(FormatChannelValue(n, record.Value[n], separator)));
   }
   Frame2->SetClockText(FromBytes(record.ObcTime));
+  ShowLimitStates(table_.FrameCount() == 0 ? 0 : frame_number, record);
+  UpdateLimitsWindow();
+}
+
+// The persisted state at the frame: the frames before it count, as when the
+// frames came in one by one.
+void Form1::ShowLimitStates(int frame_number, const FrameRecord& record) {
+  const bool checked = frame_number >= 1 && frame_number <= static_cast<int>(checks_.size());
+  const std::string separator = QLocale().decimalPoint().toStdString();
+  for (int n = 0; n < kChannelCount; ++n) {
+    const LimitCheck check = checked ? checks_[frame_number - 1][n] : LimitCheck{};
+    const QString crossed =
+        check.state == LimitState::kNormal
+            ? QString()
+            : QString::fromStdString(LimitTooltipText(limits_.channels[n], n, check.crossed,
+                                                      record.Value[n], separator));
+    Frame2->SetLimitState(n, check.state, crossed);
+  }
+}
+
+void Form1::RecheckLimits() {
+  if (limits_.Any()) {
+    checks_ = CheckTable(limits_, table_);
+  } else {
+    checks_.clear();
+  }
 }
 
 void Form1::SelectChannel(int channel) {
@@ -300,7 +375,10 @@ void Form1::OverlayChannel(int channel) {
 void Form1::DrawChart(int channel) {
   const bool overlaid = !plotted_channels_.empty() && plotted_channels_.front() == channel;
   MSChart1->Draw(BuildChartRows(table_, overlaid ? plotted_channels_ : std::vector<int>{channel}),
-                 Check1->isChecked());
+                 Check1->isChecked(),
+                 channel >= 0 && channel < kChannelCount
+                     ? BuildChartLimits(limits_.channels[channel], channel, checks_)
+                     : ChartLimits{});
 }
 
 void Form1::HScroll1_Change() { RefreshFramePosition(); }
@@ -322,6 +400,76 @@ void Form1::RefreshFramePosition() {
 }
 
 void Form1::ShowInfo() { ShowInfoWindow(info_, this); }
+
+void Form1::ShowLimits() {
+  ShowLimitsWindow(limits_window_, this);
+  limits_refusal_.clear();  // the list's heading tells it from now on
+  MarkLimitsSeen(std::nullopt);
+  UpdateLimitsWindow();
+}
+
+void Form1::UpdateLimitsWindow() {
+  if (!limits_window_) return;
+  QString heading;
+  if (limits_error_) {
+    heading = FromLocal(*limits_error_) + QStringLiteral("\nThe window runs without limits.");
+  } else if (!limits_.Any()) {
+    heading = limits_path_.empty()
+                  ? QStringLiteral("No limits file.")
+                  : QStringLiteral("No limits are set: %1 sets none, or is not there.")
+                        .arg(FromLocal(limits_path_));
+  } else {
+    heading = QStringLiteral("Limits from %1.").arg(FromLocal(limits_path_));
+  }
+  const int count = table_.FrameCount();
+  const int frame_number = HScroll1->value();
+  std::vector<LimitSummaryRow> rows;
+  if (count > 0) {
+    heading += QStringLiteral("\nFrame %1 of %2.").arg(frame_number).arg(count);
+    rows = LimitSummary(limits_, checks_, frame_number, table_.Frames(frame_number),
+                        QLocale().decimalPoint().toStdString());
+    if (rows.empty() && limits_.Any()) heading += QStringLiteral(" No frame is out of limits.");
+  }
+  limits_window_->Show(heading, rows);
+}
+
+void Form1::MarkLimitsSeen(std::optional<int> channel) {
+  if (channel) {
+    unseen_worse_.erase(*channel);
+  } else {
+    unseen_worse_.clear();
+  }
+  if (!channel || *channel == held_note_channel_) {
+    held_note_.clear();
+    held_note_channel_ = -1;
+  }
+  ShowTitleAndStatus();
+}
+
+void Form1::LimitChanged(int channel, bool worse, const QString& text) {
+  held_note_ = text;
+  held_note_channel_ = channel;
+  if (worse) unseen_worse_.insert(channel);
+  ShowTitleAndStatus();
+}
+
+void Form1::ShowStale(bool stale) { Frame2->SetStale(stale); }
+
+void Form1::ShowTitleAndStatus() {
+  setWindowTitle(unseen_worse_.empty() ? kTitle : kUnseenLimitMark + kTitle);
+  QString text;
+  for (const QString* part : {&held_note_, &limits_refusal_, &status_text_}) {
+    if (part->isEmpty()) continue;
+    if (!text.isEmpty()) text += QStringLiteral(" | ");
+    text += *part;
+  }
+  Text4->setText(text);
+  // The start holds what matters (the path, "could not be read"), so a text too
+  // long for the line is cut at its end; all of it is in the tool tip.
+  Text4->setCursorPosition(0);
+  Text4->setToolTip(text);
+  Text4->setAccessibleDescription(text);
+}
 
 void Form1::SaveChartAs() {
   const QString suggested =
@@ -350,16 +498,17 @@ QImage Form1::GrabClientArea() { return client_->grab().toImage(); }
 void Form1::PrepareNewLoad() {
   InitChannelLabels();
   Frame2->ClearValues();
+  checks_.clear();
+  held_note_.clear();
+  held_note_channel_ = -1;
+  unseen_worse_.clear();
+  ShowTitleAndStatus();
   HScroll1->setEnabled(false);  // the table is empty until a file has been read
 }
 
 void Form1::ShowStatus(const QString& text) {
-  Text4->setText(text);
-  // The start holds what matters (the path, "could not be read"), so a text too
-  // long for the line is cut at its end; all of it is in the tool tip.
-  Text4->setCursorPosition(0);
-  Text4->setToolTip(text);
-  Text4->setAccessibleDescription(text);
+  status_text_ = text;
+  ShowTitleAndStatus();
 }
 
 void Form1::SetBusy(bool busy) {
@@ -373,12 +522,14 @@ void Form1::SetBusy(bool busy) {
 void Form1::FramesArrived() {
   // A disabled selector had no frames: the first ones shown are the newest.
   const bool on_last = !HScroll1->isEnabled() || HScroll1->value() == HScroll1->maximum();
+  RecheckLimits();
   RefreshFramePosition();
   if (on_last) HScroll1->setValue(HScroll1->maximum());  // runs the change once more
   DrawChart(selected_channel_);
 }
 
 void Form1::FileLoaded() {
+  RecheckLimits();
   SelectChannel(3);
   Frame2->MarkSelected(3);
   RefreshFramePosition();

@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "commands/command_seams.h"
@@ -17,11 +21,14 @@
 #include "commands/snapshot_command.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "limits/health_limits.h"
+#include "limits/limit_check.h"
 
 namespace zarvo {
 
 class ChannelGrid;
 class InfoWindow;
+class LimitsWindow;
 class TrendChart;
 
 // The main window: the channel grid of the power system, the trend chart,
@@ -59,6 +66,11 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // files named on the command line or dropped on the window.
   void OpenLogFiles(const QStringList& paths);
 
+  // The health limits read at start; none when the file was refused.
+  const HealthLimits& Limits() const { return limits_; }
+  // "Limits…": the channels out of limits at the frame shown and in the load.
+  void ShowLimits();
+
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -74,6 +86,16 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void BuildBottomRow(QWidget* client);
   void ApplyConfiguration();
   void ShowInfo();
+  // Reads the limits file the seams name; a file refused is not used at all.
+  void ReadLimits();
+  void AskStaleAfter();
+  // The checks of every frame of the table, after a load or new frames.
+  void RecheckLimits();
+  void ShowLimitStates(int frame_number, const FrameRecord& record);
+  void UpdateLimitsWindow();
+  // The user has seen the channel's news: clicked it, or opened the list.
+  void MarkLimitsSeen(std::optional<int> channel);
+  void ShowTitleAndStatus();
   void SaveChartAs();
   // What the grid's value boxes show, for the report's table.
   std::array<std::string, kChannelCount> ShownTexts() const;
@@ -84,6 +106,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void SetBusy(bool busy) override;
   void FileLoaded() override;
   void FramesArrived() override;
+  void LimitChanged(int channel, bool worse, const QString& text) override;
+  void ShowStale(bool stale) override;
   void SetSnapshotControlsVisible(bool visible) override;
   QImage GrabClientArea() override;
 
@@ -96,6 +120,20 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   std::vector<int> plotted_channels_;
   QString image_path_;
 
+  HealthLimits limits_;
+  std::string limits_path_;
+  std::optional<std::string> limits_error_;
+  std::vector<FrameChecks> checks_;  // frames 1 to FrameCount; empty without limits
+  // A change of limits during reception stays at the front of the status
+  // line until the user has seen it, whatever else the line tells meanwhile.
+  QString held_note_;
+  int held_note_channel_ = -1;
+  std::set<int> unseen_worse_;  // channels that turned yellow or red, not yet seen
+  // A refused limits file is told before the rest until the user opens the
+  // list of limits, so that the first load's news does not hide it.
+  QString limits_refusal_;
+  QString status_text_;
+
   QWidget* client_ = nullptr;
   ChannelGrid* Frame2 = nullptr;
   QGroupBox* Frame1 = nullptr;
@@ -106,6 +144,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
   QPointer<InfoWindow> info_;
+  QPointer<LimitsWindow> limits_window_;
   LiveCommand* live_ = nullptr;
 };
 

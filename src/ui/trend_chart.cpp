@@ -7,6 +7,7 @@
 
 #include "decoder/chart_texts.h"
 #include "ui/chart_readout.h"
+#include "ui/limit_marks.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -137,18 +138,26 @@ TrendChart::TrendChart(QWidget* parent)
 
   axisRect()->setAutoMargins(QCP::msAll);
   axisRect()->setMinimumMargins(QMargins(0, 0, kRightMarginPx, 0));
+
+  // Made last, so that the marks are drawn over the bars and lines.
+  limit_marks_ = std::make_unique<LimitMarks>(xAxis, yAxis);
 }
 
-void TrendChart::Draw(const ChartRows& rows, bool bars) {
-  if (drawn_ && bars == shows_bars_ && rows == rows_) return;
+TrendChart::~TrendChart() = default;
+
+void TrendChart::Draw(const ChartRows& rows, bool bars, const ChartLimits& limits) {
+  if (drawn_ && bars == shows_bars_ && rows == rows_ && limits == limits_) return;
   const bool values_changed = !drawn_ || bars != shows_bars_ || rows.series != rows_.series;
+  const bool limits_changed = values_changed || limits != limits_;
   const bool keeps_view =
       drawn_ && !ShowsWholeLoad(view_, rows_.RowCount()) && SameFramesOrMore(rows_, rows);
   rows_ = rows;
+  limits_ = limits;
   shows_bars_ = bars;
   drawn_ = true;
   readout_->hide();
   if (values_changed) ShowValues();
+  if (limits_changed) ShowLimits();
   ShowView(keeps_view ? view_ : WholeLoad(rows_.RowCount()));
   replot(rpQueuedReplot);
 }
@@ -190,6 +199,18 @@ void TrendChart::ShowValues() {
   yAxis2->setLabel(units[1]);
   yAxis2->setVisible(two_units);
   ShowLegend();
+}
+
+void TrendChart::ShowLimits() {
+  if (rows_.series.empty() || !limits_.Any()) {
+    limit_marks_->Clear();
+    return;
+  }
+  const std::vector<double>& values = rows_.series.front().values;
+  std::vector<double> keys(values.size());
+  for (std::size_t r = 0; r < keys.size(); ++r) keys[r] = static_cast<double>(r + 1);
+  limit_marks_->SetValueAxis(sides_.empty() || sides_.front() == AxisSide::kLeft ? yAxis : yAxis2);
+  limit_marks_->Show(limits_, keys, values, DrawsBars());
 }
 
 // Two channels a row where two fit side by side, else one.
@@ -270,6 +291,7 @@ void TrendChart::SizeMarks() {
   const double pitch_px = CategoryAxisLength() / view_.Width();
   const double gap = pitch_px >= kGapFromPitchPx ? std::max(kBarGapShare, 1 / pitch_px) : 0;
   bars_->setWidth(kBarWidthSetting - gap);
+  limit_marks_->SetBarWidth(kBarWidthSetting - gap);
   const QCPScatterStyle marker = pitch_px >= kMarkerPitchPx
                                      ? QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSizePx)
                                      : QCPScatterStyle(QCPScatterStyle::ssNone);

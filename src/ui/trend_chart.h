@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "decoder/chart_overlay.h"
 #include "decoder/chart_rows.h"
 #include "decoder/chart_view.h"
+#include "limits/chart_limits.h"
 
 namespace zarvo {
 
 class ChartReadout;
+class LimitMarks;
 
 // The trend chart `MSChart1`: one channel over all frames, as bars or as a
 // line, one category per frame labelled with the time the frame came in; or
@@ -31,13 +34,15 @@ class TrendChart : public QCustomPlot {
 
  public:
   explicit TrendChart(QWidget* parent = nullptr);
+  ~TrendChart() override;
 
   // Plots `rows`: a single series as bars or, when `bars` is false, as a
   // line; several series always as lines. Only what differs from the last
   // call is handed to the plot, and the replot is queued, so a burst of calls
   // (one per loaded file) draws once. A zoomed view stays while the rows are
-  // the same frames or more of them.
-  void Draw(const ChartRows& rows, bool bars);
+  // the same frames or more of them. `limits` are the first series': its
+  // limits as lines and its rows out of limits in their state's colour.
+  void Draw(const ChartRows& rows, bool bars, const ChartLimits& limits = {});
 
   // What the chart holds and, for the ticks, what its last replot drew.
   int RowCount() const;
@@ -70,6 +75,7 @@ class TrendChart : public QCustomPlot {
   bool DrawsBars() const { return shows_bars_ && !Overlaid(); }
   void ShowValues();
   void ShowLegend();
+  void ShowLimits();
   // Shows `view` of the frame axis, with the labels, the value axes and the
   // size of bars and markers fitted to it.
   void ShowView(AxisSpan view);
@@ -87,7 +93,10 @@ class TrendChart : public QCustomPlot {
   QAction* save_action_;
   std::string decimal_separator_;
 
+  std::unique_ptr<LimitMarks> limit_marks_;
+
   ChartRows rows_;
+  ChartLimits limits_;
   std::vector<AxisSide> sides_;
   bool shows_bars_ = true;
   bool drawn_ = false;

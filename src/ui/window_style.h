@@ -4,12 +4,17 @@
 #include <QFont>
 #include <QWidget>
 
+#include "limits/limit_colours.h"
+
 namespace zarvo {
 
 inline const QColor kWindowBackground(240, 240, 240);
 inline const QColor kGreyText(128, 128, 128);
 inline const QColor kSelectedValueBackground(255, 255, 192);
 inline const QColor kValueBackground(255, 255, 255);
+
+// A colour of limit_colours.h, where all the limits' colours are kept.
+inline QColor ToQColor(Rgb colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 // The window's fonts, falling back to a sans-serif with the same metrics
 // (Liberation Sans) or the system's sans-serif where they are missing.

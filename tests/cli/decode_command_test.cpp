@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "cli/decode_options.h"
 #include "decoder/channel_table.h"
+#include "support/kiss_log_builder.h"
 #include "support/two_payloads.h"
 
 namespace zarvo::cli {
@@ -281,7 +284,7 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
 // The live modes run in the live program, on the very same arguments, and
 // its exit status is the command's.
 TEST_F(DecodeCommandTest, HandsTheLiveModesOverWithTheirArguments) {
-  for (const std::vector<std::string> args :
+  for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--listen", "[::1]:8001", "--record=x.kss", "--format", "json"},
         std::vector<std::string>{"--follow", a_}}) {
     EXPECT_EQ(Decode(args).status, 42);
@@ -317,6 +320,122 @@ TEST_F(DecodeCommandTest, WarnsOfALogCutShort) {
   const Outcome run = Decode({cut});
   EXPECT_EQ(run.status, kExitSuccess);
   EXPECT_EQ(run.err, "zarvo-decode: " + cut + ": the log ends inside a frame (cut short?)\n");
+}
+
+// --check against limits on the battery voltage: byte 138 shows 5.97 V,
+// below red_low; 150 shows 6.49, below yellow_low; 160 shows 6.92.
+class CheckCommandTest : public DecodeCommandTest {
+ protected:
+  void SetUp() override {
+    DecodeCommandTest::SetUp();
+    // Never the user's own limits file.
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    config_before_ = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    limits_ =
+        Write("limits.ini", "[Batt Voltage]\nred_low = 6.0\nyellow_low = 6.6\npersistence = 2\n");
+    out_ = Log("out.kss", {160, 138, 138, 150, 150});
+    within_ = Log("within.kss", {160, 161, 138});
+  }
+  void TearDown() override {
+    if (config_before_) {
+      ::setenv("XDG_CONFIG_HOME", config_before_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    DecodeCommandTest::TearDown();
+  }
+
+  // A frame a second from 08:00:00 per battery byte.
+  std::string Log(const std::string& name, const std::vector<int>& batteries) {
+    zarvo::testing::KissLogBuilder log;
+    for (std::size_t i = 0; i < batteries.size(); ++i) {
+      std::array<int, kPayloadByteCount> bytes{};
+      bytes[kChannels[3].payload_byte - 1] = batteries[i];
+      log.Stamp("2017-05-07 08:00:0" + std::to_string(i)).Telemetry(bytes);
+    }
+    return Write(name, log.bytes());
+  }
+
+  std::optional<std::string> config_before_;
+  std::string limits_;
+  std::string out_;
+  std::string within_;
+};
+
+TEST_F(CheckCommandTest, PrintsEachValueOutOfLimitsAfterPersistence) {
+  const Outcome tsv = Decode({"--check", "--limits", limits_, out_});
+  EXPECT_EQ(tsv.status, 3) << tsv.err;
+  EXPECT_EQ(tsv.out,
+            "3\t2017-05-07 08:00:02\tBatt Voltage\t5.97\tred\tred_low 6.00\n"
+            "4\t2017-05-07 08:00:03\tBatt Voltage\t6.49\tyellow\tyellow_low 6.60\n"
+            "5\t2017-05-07 08:00:04\tBatt Voltage\t6.49\tyellow\tyellow_low 6.60\n");
+  EXPECT_EQ(tsv.err, "");
+
+  const Outcome json = Decode({"--check", "--limits=" + limits_, "--format", "json", out_});
+  EXPECT_EQ(json.status, 3) << json.err;
+  EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
+            "{\"frame\":3,\"stamp\":\"2017-05-07 08:00:02\",\"channel\":\"Batt Voltage\","
+            "\"value\":5.97,\"state\":\"red\",\"limit\":\"red_low 6.00\"}\n");
+  EXPECT_EQ(CountOf(json.out, "\n"), 3);
+}
+
+TEST_F(CheckCommandTest, ExitStatusTellsWhatTheCheckFound) {
+  const std::string refused = Write("refused.ini", "[Batt Voltage]\nred_low = 6,0\n");
+  const std::string missing_log = (dir_ / "missing.kss").string();
+  const std::string missing_limits = (dir_ / "none.ini").string();
+  const std::string default_limits = (dir_ / "config" / "zarvo" / "limits.ini").string();
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    bool default_file;  // the default limits file exists
+    int want;
+    std::string want_err;  // a part of the message
+  };
+  const Case cases[] = {
+      {"within limits", {"--check", "--limits", limits_, within_}, false, 0, ""},
+      {"out of limits", {"--check", "--limits", limits_, out_}, false, 3, ""},
+      {"a log not read outweighs values out of limits",
+       {"--check", "--limits", limits_, out_, missing_log},
+       false,
+       1,
+       missing_log + " could not be read"},
+      {"the default limits file", {"--check", out_}, true, 3, ""},
+      {"no default limits file",
+       {"--check", out_},
+       false,
+       2,
+       "--check has no limits to check against: " + default_limits + " does not exist"},
+      {"a limits file named that is missing",
+       {"--check", "--limits", missing_limits, out_},
+       true,
+       2,
+       missing_limits + " could not be read: No such file or directory"},
+      {"a refused limits file",
+       {"--check", "--limits", refused, out_},
+       false,
+       2,
+       refused + " line 2: red_low \"6,0\" is not a number"},
+      {"check and dump", {"--check", "--dump", out_}, true, 2, "does not go with --dump"},
+      {"check and a live mode", {"--check", "--follow", out_}, true, 2, "--check reads log files"},
+      {"check in influx", {"--check", "--format", "influx", out_}, true, 2, "tsv or json"},
+      {"limits without check", {"--limits", limits_, out_}, true, 2, "--limits goes with"},
+      {"limits without a file", {"--check", out_, "--limits"}, true, 2, "needs a limits file"},
+  };
+  for (const Case& row : cases) {
+    fs::remove_all(dir_ / "config");
+    if (row.default_file) {
+      fs::create_directories(dir_ / "config" / "zarvo");
+      fs::copy_file(limits_, default_limits);
+    }
+    const Outcome run = Decode(row.args);
+    EXPECT_EQ(run.status, row.want) << row.name << ": " << run.err;
+    EXPECT_NE(run.err.find(row.want_err), std::string::npos) << row.name << ": " << run.err;
+    if (row.want != 3 && row.want != 1) {
+      EXPECT_EQ(run.out, "") << row.name;
+    }
+  }
+  EXPECT_TRUE(live_args_.empty());
 }
 
 TEST(DecodeCommand, ReadsTheExampleLog) {

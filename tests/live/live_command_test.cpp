@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,42 @@ TEST_F(LiveCommandTest, ExitStatusTellsWhetherEveryPacketWasRecorded) {
     EXPECT_FALSE(err_.contains("the log holds no telemetry")) << row.name;
     tnc.DropClient();
     out_.clear();
+  }
+}
+
+TEST_F(LiveCommandTest, TellsEachChangeOfAChannelsStateAgainstTheLimits) {
+  const std::filesystem::path limits = folder_ / "limits.ini";
+  std::ofstream(limits) << "[Batt Voltage]\nred_low = 6.0\n";
+  FakeKissServer tnc;
+  Run({"--listen", tnc.Address(), "--limits", QString::fromStdString(limits.string())});
+  ASSERT_TRUE(tnc.WaitForClient());
+  // Battery bytes 160 (6.92 V), then 138 (5.97 V: red) and 139 (6.01 V).
+  tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(1, 160).bytes()));
+  ASSERT_TRUE(WaitForLines(1)) << out_.toStdString();
+  tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(2, 138).bytes()));
+  ASSERT_TRUE(WaitForError("back within limits")) << err_.toStdString();
+  // At the time of reception, which the live path stamps.
+  const QRegularExpression changes(
+      "zarvo-decode: Batt Voltage red: 5.97 V below 6.00 at \\d\\d:\\d\\d:\\d\\d UTC\n"
+      "zarvo-decode: Batt Voltage back within limits: 6.01 V at \\d\\d:\\d\\d:\\d\\d UTC\n");
+  EXPECT_TRUE(changes.match(err_).hasMatch()) << err_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+  err_ += decode_.readAllStandardError();
+  EXPECT_EQ(err_.count("Batt Voltage red"), 1) << "once per change: " << err_.toStdString();
+}
+
+TEST_F(LiveCommandTest, ALimitsFileThatCannotBeUsedStopsItBeforeItListens) {
+  const std::filesystem::path refused = folder_ / "refused.ini";
+  std::ofstream(refused) << "[Batt Voltage]\nred_lo = 6.0\n";
+  FakeKissServer tnc;
+  for (const std::filesystem::path& limits : {refused, folder_ / "missing.ini"}) {
+    Run({"--listen", tnc.Address(), "--limits", QString::fromStdString(limits.string())});
+    ASSERT_TRUE(decode_.waitForFinished(kWaitMs)) << limits;
+    EXPECT_EQ(decode_.exitCode(), 2) << limits;
+    EXPECT_TRUE(QString(decode_.readAllStandardError())
+                    .startsWith("zarvo-decode: " + QString::fromStdString(limits.string())))
+        << limits;
+    EXPECT_FALSE(tnc.WaitForClient(100)) << limits << ": nothing started";
   }
 }
 

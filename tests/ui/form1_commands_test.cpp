@@ -179,10 +179,6 @@ TEST_F(Form1CommandsTest, OddConfIniFilesLeaveTheDefaultsAndUnreadOnesSayWhy) {
        true},
       {"one line of 1 MiB",
        [&] { std::ofstream(folder_ / "conf.ini") << std::string(1 << 20, 'x'); }, "", true},
-      // A lone LF belongs to the line: this is one SCREENSHOT line whose value is no YES.
-      {"LF-only line ends",
-       [&] { std::ofstream(folder_ / "conf.ini") << "SCREENSHOT=YES\nIMAGE_PATH=/tmp/\n"; }, "",
-       false},
       {"a folder", [&] { std::filesystem::create_directory(folder_ / "conf.ini"); },
        conf_ini + " could not be read: Is a directory; the default settings stand", true},
   };

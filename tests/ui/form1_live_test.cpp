@@ -82,7 +82,7 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
     return names;
   }();
   EXPECT_EQ(items, (QStringList{"Open Kissfile", "Listen to TNC…", "Follow Kissfile…",
-                                "Stop listening", "Exit"}));
+                                "Stop listening", "Stale after…", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/frame_table.h"
+#include "limits/health_limits.h"
+#include "limits/limit_check.h"
+
+namespace zarvo {
+
+// One channel in the list of channels out of limits.
+struct LimitSummaryRow {
+  int channel = 0;
+  LimitState state = LimitState::kNormal;  // at the shown frame
+  // At the shown frame: "red: below red_low 6.00", or "within limits".
+  std::string shown;
+  // Frames of the load out of limits: "12 of 120 (9 yellow, 3 red)", "4 of 120 (red)".
+  std::string frames;
+
+  bool operator==(const LimitSummaryRow&) const = default;
+};
+
+// The channels out of limits at frame `frame_number` (whose record is
+// `record`), then those out of limits only at other frames of the load, each
+// in channel order. `checks` holds the checks of frames 1 to N.
+std::vector<LimitSummaryRow> LimitSummary(const HealthLimits& limits,
+                                          std::span<const FrameChecks> checks, int frame_number,
+                                          const FrameRecord& record,
+                                          std::string_view decimal_separator = ".");
+
+}  // namespace zarvo

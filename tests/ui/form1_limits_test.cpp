@@ -1,0 +1,263 @@
+// Health limits in the window: the grid's boxes, the chart, the list of
+// channels out of limits, and the news of live reception.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+#include <fstream>
+#include <memory>
+
+#include "support/fake_kiss_server.h"
+#include "support/kiss_log_builder.h"
+#include "ui/form1.h"
+#include "ui/limits_window.h"
+#include "ui/trend_chart.h"
+#include "ui/window_style.h"
+
+namespace zarvo {
+namespace {
+
+using testing::FakeKissServer;
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+constexpr int kBattVoltage = 3;
+constexpr int kWaitMs = 5000;
+
+// Battery bytes 136 to 139 show 5.88, 5.92, 5.97 and 6.01 V: the first three
+// below red_low. With persistence 2 frames 2 and 3 are red, frame 1 not yet.
+constexpr char kLimits[] = "[Batt Voltage]\nred_low = 6.0\npersistence = 2\n";
+
+QByteArray TelemetryFrame(int battery_byte) {
+  std::array<int, kPayloadByteCount> bytes{};
+  bytes[kChannels[kBattVoltage].payload_byte - 1] = battery_byte;
+  const std::string frame = KissLogBuilder().Telemetry(bytes).bytes();
+  return QByteArray(frame.data(), static_cast<qsizetype>(frame.size()));
+}
+
+class Form1LimitsTest : public ::testing::Test {
+ protected:
+  void Start(const std::string& limits_text) {
+    std::ofstream(folder_ / "limits.ini") << limits_text;
+    form_ = std::make_unique<Form1>(
+        CommandSeams{
+            .choose_log_files = [this]() { return chosen_; },
+            .show_message = [](const MessageRequest&) {},
+            .process_pending_events = [] {},
+            .start_detached = {},
+            .choose_tnc =
+                [this]() {
+                  return ListenRequest{
+                      .tcp_address = tnc_.Address(),
+                      .record_folder = QString::fromStdString(folder_.path().string())};
+                },
+            .now = [this]() { return now_; },
+            .limits_path = [this]() { return (folder_ / "limits.ini").string(); },
+            .ask_stale_minutes = [](int) { return std::optional<int>(1); },
+        },
+        QString::fromStdString(folder_.path().string()));
+    form_->show();
+  }
+  void TearDown() override {
+    // The stale setting outlives the window, as it does for the user.
+    QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder")).clear();
+  }
+  void OpenPass() {
+    KissLogBuilder().Pass(4, 136).WriteTo(folder_ / "pass.kss");
+    chosen_ = QStringList{QString::fromStdString((folder_ / "pass.kss").string())};
+    Find<QAction>("MenuFileOpen")->trigger();
+    QCoreApplication::processEvents();  // the chart's queued replot
+  }
+
+  template <class T>
+  T* Find(const QString& name) {
+    T* widget = form_->findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+  }
+  QLineEdit* Value(int channel) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
+  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  TrendChart* Chart() { return Find<TrendChart>("MSChart1"); }
+  void ShowFrame(int frame_number) { Find<QScrollBar>("HScroll1")->setValue(frame_number); }
+  void Click(int channel) {
+    QTest::mouseClick(Find<QRadioButton>(QStringLiteral("Option1_%1").arg(channel)),
+                      Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  // The colour just inside a box's left edge, where the selection's frame lies.
+  QColor InsideEdge(QLineEdit* box) {
+    return box->grab().toImage().pixelColor(2, box->height() / 2);
+  }
+
+  TempFolder folder_;
+  FakeKissServer tnc_;
+  std::optional<QStringList> chosen_;
+  std::chrono::system_clock::time_point now_ = [] {
+    using namespace std::chrono;
+    return sys_days{year{2026} / 12 / 13} + hours{6} + minutes{12} + seconds{4};
+  }();
+  std::unique_ptr<Form1> form_;
+};
+
+TEST_F(Form1LimitsTest, ARedValueColoursItsBoxAndNamesTheLimitWithTheHighlightStillSeen) {
+  Start(kLimits);
+  OpenPass();
+  QLineEdit* battery = Value(kBattVoltage);
+  const QColor red = ToQColor(kRedLimitBackground);
+  struct Case {
+    int frame;
+    QColor background;
+    QString tooltip;
+  };
+  const Case cases[] = {
+      {1, kSelectedValueBackground, ""},  // below red_low, but not for 2 frames yet
+      {2, red, "below red_low 6.00"},
+      {3, red, "below red_low 6.00"},
+      {4, kSelectedValueBackground, ""},
+  };
+  for (const Case& row : cases) {
+    ShowFrame(row.frame);
+    EXPECT_EQ(battery->palette().color(QPalette::Base), row.background) << "frame " << row.frame;
+    EXPECT_EQ(battery->toolTip(), row.tooltip) << "frame " << row.frame;
+  }
+
+  ShowFrame(2);
+  EXPECT_EQ(battery->palette().color(QPalette::Text), ToQColor(kLimitText));
+  // Selected, the red box is framed in the selection's colour; not once another is.
+  EXPECT_EQ(InsideEdge(battery), kSelectedValueBackground);
+  Click(5);
+  EXPECT_EQ(InsideEdge(battery), red);
+  EXPECT_EQ(battery->palette().color(QPalette::Base), red);
+  EXPECT_EQ(Value(5)->palette().color(QPalette::Base), kSelectedValueBackground);
+}
+
+TEST_F(Form1LimitsTest, ChartDrawsTheLimitAndTheRowsOutOfLimitsInTheirColour) {
+  Start(kLimits);
+  OpenPass();
+  const auto limit_lines = [this] {
+    std::vector<std::pair<double, QColor>> lines;
+    for (auto* line : Chart()->findChildren<QCPItemStraightLine*>("LimitLine")) {
+      lines.emplace_back(line->point1->coords().y(), line->pen().color());
+    }
+    return lines;
+  };
+  const auto keys = [](QCPAbstractPlottable1D<QCPBarsData>* marks) {
+    std::vector<double> got;
+    for (int i = 0; i < marks->dataCount(); ++i) got.push_back(marks->dataMainKey(i));
+    return got;
+  };
+  EXPECT_EQ(limit_lines(),
+            (std::vector<std::pair<double, QColor>>{{6.0, ToQColor(kRedLimitLine)}}));
+  auto* red_bars = Chart()->findChild<QCPBars*>("redLimitBars");
+  ASSERT_NE(red_bars, nullptr);
+  EXPECT_EQ(keys(red_bars), (std::vector<double>{2, 3}));
+  EXPECT_EQ(red_bars->brush().color(), ToQColor(kRedLimitBackground));
+
+  QTest::mouseClick(Find<QCheckBox>("Check1"), Qt::LeftButton);  // a line
+  auto* red_points = Chart()->findChild<QCPGraph*>("redLimitPoints");
+  ASSERT_NE(red_points, nullptr);
+  EXPECT_EQ(red_points->dataCount(), 2);
+  EXPECT_EQ(red_points->dataMainKey(0), 2);
+  EXPECT_EQ(red_bars->dataCount(), 0);
+
+  Click(5);  // no limits
+  EXPECT_TRUE(limit_lines().empty());
+  EXPECT_EQ(red_points->dataCount(), 0);
+}
+
+TEST_F(Form1LimitsTest, ARefusedLimitsFileLeavesTheWindowWithoutLimitsAndSaysSo) {
+  Start("[Batt Voltage]\nred_low = 6.0\nred_high = 5\n");
+  const std::string want = (folder_ / "limits.ini").string() +
+                           " line 3: red_low 6.0 is above red_high 5; running without limits";
+  EXPECT_EQ(Status().toStdString(), want);
+  EXPECT_FALSE(form_->Limits().Any());
+  OpenPass();
+  EXPECT_TRUE(Status().startsWith(QString::fromStdString(want) + " | ")) << "not hidden by a load";
+  ShowFrame(2);
+  EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Base), kSelectedValueBackground);
+  Find<QAction>("MnuLimits")->trigger();
+  EXPECT_TRUE(Find<QLabel>("LimitsHeading")->text().contains("The window runs without limits"));
+  EXPECT_EQ(Find<QTreeWidget>("LimitsList")->topLevelItemCount(), 0);
+  EXPECT_FALSE(Status().contains("running without limits")) << "told in the list from now on";
+}
+
+TEST_F(Form1LimitsTest, LimitsListNamesTheShownFramesChannelsAndTheirFramesInTheLoad) {
+  Start(kLimits);
+  OpenPass();
+  ShowFrame(2);
+  Find<QAction>("MnuLimits")->trigger();
+  auto* list = Find<QTreeWidget>("LimitsList");
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  const QTreeWidgetItem* row = list->topLevelItem(0);
+  EXPECT_EQ(row->text(0), "Batt Voltage");
+  EXPECT_EQ(row->text(1), "red: below red_low 6.00");
+  EXPECT_EQ(row->text(2), "2 of 4 (red)");
+  EXPECT_TRUE(Find<QLabel>("LimitsHeading")->text().contains("Frame 2 of 4."));
+
+  ShowFrame(4);  // the list follows the frame shown
+  EXPECT_EQ(list->topLevelItem(0)->text(1), "within limits");
+}
+
+TEST_F(Form1LimitsTest, LiveCrossingIsHeldInTheStatusAndMarkedInTheTitleUntilSeen) {
+  Start("[Batt Voltage]\nred_low = 6.0\n");
+  Find<QAction>("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  const auto wait_for_counter = [this](const QString& text) {
+    return QTest::qWaitFor([&] { return Find<QLineEdit>("Text2")->text() == text; }, kWaitMs);
+  };
+  tnc_.Send(TelemetryFrame(160));
+  ASSERT_TRUE(wait_for_counter("#1 / 1"));
+  EXPECT_FALSE(form_->windowTitle().startsWith(QStringLiteral("\u26A0")));
+
+  tnc_.Send(TelemetryFrame(137));
+  ASSERT_TRUE(wait_for_counter("#2 / 2"));
+  const QString crossing = "Batt Voltage red: 5.92 V below 6.00 at 06:12:04 UTC";
+  EXPECT_TRUE(Status().startsWith(crossing + " | ")) << Status().toStdString();
+  EXPECT_TRUE(form_->windowTitle().startsWith(QStringLiteral("\u26A0 ZARVO")));
+
+  // The next packet's news comes after it; it stays until the user has seen it.
+  tnc_.Send(TelemetryFrame(137));
+  ASSERT_TRUE(wait_for_counter("#3 / 3"));
+  EXPECT_TRUE(Status().startsWith(crossing)) << Status().toStdString();
+  EXPECT_TRUE(Status().contains("3 packets, the last at 2026-12-13 06:12:04 UTC, 0 s ago"))
+      << Status().toStdString();
+
+  Click(kBattVoltage);
+  EXPECT_FALSE(Status().contains(crossing)) << Status().toStdString();
+  EXPECT_FALSE(form_->windowTitle().startsWith(QStringLiteral("\u26A0")));
+  Find<QAction>("MenuFileStopListening")->trigger();
+}
+
+TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextPacket) {
+  Start(kLimits);
+  Find<QAction>("MenuFileStaleAfter")->trigger();  // the seam answers 1 minute
+  Find<QAction>("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  tnc_.Send(TelemetryFrame(160));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Value(kBattVoltage)->text().isEmpty(); }, kWaitMs));
+  const QColor text = Value(kBattVoltage)->palette().color(QPalette::Text);
+  EXPECT_NE(text, kGreyText);
+
+  now_ += std::chrono::seconds(61);
+  // The status line counts the silence each second.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().contains("the values are stale"); }, kWaitMs))
+      << Status().toStdString();
+  EXPECT_TRUE(Status().contains("1 min ago")) << Status().toStdString();
+  EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), kGreyText);
+
+  tnc_.Send(TelemetryFrame(161));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().contains("stale"); }, kWaitMs))
+      << Status().toStdString();
+  EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), text);
+  Find<QAction>("MenuFileStopListening")->trigger();
+}
+
+}  // namespace
+}  // namespace zarvo
