@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   direwolf sox
