@@ -116,6 +116,8 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
   // SQLite falls back to reading a file the system will not let it write.
   if (for_writing && sqlite3_db_readonly(db, "main") == 1) return refused("it is read-only");
   if (auto refusal = PrepareArchive(db, path, for_writing)) return {nullptr, std::move(refusal)};
+  // Scans over time read pages straight from the mapped file, not through read().
+  Exec(db, "PRAGMA mmap_size=4294967296");
 
   // WAL makes a commit safe once the log is written, so NORMAL loses no
   // frame to a crashed program, only to a lost power supply. A large cache

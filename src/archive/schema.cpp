@@ -129,8 +129,12 @@ std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bo
   if (!for_writing || read.state.version == kArchiveVersion) return std::nullopt;
 
   // Another program may be creating or upgrading it too: look again once
-  // the write lock is ours.
-  if (!Exec(db, "PRAGMA journal_mode=WAL") || !Exec(db, "BEGIN IMMEDIATE")) return sqlite_error();
+  // the write lock is ours. Large pages make the scans over time quicker and
+  // the file smaller; the size only takes on a file that holds nothing yet.
+  if (!Exec(db, "PRAGMA page_size=16384") || !Exec(db, "PRAGMA journal_mode=WAL") ||
+      !Exec(db, "BEGIN IMMEDIATE")) {
+    return sqlite_error();
+  }
   read = ReadState(db);
   std::string objection =
       read.result == SQLITE_OK ? Objection(read.state, for_writing) : sqlite3_errmsg(db);
