@@ -239,6 +239,29 @@ std::optional<FileError> Archive::ForEachReception(
   return std::nullopt;
 }
 
+std::optional<FileError> Archive::ForEachSegment(
+    const TimeRange& range, const std::function<void(const Segment&)>& on_segment) const {
+  SqliteStatement segments(
+      connection_->db.get(),
+      "SELECT start_utc, end_utc, pass_start, frames, figures FROM segment "
+      "WHERE start_utc < ?2 AND end_utc >= ?1 AND start_utc >= "
+      "coalesce((SELECT max(start_utc) FROM segment WHERE start_utc <= ?1), ?1) "
+      "ORDER BY start_utc");
+  if (!segments.Prepared()) return Failed("read");
+  segments.Bind(1, From(range)).Bind(2, To(range));
+  int step;
+  while ((step = segments.Step()) == SQLITE_ROW) {
+    const auto blob = segments.Blob(4);
+    const auto figures =
+        DecodeFigures(std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+    if (!figures) return FileError{path_, "read", "a segment's figures are damaged"};
+    on_segment({*TimeAt(segments, 0), *TimeAt(segments, 1), *TimeAt(segments, 2), segments.Int(3),
+                *figures});
+  }
+  if (step != SQLITE_DONE) return Failed("read");
+  return std::nullopt;
+}
+
 ArchiveResult<ArchiveCounts> Archive::Counts() const {
   SqliteStatement counts(connection_->db.get(),
                          "SELECT (SELECT count(*) FROM frame), (SELECT count(*) FROM reception), "
@@ -295,7 +318,8 @@ void ArchiveBatch::Add(const ReceivedFrame& frame) {
 
 std::optional<FileError> ArchiveBatch::Commit() {
   if (error_) return error_;
-  if (!Exec(archive_.connection_->db.get(), "COMMIT")) {
+  if (!archive_.connection_->store->FinishWrite() ||
+      !Exec(archive_.connection_->db.get(), "COMMIT")) {
     Fail();
     return error_;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/received_frame.h"
+#include "archive/segment.h"
 #include "decoder/file_error.h"
 #include "decoder/payload.h"
 #include "decoder/utc_time.h"
@@ -120,6 +121,11 @@ class Archive {
       const TimeRange& range, const std::function<void(const ArchivedFrame&)>& on_frame) const;
 
   ArchiveResult<std::vector<Pass>> Passes(const TimeRange& range) const;
+
+  // The segments (a pass's frames within one UTC day, summed up) that hold
+  // frames in `range`, whole, in time order.
+  std::optional<FileError> ForEachSegment(
+      const TimeRange& range, const std::function<void(const Segment&)>& on_segment) const;
 
   // Receptions with an id above `after_id`, in id order.
   std::optional<FileError> ForEachReception(

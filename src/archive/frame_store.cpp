@@ -30,7 +30,8 @@ FrameStore::FrameStore(sqlite3* db)
       insert_reception_(db,
                         "INSERT INTO reception(frame_id, source_id, stamp, stamp_utc, archived_at, "
                         "live, wrapping_id, frame_text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-      set_frame_time_(db, "UPDATE frame SET utc = ?2, stamped = 1 WHERE id = ?1") {}
+      set_frame_time_(db, "UPDATE frame SET utc = ?2, stamped = 1 WHERE id = ?1"),
+      segments_(db) {}
 
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
@@ -38,13 +39,14 @@ bool FrameStore::Prepared() const {
         &find_frame_, &find_reception_, &insert_reception_, &set_frame_time_}) {
     if (!statement->Prepared()) return false;
   }
-  return true;
+  return segments_.Prepared();
 }
 
 void FrameStore::ForgetUncommitted() {
   source_name_.clear();
   source_id_ = 0;
   wrappings_.clear();
+  segments_.Forget();
 }
 
 std::int64_t FrameStore::SourceId(std::string_view name) {
@@ -92,7 +94,10 @@ FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::optiona
     insert_frame_.Bind(1, obc).BindBlob(2, raw_bytes).Bind(4, stamped ? 1 : 0);
     if (utc) insert_frame_.Bind(3, Seconds(*utc));
     if (insert_frame_.Step() != SQLITE_DONE) return {};
-    if (sqlite3_changes(db_) == 1) return {.id = sqlite3_last_insert_rowid(db_), .is_new = true};
+    if (sqlite3_changes(db_) == 1) {
+      if (utc) segments_.Touch(Seconds(*utc));
+      return {.id = sqlite3_last_insert_rowid(db_), .is_new = true};
+    }
   }
   const StatementUse use(find_frame_);
   if (find_frame_.Bind(1, obc).BindBlob(2, raw_bytes).Step() != SQLITE_ROW) return {};
@@ -131,6 +136,8 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
     if (set_frame_time_.Bind(1, row.id).Bind(2, Seconds(*stamp_utc)).Step() != SQLITE_DONE) {
       return Added::kFailed;
     }
+    if (row.known_time) segments_.Touch(row.utc);
+    segments_.Touch(Seconds(*stamp_utc));
   }
 
   const StatementUse use(insert_reception_);

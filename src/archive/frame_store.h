@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/received_frame.h"
+#include "archive/segment_store.h"
 #include "archive/sqlite_statement.h"
 
 namespace zarvo {
@@ -26,6 +27,10 @@ class FrameStore {
 
   // kFailed leaves the reason in sqlite3_errmsg.
   Added Add(const ReceivedFrame& frame, std::int64_t archived_at);
+
+  // Brings what the archive keeps beside the frames up to date; before the
+  // commit. False on a failure.
+  bool FinishWrite() { return segments_.Rebuild(); }
 
   // After a rollback: ids handed out since the last commit are gone.
   void ForgetUncommitted();
@@ -60,6 +65,7 @@ class FrameStore {
   SqliteStatement find_reception_;
   SqliteStatement insert_reception_;
   SqliteStatement set_frame_time_;
+  SegmentStore segments_;
 
   std::string source_name_;  // the source met last, most likely the next one too
   std::int64_t source_id_ = 0;
