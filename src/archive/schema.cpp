@@ -32,7 +32,7 @@ CREATE TABLE frame(
   UNIQUE(obc, payload)
 );
 -- Time order, with the payload, so that a scan over time reads no other page.
-CREATE INDEX frame_time ON frame(utc, payload);
+CREATE INDEX frame_time ON frame(utc);
 -- Each time a frame was heard or read: the same frame, source and stamp
 -- text make the same reception. Ids stay as they are, for what refers to
 -- them.
@@ -48,6 +48,16 @@ CREATE TABLE reception(
   frame_text BLOB          -- the whole frame, where the wrapping cannot rebuild it
 );
 CREATE INDEX reception_frame ON reception(frame_id);
+-- The frames of one pass within one UTC day, summed up channel by channel,
+-- so that statistics over many passes read a row per pass, not per frame.
+-- Made anew from the frames for the times each write touches.
+CREATE TABLE segment(
+  start_utc INTEGER PRIMARY KEY,  -- its first frame's time
+  end_utc INTEGER NOT NULL,       -- its last frame's
+  pass_start INTEGER NOT NULL,    -- the first frame's time of its pass
+  frames INTEGER NOT NULL,
+  figures BLOB NOT NULL           -- per channel: least, greatest and sum of the values shown
+);
 PRAGMA application_id=1515345487;
 PRAGMA user_version=1;
 )sql";
