@@ -101,6 +101,11 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
     return refused("there is no archive there yet");
   }
 
+  // SQLite counts its memory under a lock that every allocation takes; the
+  // archive reads no such counts. Has no effect once SQLite has started.
+  static const int kNoMemoryCounts = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)kNoMemoryCounts;
+
   auto connection = std::make_unique<Connection>();
   sqlite3* db = nullptr;
   const int flags =
@@ -117,7 +122,7 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
   if (for_writing && sqlite3_db_readonly(db, "main") == 1) return refused("it is read-only");
   if (auto refusal = PrepareArchive(db, path, for_writing)) return {nullptr, std::move(refusal)};
   // Scans over time read pages straight from the mapped file, not through read().
-  Exec(db, "PRAGMA mmap_size=4294967296");
+  Exec(db, "PRAGMA mmap_size=1073741824");
 
   // WAL makes a commit safe once the log is written, so NORMAL loses no
   // frame to a crashed program, only to a lost power supply. A large cache
