@@ -141,6 +141,26 @@ void BM_ArchiveStats(benchmark::State& state, const std::string& path) {
   state.counters["passes"] = static_cast<double>(passes);
 }
 
+// The History window's query: every frame of the archive in time order.
+void BM_ArchiveFrames(benchmark::State& state, const std::string& path) {
+  auto opening = zarvo::Archive::Open(path, zarvo::ArchiveAccess::kRead);
+  if (opening.error) {
+    state.SkipWithError(opening.error->Message().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    long long frames = 0;
+    const auto error = opening.archive->ForEachFrame(
+        {}, [&frames](const zarvo::ArchivedFrame& frame) { frames += frame.raw_bytes[9]; });
+    if (error) {
+      state.SkipWithError(error->Message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(frames);
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +186,9 @@ int main(int argc, char** argv) {
       ->UseRealTime()
       ->Iterations(2);
   benchmark::RegisterBenchmark("BM_ArchiveStats", BM_ArchiveStats, stats_path)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("BM_ArchiveFrames", BM_ArchiveFrames, stats_path)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RunSpecifiedBenchmarks();
