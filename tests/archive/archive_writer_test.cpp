@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "archive_test_support.h"
 #include "support/kiss_log_builder.h"
 
@@ -75,6 +77,26 @@ TEST(ArchiveWriter, SharesTheArchiveWithAnotherWriter) {
   EXPECT_EQ(counts.frames, 60);
   EXPECT_EQ(counts.receptions, 120);
   EXPECT_EQ(counts.sources, 2);
+}
+
+TEST(ArchiveWriter, WaitsWhileAnotherProgramWrites) {
+  const TempFolder folder;
+  const auto one = OpenForWriting(folder / "archive.sqlite");
+  const auto other = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto holding = std::make_unique<ArchiveBatch>(*one);  // holds the write lock
+  holding->Add({FrameText(PayloadDigits(ClockedBytes(8, 47, 0))), "", "a.kss", false});
+  std::thread release([&holding] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(holding->Commit(), std::nullopt);
+  });
+  ArchiveWriter writer(*other, "tnc", true);
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 5))), "2017-05-07 08:47:06");
+  const auto committed = writer.Commit();
+  release.join();
+  EXPECT_EQ(committed.error, std::nullopt);
+  EXPECT_EQ(other->Counts().value.frames, 2);
 }
 
 }  // namespace
