@@ -17,7 +17,8 @@ namespace zarvo {
 
 // The station archive: every ZARVO telemetry frame this station has read
 // from a log or heard live, once per distinct payload, with each reception
-// of it. One SQLite file, which several programs may use at once.
+// of it. One SQLite file, which several programs may use at once; one
+// Archive object is for one thread at a time.
 //
 //   ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
 //   if (opening.error) { tell opening.error->Message(); }
@@ -46,7 +47,8 @@ struct ArchivedFrame {
   RawBytes raw_bytes{};
 };
 
-// Frames close together in time: a gap of more than kPassGap starts the next.
+// Frames close together in time: a gap of more than 20 minutes (kPassGap)
+// starts the next.
 struct Pass {
   int number = 0;  // from 1, within the query
   UtcSeconds start;
@@ -89,8 +91,6 @@ struct ArchiveResult {
   Value value{};
   std::optional<FileError> error;
 };
-
-class FrameStore;
 
 class Archive;
 

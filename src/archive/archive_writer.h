@@ -13,6 +13,8 @@ namespace zarvo {
 // Add keeps a frame in memory, Commit writes all kept so far in one
 // transaction. The caller commits every so many frames or every second,
 // whichever comes first. A failed commit keeps the frames for the next one.
+// For a followed log, the source is LogSourceName(path) (archive_import.h),
+// so that importing the log later adds no reception twice.
 //
 //   ArchiveWriter writer(archive, "tnc 127.0.0.1:8001", /*live=*/true);
 //   loader.Feed(bytes, [&](const TelemetryOutcome& frame) { writer.Add(frame); });
