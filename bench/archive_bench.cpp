@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -27,15 +30,38 @@ constexpr int kFrames = 1'000'000;
 constexpr int kSharedFrames = kFrames / 4;
 constexpr int kBatteryVoltage = 3;
 
+// The folder of the logs and archives, some 500 MB, removed at exit and also
+// after Ctrl-C or a kill. A signal handler may only unlink and rmdir, so the
+// names it removes are fixed and its paths are plain arrays.
+constexpr const char* kFileNames[] = {"own.kss",           "shared.kss",        "import.sqlite",
+                                      "import.sqlite-wal", "import.sqlite-shm", "stats.sqlite",
+                                      "stats.sqlite-wal",  "stats.sqlite-shm"};
+char folder_path[4096];
+
+extern "C" void CleanUpAndDie(int signal_number) {
+  char path[sizeof folder_path + 64];
+  for (const char* name : kFileNames) {
+    std::snprintf(path, sizeof path, "%s/%s", folder_path, name);
+    ::unlink(path);
+  }
+  ::rmdir(folder_path);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
 class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "zarvo-archive-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
+    if (pattern.size() >= sizeof folder_path || ::mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::exit(1);
     }
     path_ = pattern;
+    std::memcpy(folder_path, pattern.c_str(), pattern.size() + 1);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal_number, CleanUpAndDie);
+    }
   }
   ~TempFolder() { fs::remove_all(path_); }
   TempFolder(const TempFolder&) = delete;
