@@ -1,5 +1,7 @@
 #include "archive/frame_store.h"
 
+#include <algorithm>
+
 #include "decoder/kiss_reader.h"
 
 namespace zarvo {
@@ -20,10 +22,8 @@ FrameStore::FrameStore(sqlite3* db)
       insert_wrapping_(
           db, "INSERT INTO wrapping(head, tail) VALUES(?1, ?2) ON CONFLICT(head, tail) DO NOTHING"),
       find_wrapping_(db, "SELECT id FROM wrapping WHERE head = ?1 AND tail = ?2"),
-      insert_frame_(db,
-                    "INSERT INTO frame(obc, payload, utc, stamped) VALUES(?1, ?2, ?3, ?4) "
-                    "ON CONFLICT(obc, payload) DO NOTHING"),
-      find_frame_(db, "SELECT id, utc, stamped FROM frame WHERE obc = ?1 AND payload = ?2"),
+      insert_frame_(db, "INSERT INTO frame(key, payload, utc, stamped) VALUES(?1, ?2, ?3, ?4)"),
+      find_frame_(db, "SELECT id, utc, stamped, payload FROM frame WHERE key = ?1"),
       find_reception_(db,
                       "SELECT 1 FROM reception WHERE frame_id = ?1 AND source_id = ?2 AND "
                       "stamp = ?3 LIMIT 1"),
@@ -88,23 +88,28 @@ std::int64_t FrameStore::WrappingId(std::string_view head, std::string_view tail
 
 FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::optional<UtcSeconds> utc,
                                          bool stamped) {
-  const std::int64_t obc = ObcKey(raw_bytes);
+  const std::int64_t key = FrameKey(raw_bytes);
   {
-    const StatementUse use(insert_frame_);
-    insert_frame_.Bind(1, obc).BindBlob(2, raw_bytes).Bind(4, stamped ? 1 : 0);
-    if (utc) insert_frame_.Bind(3, Seconds(*utc));
-    if (insert_frame_.Step() != SQLITE_DONE) return {};
-    if (sqlite3_changes(db_) == 1) {
-      if (utc) segments_.Touch(Seconds(*utc));
-      return {.id = sqlite3_last_insert_rowid(db_), .is_new = true};
+    const StatementUse use(find_frame_);
+    find_frame_.Bind(1, key);
+    int step;
+    while ((step = find_frame_.Step()) == SQLITE_ROW) {
+      const auto payload = find_frame_.Blob(3);
+      if (!std::ranges::equal(payload, raw_bytes)) continue;
+      return {.id = find_frame_.Int(0),
+              .known_time = !find_frame_.IsNull(1),
+              .utc = find_frame_.Int(1),
+              .stamped = find_frame_.Int(2) != 0};
     }
+    if (step != SQLITE_DONE) return {};
   }
-  const StatementUse use(find_frame_);
-  if (find_frame_.Bind(1, obc).BindBlob(2, raw_bytes).Step() != SQLITE_ROW) return {};
-  return {.id = find_frame_.Int(0),
-          .known_time = !find_frame_.IsNull(1),
-          .utc = find_frame_.Int(1),
-          .stamped = find_frame_.Int(2) != 0};
+  // The write lock is ours: no other program adds the frame meanwhile.
+  const StatementUse use(insert_frame_);
+  insert_frame_.Bind(1, key).BindBlob(2, raw_bytes).Bind(4, stamped ? 1 : 0);
+  if (utc) insert_frame_.Bind(3, Seconds(*utc));
+  if (insert_frame_.Step() != SQLITE_DONE) return {};
+  if (utc) segments_.Touch(Seconds(*utc));
+  return {.id = sqlite3_last_insert_rowid(db_), .is_new = true};
 }
 
 FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archived_at) {

@@ -23,14 +23,17 @@ bool IsArchivable(std::string_view payload_text) {
   return payload_text.size() >= kPayloadDigits && IsHexPayload(payload_text);
 }
 
-std::int64_t ObcKey(const RawBytes& raw_bytes) {
+std::int64_t FrameKey(const RawBytes& raw_bytes) {
   const ObcClock clock = ClockOf(raw_bytes);
-  std::int64_t key = 0;
+  std::uint64_t key = 0;
   for (const int part :
        {clock.year, clock.month, clock.day, clock.hour, clock.minute, clock.second}) {
-    key = key << 8 | part;
+    key = key << 8 | static_cast<std::uint64_t>(part);
   }
-  return key;
+  // FNV-1a, folded to 16 bits.
+  std::uint32_t hash = 2166136261u;
+  for (const std::uint8_t byte : raw_bytes) hash = (hash ^ byte) * 16777619u;
+  return static_cast<std::int64_t>(key << 16 | ((hash >> 16) ^ (hash & 0xFFFF)));
 }
 
 std::optional<UtcSeconds> ObcUtc(const RawBytes& raw_bytes) {

@@ -22,11 +22,13 @@ struct ReceivedFrame {
 // digits. Frames of other satellites are long enough for telemetry too.
 bool IsArchivable(std::string_view payload_text);
 
-// The on-board clock as one number that grows with it: the bytes of year,
-// month, day, hour, minute and second, in that order, most significant
-// first. Frames in the order they were sent mostly have growing keys, which
-// keeps the archive's index of frames quick to extend.
-std::int64_t ObcKey(const RawBytes& raw_bytes);
+// A frame's key in the archive: the on-board clock's bytes of year, month,
+// day, hour, minute and second, most significant first, then 16 bits of a
+// hash of all 40 bytes. Frames in the order they were sent mostly have
+// growing keys, which keeps the index quick to extend; frames of one second
+// rarely share a key, and where they do, their payloads tell them apart.
+// Kept in archives: never to change.
+std::int64_t FrameKey(const RawBytes& raw_bytes);
 
 // The on-board clock read as UTC (year 2000 + the year byte), or nullopt
 // when its bytes give no real date and time, as after a reset.

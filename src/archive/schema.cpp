@@ -20,18 +20,17 @@ CREATE TABLE wrapping(
   tail BLOB NOT NULL,
   UNIQUE(head, tail)
 );
--- One row per distinct payload. The on-board clock leads the key, so that
--- frames, which mostly come in the order they were sent, extend the index at
--- its end instead of all over it.
+-- One row per distinct payload, found by its key: the on-board clock leads
+-- it, so that frames, which mostly come in the order they were sent, extend
+-- the index at its end instead of all over it.
 CREATE TABLE frame(
   id INTEGER PRIMARY KEY,
-  obc INTEGER NOT NULL,    -- the on-board clock's bytes, year first
+  key INTEGER NOT NULL,    -- the on-board clock's bytes, year first, and 16 bits of a hash
   payload BLOB NOT NULL,   -- the 40 payload bytes
   utc INTEGER,             -- the frame's time; NULL when none is known
-  stamped INTEGER NOT NULL,  -- 1: utc is the earliest reception's, 0: the on-board clock's
-  UNIQUE(obc, payload)
+  stamped INTEGER NOT NULL   -- 1: utc is the earliest reception's, 0: the on-board clock's
 );
--- Time order, with the payload, so that a scan over time reads no other page.
+CREATE INDEX frame_key ON frame(key);
 CREATE INDEX frame_time ON frame(utc);
 -- Each time a frame was heard or read: the same frame, source and stamp
 -- text make the same reception. Ids stay as they are, for what refers to

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "archive/archive.h"
@@ -108,6 +109,35 @@ TEST(Deduplication, KeepsEachFrameOnceAndEachReceptionOnce) {
     EXPECT_EQ(counts.value.frames, row.want_frames) << row.name;
     EXPECT_EQ(counts.value.receptions, row.want_receptions) << row.name;
   }
+}
+
+TEST(Deduplication, TellsApartFramesOfOneKey) {
+  // Frames of one second whose hashes agree too: found by trying.
+  std::map<std::int64_t, std::array<int, kPayloadByteCount>> by_key;
+  std::array<int, kPayloadByteCount> first{};
+  std::array<int, kPayloadByteCount> second{};
+  for (int tag = 0; second[0] == 0; ++tag) {
+    auto bytes = ClockedBytes(8, 47, 0, 1 + tag % 255);
+    bytes[9] = tag / 255;
+    RawBytes raw_bytes{};
+    std::copy(bytes.begin(), bytes.end(), raw_bytes.begin());
+    const auto [found, added] = by_key.try_emplace(FrameKey(raw_bytes), bytes);
+    if (!added) {
+      first = found->second;
+      second = bytes;
+    }
+  }
+  const TempFolder folder;
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(archive, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    ArchiveBatch batch(*archive);
+    batch.Add({FrameText(PayloadDigits(first)), "2017-05-07 08:47:01", "a.kss", false});
+    batch.Add({FrameText(PayloadDigits(second)), "2017-05-07 08:47:01", "a.kss", false});
+    EXPECT_EQ(batch.Counts().new_frames, round == 0 ? 2 : 0);
+    EXPECT_EQ(batch.Commit(), std::nullopt);
+  }
+  EXPECT_EQ(archive->Counts().value.frames, 2);
 }
 
 TEST(Deduplication, CountsFramesOfNoHexPayloadAsNotArchived) {
