@@ -33,6 +33,11 @@ struct LogImport {
 // archive holds already are not added again, so a log imported twice, or a
 // followed log read anew, adds only what is new. The reception's source is
 // the log's absolute path.
+//
+// A load that reads the log anyway (the window's) can archive it on the way
+// instead: an ArchiveBatch per file, fed from the load's observer with
+// LogSourceName(path) as the source, committed after the file. A batch that
+// fails only stops archiving; the load goes on.
 LogImport ImportLog(Archive& archive, const std::string& log_path,
                     const ImportControl& control = {});
 
