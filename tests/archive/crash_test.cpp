@@ -91,5 +91,24 @@ TEST(ArchiveCrash, KilledInTheMiddleOfAnImportKeepsEachFileWholeOrNotAtAll) {
   EXPECT_EQ(IntegrityCheck(archive_path), "ok");
 }
 
+TEST(ArchiveCancel, ACancelledImportKeepsNothingOfItsLogAndAllOfTheOnesBefore) {
+  const TempFolder folder;
+  const int small_frames = WriteLog(folder / "small.kss", 500, 1);
+  WriteLog(folder / "large.kss", 20'000, 2);
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(ImportLog(*archive, folder / "small.kss").Kept());
+
+  ImportControl control;
+  long long told = 0;
+  control.progress = [&told](long long frames_read) { told = frames_read; };
+  control.cancelled = [&told] { return told >= 8192; };
+  const LogImport cancelled = ImportLog(*archive, folder / "large.kss", control);
+  EXPECT_TRUE(cancelled.cancelled);
+  EXPECT_FALSE(cancelled.Kept());
+  EXPECT_EQ(told, 8192);
+  EXPECT_EQ(archive->Counts().value.frames, small_frames);
+}
+
 }  // namespace
 }  // namespace zarvo
