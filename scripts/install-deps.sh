@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-serialport-dev libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libinih-dev
+  libsqlite3-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   direwolf sox

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "cli/archive_command.h"
 #include "cli/decode_options.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
@@ -152,6 +153,10 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
 
 int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                      std::string_view decimal_separator, const LiveRunner& run_live) {
+  // A subcommand only as the first word: a log named so is read as ./archive.
+  if (!args.empty() && args.front() == "archive") {
+    return RunArchiveCommand(args.subspan(1), out, err);
+  }
   const auto parsed = ParseDecodeArguments(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return Usage(err, error->message);
   const DecodeOptions& options = std::get<DecodeOptions>(parsed);

@@ -15,6 +15,8 @@ constexpr std::string_view kUsage =
                     [--limits FILE]
   or:  zarvo-decode --follow FILE [--format F] [--limits FILE]
   or:  zarvo-decode --check [--limits FILE] [--format tsv|json] FILE...
+  or:  zarvo-decode archive import|passes|export|stats ...
+       (see 'zarvo-decode archive --help')
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
@@ -69,6 +71,12 @@ Live reception:
                print the telemetry frames of a log, then those that another
                program appends to it; a log that shrinks or is replaced is
                read again from its start
+  --archive-frames
+               keep every telemetry frame received in the station archive as
+               it arrives (see 'zarvo-decode archive --help')
+  --archive FILE
+               the archive of --archive-frames (default
+               ~/.local/share/zarvo/archive.sqlite)
   A line is printed per telemetry frame as it arrives, numbered on without the
   limit of 1000. The connection is retried until the TNC is there and again
   when it goes away (a TNC that vanishes without closing the connection is
@@ -110,6 +118,13 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
   }
   if (options.Live() && (options.write_tlm || options.write_csv || options.frame)) {
     return UsageError{"the live modes print the frames; --tlm, --csv and --frame go with files"};
+  }
+  if (options.archive_frames && !options.Live()) {
+    return UsageError{"--archive-frames goes with --listen, --listen-serial or --follow; "
+                      "'zarvo-decode archive import' archives logs"};
+  }
+  if (!options.archive.empty() && !options.archive_frames) {
+    return UsageError{"--archive goes with --archive-frames"};
   }
   if (!options.record.empty() && options.listen.empty() && options.listen_serial.empty()) {
     return UsageError{"--record goes with --listen or --listen-serial"};
@@ -208,6 +223,11 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
     } else if (takes_value("--limits")) {
       if (!value || value->empty()) return missing("a limits file");
       options.limits = *value;
+    } else if (arg == "--archive-frames") {
+      options.archive_frames = true;
+    } else if (takes_value("--archive")) {
+      if (!value || value->empty()) return missing("an archive file");
+      options.archive = *value;
     } else if (takes_value("--follow")) {
       if (!value || value->empty()) return missing("a file");
       options.follow = *value;

@@ -27,6 +27,8 @@ struct DecodeOptions {
   std::string record;         // where live reception records its log
   bool check = false;         // print the values out of limits
   std::string limits;         // the limits file; empty: the default one (--check only)
+  bool archive_frames = false;  // the live modes keep every frame in the archive
+  std::string archive;          // the archive; empty: the default one
 
   // Reads from a TNC or a growing log instead of reading files once.
   bool Live() const { return !listen.empty() || !listen_serial.empty() || !follow.empty(); }

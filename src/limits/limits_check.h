@@ -42,7 +42,7 @@ void AppendCheckLine(CheckFormat format, const CheckLine& line, std::string& out
 
 // What a check of some logs found.
 struct CheckResult {
-  std::vector<LogRead> reads;  // one per log read, in order: for FileNotice and errors
+  std::vector<LogRead> reads;  // one per log read, in order: for LogReadNotice and errors
   long long frames = 0;        // telemetry frames checked
   long long yellow_lines = 0;
   long long red_lines = 0;

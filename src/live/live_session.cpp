@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "decoder/tnc_address.h"
+#include "archive/archive_import.h"
 #include "live/kiss_serial_link.h"
 #include "live/kiss_tcp_link.h"
 
@@ -136,6 +137,7 @@ void LiveSession::FinishLoad() {
   bool kept = false;
   // A frame still open at the end is read as far as it goes.
   const LogRead read = loader_.FinishStream(ObserverTelling(kept));
+  CommitToArchive();
   if (kept) emit Fed(true);
   end_notice_ = LogReadNotice(read);
   if (!end_notice_.empty()) emit Note(FromLocal(end_notice_));
@@ -146,8 +148,29 @@ TelemetryObserver LiveSession::ObserverTelling(bool& kept) {
     kept |= frame.Kept();
     if (!ReceivesFromTnc()) last_arrival_ = clock_();
     if (limit_watch_) WatchLimits(frame);
+    if (archive_writer_) archive_writer_->Add(frame);
     if (observer_) observer_(frame);
   };
+}
+
+void LiveSession::ArchiveInto(Archive* archive) {
+  archive_writer_.reset();
+  if (archive == nullptr) return;
+  // A followed log goes by the name an import of it would give, so that
+  // importing it later adds no reception twice.
+  archive_writer_.emplace(*archive,
+                          ReceivesFromTnc() ? "tnc " + source_.address
+                                            : LogSourceName(source_.address),
+                          ReceivesFromTnc());
+}
+
+void LiveSession::CommitToArchive() {
+  if (!archive_writer_ || archive_writer_->Pending() == 0) return;
+  const ArchiveResult<WriteCounts> result = archive_writer_->Commit();
+  if (result.error.has_value() == archive_failing_) return;
+  archive_failing_ = result.error.has_value();
+  emit Note(archive_failing_ ? FromLocal(result.error->Message() + "; the frames wait for it")
+                             : QStringLiteral("the archive takes frames again"));
 }
 
 void LiveSession::SetLimits(HealthLimits limits, std::string decimal_separator) {
@@ -176,6 +199,7 @@ std::optional<std::chrono::seconds> LiveSession::Silence() const {
 void LiveSession::Feed(std::string_view bytes) {
   bool kept = false;
   loader_.Feed(bytes, ObserverTelling(kept));
+  CommitToArchive();
   emit Fed(kept);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "decoder/log_loader.h"
+#include "archive/archive_writer.h"
 #include "limits/health_limits.h"
 #include "limits/limit_watch.h"
 #include "live/live_reception.h"
@@ -54,6 +55,11 @@ class LiveSession : public QObject {
   // tells each change of a channel's state with LimitChanged, its numbers
   // written with `decimal_separator`.
   void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
+  // Keeps every telemetry frame in `archive` (none: not at all) as it
+  // arrives, one transaction for each piece fed. An archive that fails costs
+  // no frame on the screen: it is told once, and the frames it could not take
+  // are tried again with the next piece.
+  void ArchiveInto(Archive* archive);
 
   // How long since the last packet (a followed log: telemetry frame) came;
   // none before the first.
@@ -91,6 +97,7 @@ class LiveSession : public QObject {
   TelemetryObserver ObserverTelling(bool& kept);
   void WatchLimits(const TelemetryOutcome& frame);
   void SetStateNote(const QString& note);
+  void CommitToArchive();
 
   LiveSource source_;
   LogLoader& loader_;
@@ -107,6 +114,8 @@ class LiveSession : public QObject {
   std::optional<std::chrono::system_clock::time_point> last_arrival_;
   std::optional<LimitWatch> limit_watch_;
   std::string decimal_separator_ = ".";
+  std::optional<ArchiveWriter> archive_writer_;
+  bool archive_failing_ = false;
 };
 
 }  // namespace zarvo

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "archive/archive_path.h"
 #include "cli/decode_command.h"
 #include "limits/limits_file.h"
 
@@ -48,6 +49,17 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
       session_(SourceOf(options), loader_, clock) {
   session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
   session_.SetLimits(std::move(limits));
+  if (options.archive_frames) {
+    // An archive that cannot be used costs no frame: they are printed anyway.
+    ArchiveOpening opening = Archive::Open(
+        options.archive.empty() ? DefaultArchivePath() : options.archive, ArchiveAccess::kWrite);
+    if (opening.error) {
+      err_ << kProgram << ": " << opening.error->Message() << "; no frame is archived" << std::endl;
+    } else {
+      archive_ = std::move(opening.archive);
+      session_.ArchiveInto(archive_.get());
+    }
+  }
   QObject::connect(&session_, &LiveSession::Note, &session_, [this](const QString& note) {
     err_ << kProgram << ": " << QFile::encodeName(note).toStdString() << std::endl;
   });

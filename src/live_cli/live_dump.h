@@ -1,9 +1,11 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "archive/archive.h"
 #include "cli/decode_options.h"
 #include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
@@ -34,6 +36,7 @@ class LiveDump {
   // Frames go through the window's load path; the table keeps the first 1000.
   FrameTable table_;
   LogLoader loader_{table_};
+  std::unique_ptr<Archive> archive_;  // --archive-frames
   LiveSession session_;
 };
 

@@ -267,6 +267,9 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
       {"record while following", {"--follow", a_, "--record=x.kss"}, kExitUsage, "--record"},
       {"listen to no address", {"--listen", "nowhere"}, kExitUsage, "HOST:PORT, not 'nowhere'"},
       {"serial speed no number", {"--listen-serial", "/dev/ttyS0:x"}, kExitUsage, "DEVICE:SPEED"},
+      {"archive frames of files", {a_, "--archive-frames"}, kExitUsage, "archive import"},
+      {"archive without archiving", {"--follow", a_, "--archive", "x"}, kExitUsage,
+       "--archive goes with --archive-frames"},
   };
   for (const Case& row : cases) {
     const Outcome run = Decode(row.args);
@@ -279,6 +282,25 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
   EXPECT_FALSE(fs::exists(dir_ / "missing.tlm")) << "nothing is written after a failed read";
   EXPECT_EQ(Decode({"--version"}).out, "zarvo-decode 0.5.0\n");
   EXPECT_TRUE(live_args_.empty()) << "no usage error reaches the live program";
+}
+
+// "archive" is a subcommand only as the first word; a log of that name is
+// read as ./archive.
+TEST_F(DecodeCommandTest, ArchiveIsASubcommandOnlyAsTheFirstWord) {
+  const Outcome help = Decode({"archive", "--help"});
+  EXPECT_EQ(help.status, kExitSuccess);
+  EXPECT_TRUE(help.out.starts_with("Usage: zarvo-decode archive import")) << help.out;
+
+  fs::copy_file(a_, dir_ / "archive");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  const Outcome log = Decode({"./archive"});
+  const Outcome second = Decode({a_, "archive"});
+  fs::current_path(here);
+  EXPECT_EQ(log.status, kExitSuccess) << log.err;
+  EXPECT_TRUE(log.out.starts_with("files read: 1\ntelemetry frames: 600\n")) << log.out;
+  EXPECT_EQ(second.status, kExitSuccess) << second.err;
+  EXPECT_TRUE(second.out.starts_with("files read: 2\n")) << second.out;
 }
 
 // The live modes run in the live program, on the very same arguments, and

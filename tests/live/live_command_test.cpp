@@ -151,6 +151,43 @@ TEST_F(LiveCommandTest, ALimitsFileThatCannotBeUsedStopsItBeforeItListens) {
   }
 }
 
+// Frames received with --archive-frames are in the archive, each a
+// reception of this station's from the TNC; an archive that cannot be used
+// is told and costs no printed frame.
+TEST_F(LiveCommandTest, ArchivesEveryFrameAsItArrives) {
+  FakeKissServer tnc;
+  const QString archive = QString::fromStdString((folder_ / "archive.sqlite").string());
+  Run({"--listen", tnc.Address(), "--archive-frames", "--archive", archive});
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(3).bytes()));
+  ASSERT_TRUE(WaitForLines(3)) << out_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+
+  QProcess passes;
+  passes.start(QStringLiteral(ZARVO_DECODE), {"archive", "passes", "--archive", archive});
+  ASSERT_TRUE(passes.waitForFinished(kWaitMs));
+  // One pass of the three frames, at the time they came (UTC now).
+  const QStringList pass = QString(passes.readAllStandardOutput()).trimmed().split('\t');
+  ASSERT_EQ(pass.size(), 5) << pass.join('|').toStdString();
+  EXPECT_EQ(pass[0], "1");
+  EXPECT_EQ(pass[3], "3");
+  EXPECT_EQ(pass[4], "tnc " + tnc.Address());
+
+  const QString not_a_database = QString::fromStdString((folder_ / "junk.sqlite").string());
+  std::ofstream(not_a_database.toStdString()) << "no database at all";
+  out_.clear();
+  err_.clear();
+  tnc.DropClient();
+  Run({"--listen", tnc.Address(), "--archive-frames", "--archive", not_a_database});
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(1).bytes()));
+  ASSERT_TRUE(WaitForLines(1)) << out_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+  err_ += decode_.readAllStandardError();
+  EXPECT_TRUE(err_.contains(not_a_database + " could not be")) << err_.toStdString();
+  EXPECT_TRUE(err_.contains("no frame is archived")) << err_.toStdString();
+}
+
 TEST_F(LiveCommandTest, ALogThatCannotBeRecordedEndsItAtOnce) {
   FakeKissServer tnc;
   const QString gone = QString::fromStdString((folder_ / "gone" / "pass.kss").string());

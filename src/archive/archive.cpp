@@ -1,0 +1,347 @@
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "archive/frame_store.h"
+#include "archive/pass_grouping.h"
+#include "archive/schema.h"
+#include "archive/sqlite_statement.h"
+
+namespace zarvo {
+
+struct Archive::Connection {
+  SqliteHandle db{nullptr, &sqlite3_close_v2};
+  std::unique_ptr<FrameStore> store;  // made at the first write
+};
+
+namespace {
+
+// Long enough for another program's import of a large log to commit.
+constexpr int kBusyTimeoutMs = 10'000;
+
+std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); }
+
+std::optional<UtcSeconds> TimeAt(const SqliteStatement& statement, int column) {
+  if (statement.IsNull(column)) return std::nullopt;
+  return UtcSeconds{std::chrono::seconds{statement.Int(column)}};
+}
+
+std::int64_t From(const TimeRange& range) {
+  return range.from ? Seconds(*range.from) : std::numeric_limits<std::int64_t>::min();
+}
+std::int64_t To(const TimeRange& range) {
+  return range.to ? Seconds(*range.to) : std::numeric_limits<std::int64_t>::max();
+}
+
+RawBytes RawBytesAt(const SqliteStatement& statement, int column) {
+  RawBytes raw_bytes{};
+  const auto blob = statement.Blob(column);
+  std::memcpy(raw_bytes.data(), blob.data(), std::min(blob.size(), raw_bytes.size()));
+  return raw_bytes;
+}
+
+std::string TextAt(const SqliteStatement& statement, int column) {
+  return std::string(statement.Text(column));
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Several statements of one query read the same state of the file, whatever
+// another program writes meanwhile.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(sqlite3* db) : db_(sqlite3_get_autocommit(db) != 0 ? db : nullptr) {
+    if (db_ != nullptr) Exec(db_, "BEGIN");
+  }
+  ~ReadSnapshot() {
+    if (db_ != nullptr) Exec(db_, "COMMIT");
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
+}  // namespace
+
+WriteCounts& WriteCounts::operator+=(const WriteCounts& other) {
+  frames += other.frames;
+  new_frames += other.new_frames;
+  new_receptions += other.new_receptions;
+  not_archived += other.not_archived;
+  return *this;
+}
+
+Archive::Archive(std::string path, std::unique_ptr<Connection> connection, bool writable)
+    : path_(std::move(path)), connection_(std::move(connection)), writable_(writable) {}
+
+Archive::~Archive() = default;
+
+FileError Archive::Failed(std::string action) const {
+  return {path_, std::move(action), sqlite3_errmsg(connection_->db.get())};
+}
+
+ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
+  const bool for_writing = access == ArchiveAccess::kWrite;
+  const auto refused = [&path](std::string reason) {
+    return ArchiveOpening{nullptr, FileError{path, "opened as an archive", std::move(reason)}};
+  };
+  std::error_code error;
+  if (for_writing) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return refused("its folder could not be made: " + error.message());
+  } else if (!std::filesystem::exists(path, error)) {
+    return refused("there is no archive there yet");
+  }
+
+  // SQLite counts its memory under a lock that every allocation takes; the
+  // archive reads no such counts. Has no effect once SQLite has started.
+  static const int kNoMemoryCounts = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)kNoMemoryCounts;
+
+  auto connection = std::make_unique<Connection>();
+  sqlite3* db = nullptr;
+  const int flags =
+      (for_writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+      SQLITE_OPEN_NOMUTEX;
+  const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  connection->db.reset(db);
+  if (opened != SQLITE_OK) {
+    return refused(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // SQLite falls back to reading a file the system will not let it write.
+  if (for_writing && sqlite3_db_readonly(db, "main") == 1) return refused("it is read-only");
+  if (auto refusal = PrepareArchive(db, path, for_writing)) return {nullptr, std::move(refusal)};
+  // Scans over time read pages straight from the mapped file, not through read().
+  Exec(db, "PRAGMA mmap_size=1073741824");
+
+  // WAL makes a commit safe once the log is written, so NORMAL loses no
+  // frame to a crashed program, only to a lost power supply. A large cache
+  // holds the pages a large import touches; the log is cut back after it.
+  if (for_writing && !Exec(db,
+                           "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; "
+                           "PRAGMA journal_size_limit=67108864")) {
+    return refused(sqlite3_errmsg(db));
+  }
+  return {std::unique_ptr<Archive>(new Archive(path, std::move(connection), for_writing)), {}};
+}
+
+std::optional<FileError> Archive::ForEachFrame(
+    const TimeRange& range, const std::function<void(const ArchivedFrame&)>& on_frame) const {
+  sqlite3* db = connection_->db.get();
+  const ReadSnapshot snapshot(db);
+  SqliteStatement timed(db,
+                        "SELECT id, utc, payload FROM frame WHERE utc >= ?1 AND utc < ?2 "
+                        "ORDER BY utc");
+  if (!timed.Prepared()) return Failed("read");
+  timed.Bind(1, From(range)).Bind(2, To(range));
+  PassGrouper passes;
+  ArchivedFrame frame;
+  int step;
+  while ((step = timed.Step()) == SQLITE_ROW) {
+    frame.id = timed.Int(0);
+    frame.utc = UtcSeconds{std::chrono::seconds{timed.Int(1)}};
+    frame.pass = passes.Next(*frame.utc);
+    frame.raw_bytes = RawBytesAt(timed, 2);
+    on_frame(frame);
+  }
+  if (step != SQLITE_DONE) return Failed("read");
+  if (!range.Open()) return std::nullopt;
+
+  SqliteStatement untimed(db, "SELECT id, payload FROM frame WHERE utc IS NULL ORDER BY id");
+  if (!untimed.Prepared()) return Failed("read");
+  frame.utc.reset();
+  frame.pass = 0;
+  while ((step = untimed.Step()) == SQLITE_ROW) {
+    frame.id = untimed.Int(0);
+    frame.raw_bytes = RawBytesAt(untimed, 1);
+    on_frame(frame);
+  }
+  if (step != SQLITE_DONE) return Failed("read");
+  return std::nullopt;
+}
+
+ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
+  sqlite3* db = connection_->db.get();
+  const ReadSnapshot snapshot(db);
+  ArchiveResult<std::vector<Pass>> result;
+  std::vector<Pass>& passes = result.value;
+  SqliteStatement times(db, "SELECT utc FROM frame WHERE utc >= ?1 AND utc < ?2 ORDER BY utc");
+  SqliteStatement sources(db,
+                          "SELECT DISTINCT s.name FROM frame f "
+                          "JOIN reception r ON r.frame_id = f.id "
+                          "JOIN source s ON s.id = r.source_id "
+                          "WHERE f.utc >= ?1 AND f.utc <= ?2 ORDER BY s.name");
+  if (!times.Prepared() || !sources.Prepared()) return {{}, Failed("read")};
+
+  times.Bind(1, From(range)).Bind(2, To(range));
+  PassGrouper grouper;
+  int step;
+  while ((step = times.Step()) == SQLITE_ROW) {
+    const UtcSeconds utc{std::chrono::seconds{times.Int(0)}};
+    const int number = grouper.Next(utc);
+    if (passes.empty() || passes.back().number != number) {
+      passes.emplace_back();
+      passes.back().number = number;
+      passes.back().start = utc;
+    }
+    passes.back().end = utc;
+    ++passes.back().frames;
+  }
+  if (step != SQLITE_DONE) return {{}, Failed("read")};
+
+  for (Pass& pass : passes) {
+    const StatementUse use(sources);
+    sources.Bind(1, Seconds(pass.start)).Bind(2, Seconds(pass.end));
+    while ((step = sources.Step()) == SQLITE_ROW) pass.sources.push_back(TextAt(sources, 0));
+    if (step != SQLITE_DONE) return {{}, Failed("read")};
+  }
+  return result;
+}
+
+std::optional<FileError> Archive::ForEachReception(
+    std::int64_t after_id,
+    const std::function<void(const ArchivedReception&)>& on_reception) const {
+  SqliteStatement receptions(
+      connection_->db.get(),
+      "SELECT r.id, r.frame_id, f.utc, s.name, r.stamp, r.stamp_utc, r.archived_at, r.live, "
+      "w.head, f.payload, w.tail, r.frame_text FROM reception r "
+      "JOIN frame f ON f.id = r.frame_id JOIN source s ON s.id = r.source_id "
+      "LEFT JOIN wrapping w ON w.id = r.wrapping_id WHERE r.id > ?1 ORDER BY r.id");
+  if (!receptions.Prepared()) return Failed("read");
+  receptions.Bind(1, after_id);
+  int step;
+  while ((step = receptions.Step()) == SQLITE_ROW) {
+    const auto text = [&](int column) {
+      const auto bytes = receptions.Blob(column);
+      return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    ArchivedReception reception{
+        .id = receptions.Int(0),
+        .frame_id = receptions.Int(1),
+        .frame_utc = TimeAt(receptions, 2),
+        .source = TextAt(receptions, 3),
+        .stamp = TextAt(receptions, 4),
+        .stamp_utc = TimeAt(receptions, 5),
+        .archived_at = UtcSeconds{std::chrono::seconds{receptions.Int(6)}},
+        .live = receptions.Int(7) != 0,
+        .frame_text = receptions.IsNull(8)
+                          ? std::string(text(11))
+                          : RebuildFrameText(text(8), RawBytesAt(receptions, 9), text(10)),
+    };
+    on_reception(reception);
+  }
+  if (step != SQLITE_DONE) return Failed("read");
+  return std::nullopt;
+}
+
+std::optional<FileError> Archive::ForEachSegment(
+    const TimeRange& range, const std::function<void(const Segment&)>& on_segment) const {
+  SqliteStatement segments(
+      connection_->db.get(),
+      "SELECT start_utc, end_utc, pass_start, frames, figures FROM segment "
+      "WHERE start_utc < ?2 AND end_utc >= ?1 AND start_utc >= "
+      "coalesce((SELECT max(start_utc) FROM segment WHERE start_utc <= ?1), ?1) "
+      "ORDER BY start_utc");
+  if (!segments.Prepared()) return Failed("read");
+  segments.Bind(1, From(range)).Bind(2, To(range));
+  int step;
+  while ((step = segments.Step()) == SQLITE_ROW) {
+    const auto blob = segments.Blob(4);
+    const auto figures =
+        DecodeFigures(std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+    if (!figures) return FileError{path_, "read", "a segment's figures are damaged"};
+    on_segment({*TimeAt(segments, 0), *TimeAt(segments, 1), *TimeAt(segments, 2), segments.Int(3),
+                *figures});
+  }
+  if (step != SQLITE_DONE) return Failed("read");
+  return std::nullopt;
+}
+
+ArchiveResult<ArchiveCounts> Archive::Counts() const {
+  SqliteStatement counts(connection_->db.get(),
+                         "SELECT (SELECT count(*) FROM frame), (SELECT count(*) FROM reception), "
+                         "(SELECT count(*) FROM source)");
+  if (!counts.Prepared() || counts.Step() != SQLITE_ROW) return {{}, Failed("read")};
+  return {{counts.Int(0), counts.Int(1), counts.Int(2)}, {}};
+}
+
+ArchiveBatch::ArchiveBatch(Archive& archive, UtcSeconds archived_at)
+    : archive_(archive), archived_at_(Seconds(archived_at)) {
+  if (!archive_.writable_) {
+    error_ = FileError{archive_.path_, "written", "it was opened for reading only"};
+    return;
+  }
+  Archive::Connection& connection = *archive_.connection_;
+  if (!connection.store) {
+    auto store = std::make_unique<FrameStore>(connection.db.get());
+    if (!store->Prepared()) {
+      error_ = archive_.Failed("written");
+      return;
+    }
+    connection.store = std::move(store);
+  }
+  if (!Exec(connection.db.get(), "BEGIN IMMEDIATE")) {
+    error_ = archive_.Failed("written");
+    return;
+  }
+  open_ = true;
+}
+
+ArchiveBatch::~ArchiveBatch() { Rollback(); }
+
+void ArchiveBatch::Add(const ReceivedFrame& frame) {
+  if (error_) return;
+  ++counts_.frames;
+  switch (archive_.connection_->store->Add(frame, archived_at_)) {
+    case FrameStore::Added::kNewFrame:
+      ++counts_.new_frames;
+      ++counts_.new_receptions;
+      break;
+    case FrameStore::Added::kNewReception:
+      ++counts_.new_receptions;
+      break;
+    case FrameStore::Added::kKnown:
+      break;
+    case FrameStore::Added::kNotArchived:
+      ++counts_.not_archived;
+      break;
+    case FrameStore::Added::kFailed:
+      Fail();
+      break;
+  }
+}
+
+std::optional<FileError> ArchiveBatch::Commit() {
+  if (error_) return error_;
+  if (!archive_.connection_->store->FinishWrite() ||
+      !Exec(archive_.connection_->db.get(), "COMMIT")) {
+    Fail();
+    return error_;
+  }
+  open_ = false;
+  return std::nullopt;
+}
+
+void ArchiveBatch::Fail() {
+  error_ = archive_.Failed("written");
+  Rollback();
+}
+
+void ArchiveBatch::Rollback() {
+  if (!open_) return;
+  Exec(archive_.connection_->db.get(), "ROLLBACK");
+  archive_.connection_->store->ForgetUncommitted();
+  open_ = false;
+}
+
+}  // namespace zarvo

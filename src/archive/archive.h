@@ -1,0 +1,183 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/received_frame.h"
+#include "archive/segment.h"
+#include "decoder/file_error.h"
+#include "decoder/payload.h"
+#include "decoder/utc_time.h"
+
+namespace zarvo {
+
+// The station archive: every ZARVO telemetry frame this station has read
+// from a log or heard live, once per distinct payload, with each reception
+// of it. One SQLite file, which several programs may use at once; one
+// Archive object is for one thread at a time.
+//
+//   ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
+//   if (opening.error) { tell opening.error->Message(); }
+//   ArchiveBatch batch(*opening.archive);   // one transaction
+//   batch.Add(frame); ...
+//   if (auto error = batch.Commit()) { ... }
+//
+// Files go in whole with ImportLog (archive_import.h), live frames in
+// batches with ArchiveWriter (archive_writer.h).
+
+enum class ArchiveAccess { kRead, kWrite };
+
+// From `from` (included) up to `to` (left out); an absent end is open.
+struct TimeRange {
+  std::optional<UtcSeconds> from;
+  std::optional<UtcSeconds> to;
+
+  bool Open() const { return !from && !to; }
+};
+
+// A frame as a query hands it back, in time order.
+struct ArchivedFrame {
+  std::int64_t id = 0;
+  std::optional<UtcSeconds> utc;  // none when no reception's stamp nor the on-board clock tells
+  int pass = 0;                   // from 1, in time order within the query; 0 without a time
+  RawBytes raw_bytes{};
+};
+
+// Frames close together in time: a gap of more than 20 minutes (kPassGap)
+// starts the next.
+struct Pass {
+  int number = 0;  // from 1, within the query
+  UtcSeconds start;
+  UtcSeconds end;
+  long long frames = 0;
+  std::vector<std::string> sources;  // in name order
+};
+
+// A reception with the frame as it was received, for passing it on.
+struct ArchivedReception {
+  std::int64_t id = 0;  // stable: grows with each reception archived
+  std::int64_t frame_id = 0;
+  std::optional<UtcSeconds> frame_utc;
+  std::string source;
+  std::string stamp;
+  std::optional<UtcSeconds> stamp_utc;
+  UtcSeconds archived_at;
+  bool live = false;
+  std::string frame_text;  // un-escaped, type byte dropped, exactly as received
+};
+
+struct ArchiveCounts {
+  long long frames = 0;
+  long long receptions = 0;
+  long long sources = 0;
+};
+
+// What a write added.
+struct WriteCounts {
+  long long frames = 0;          // telemetry frames handed over
+  long long new_frames = 0;      // payloads the archive did not hold
+  long long new_receptions = 0;  // receptions added, new frames' included
+  long long not_archived = 0;    // payload not 80 hex digits: no ZARVO telemetry
+
+  WriteCounts& operator+=(const WriteCounts& other);
+};
+
+template <class Value>
+struct ArchiveResult {
+  Value value{};
+  std::optional<FileError> error;
+};
+
+class Archive;
+
+// The archive as Open found it, or why it could not be used.
+struct ArchiveOpening {
+  std::unique_ptr<Archive> archive;
+  std::optional<FileError> error;
+};
+
+class Archive {
+ public:
+  // Opens (for writing: creates, with its folder) the archive at `path`.
+  // Never throws and never changes a file it refuses: one that is no
+  // database, another program's database, an archive of a newer version, or
+  // one the system lets us only read when writing was asked for.
+  static ArchiveOpening Open(const std::string& path, ArchiveAccess access);
+
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  const std::string& Path() const { return path_; }
+  bool Writable() const { return writable_; }
+
+  // Frames with a time in `range`, in time order, passes numbered from the
+  // first; with an open range, frames of no known time follow, with pass 0.
+  std::optional<FileError> ForEachFrame(
+      const TimeRange& range, const std::function<void(const ArchivedFrame&)>& on_frame) const;
+
+  ArchiveResult<std::vector<Pass>> Passes(const TimeRange& range) const;
+
+  // The segments (a pass's frames within one UTC day, summed up) that hold
+  // frames in `range`, whole, in time order.
+  std::optional<FileError> ForEachSegment(
+      const TimeRange& range, const std::function<void(const Segment&)>& on_segment) const;
+
+  // Receptions with an id above `after_id`, in id order.
+  std::optional<FileError> ForEachReception(
+      std::int64_t after_id,
+      const std::function<void(const ArchivedReception&)>& on_reception) const;
+
+  ArchiveResult<ArchiveCounts> Counts() const;
+
+ private:
+  friend class ArchiveBatch;
+  struct Connection;
+
+  Archive(std::string path, std::unique_ptr<Connection> connection, bool writable);
+  FileError Failed(std::string action) const;
+
+  std::string path_;
+  std::unique_ptr<Connection> connection_;
+  bool writable_;
+};
+
+// One write into an archive: what is added goes in together, or nothing
+// does. Holds the archive's write lock from construction (waiting up to ten
+// seconds while another program writes) to Commit; rolled back if it goes
+// away uncommitted. One batch at a time per Archive.
+class ArchiveBatch {
+ public:
+  // The archive's time of archiving for every frame of the batch.
+  explicit ArchiveBatch(Archive& archive,
+                        UtcSeconds archived_at = std::chrono::time_point_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now()));
+  ~ArchiveBatch();
+  ArchiveBatch(const ArchiveBatch&) = delete;
+  ArchiveBatch& operator=(const ArchiveBatch&) = delete;
+
+  // Does nothing once the batch has failed.
+  void Add(const ReceivedFrame& frame);
+
+  const WriteCounts& Counts() const { return counts_; }
+  // The first failure, after which the batch is rolled back.
+  const std::optional<FileError>& Error() const { return error_; }
+
+  std::optional<FileError> Commit();
+
+ private:
+  void Fail();
+  void Rollback();
+
+  Archive& archive_;
+  std::int64_t archived_at_;
+  WriteCounts counts_;
+  std::optional<FileError> error_;
+  bool open_ = false;
+};
+
+}  // namespace zarvo

@@ -1,0 +1,23 @@
+#include "archive/archive_writer.h"
+
+namespace zarvo {
+
+ArchiveWriter::ArchiveWriter(Archive& archive, std::string source, bool live)
+    : archive_(archive), source_(std::move(source)), live_(live) {}
+
+void ArchiveWriter::Add(std::string_view frame_text, std::string_view stamp) {
+  pending_.push_back({std::string(frame_text), std::string(stamp)});
+}
+
+ArchiveResult<WriteCounts> ArchiveWriter::Commit() {
+  if (pending_.empty()) return {};
+  ArchiveBatch batch(archive_);
+  for (const PendingFrame& frame : pending_) {
+    batch.Add({frame.frame_text, frame.stamp, source_, live_});
+  }
+  if (auto error = batch.Commit()) return {{}, std::move(error)};
+  pending_.clear();
+  return {batch.Counts(), {}};
+}
+
+}  // namespace zarvo

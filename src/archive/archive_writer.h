@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/archive.h"
+#include "decoder/log_loader.h"
+
+namespace zarvo {
+
+// Archives frames as a live reception (or a followed log) hands them over:
+// Add keeps a frame in memory, Commit writes all kept so far in one
+// transaction. The caller commits every so many frames or every second,
+// whichever comes first. A failed commit keeps the frames for the next one.
+// For a followed log, the source is LogSourceName(path) (archive_import.h),
+// so that importing the log later adds no reception twice.
+//
+//   ArchiveWriter writer(archive, "tnc 127.0.0.1:8001", /*live=*/true);
+//   loader.Feed(bytes, [&](const TelemetryOutcome& frame) { writer.Add(frame); });
+//   if (writer.Pending() >= 100 || a second has passed) writer.Commit();
+class ArchiveWriter {
+ public:
+  ArchiveWriter(Archive& archive, std::string source, bool live);
+
+  void Add(const TelemetryOutcome& frame) { Add(frame.frame_text, frame.stamp); }
+  void Add(std::string_view frame_text, std::string_view stamp);
+
+  std::size_t Pending() const { return pending_.size(); }
+
+  ArchiveResult<WriteCounts> Commit();
+
+ private:
+  struct PendingFrame {
+    std::string frame_text;
+    std::string stamp;
+  };
+
+  Archive& archive_;
+  std::string source_;
+  bool live_;
+  std::vector<PendingFrame> pending_;
+};
+
+}  // namespace zarvo

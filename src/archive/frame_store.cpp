@@ -1,0 +1,166 @@
+#include "archive/frame_store.h"
+
+#include <algorithm>
+
+#include "decoder/kiss_reader.h"
+
+namespace zarvo {
+namespace {
+
+// Past this many, a wrapping is looked up in the archive each time: a log of
+// ever-changing headers should not grow the cache without end.
+constexpr std::size_t kCachedWrappings = 64;
+
+std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); }
+
+}  // namespace
+
+FrameStore::FrameStore(sqlite3* db)
+    : db_(db),
+      insert_source_(db, "INSERT INTO source(name) VALUES(?1) ON CONFLICT(name) DO NOTHING"),
+      find_source_(db, "SELECT id FROM source WHERE name = ?1"),
+      insert_wrapping_(
+          db, "INSERT INTO wrapping(head, tail) VALUES(?1, ?2) ON CONFLICT(head, tail) DO NOTHING"),
+      find_wrapping_(db, "SELECT id FROM wrapping WHERE head = ?1 AND tail = ?2"),
+      insert_frame_(db, "INSERT INTO frame(key, payload, utc, stamped) VALUES(?1, ?2, ?3, ?4)"),
+      find_frame_(db, "SELECT id, utc, stamped, payload FROM frame WHERE key = ?1"),
+      find_reception_(db,
+                      "SELECT 1 FROM reception WHERE frame_id = ?1 AND source_id = ?2 AND "
+                      "stamp = ?3 LIMIT 1"),
+      insert_reception_(db,
+                        "INSERT INTO reception(frame_id, source_id, stamp, stamp_utc, archived_at, "
+                        "live, wrapping_id, frame_text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+      set_frame_time_(db, "UPDATE frame SET utc = ?2, stamped = 1 WHERE id = ?1"),
+      segments_(db) {}
+
+bool FrameStore::Prepared() const {
+  for (const SqliteStatement* statement :
+       {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &insert_frame_,
+        &find_frame_, &find_reception_, &insert_reception_, &set_frame_time_}) {
+    if (!statement->Prepared()) return false;
+  }
+  return segments_.Prepared();
+}
+
+void FrameStore::ForgetUncommitted() {
+  source_name_.clear();
+  source_id_ = 0;
+  wrappings_.clear();
+  segments_.Forget();
+}
+
+std::int64_t FrameStore::SourceId(std::string_view name) {
+  if (source_id_ != 0 && name == source_name_) return source_id_;
+  {
+    const StatementUse use(insert_source_);
+    if (insert_source_.Bind(1, name).Step() != SQLITE_DONE) return 0;
+  }
+  const StatementUse use(find_source_);
+  if (find_source_.Bind(1, name).Step() != SQLITE_ROW) return 0;
+  source_name_ = name;
+  source_id_ = find_source_.Int(0);
+  return source_id_;
+}
+
+std::int64_t FrameStore::WrappingId(std::string_view head, std::string_view tail) {
+  for (const Wrapping& wrapping : wrappings_) {
+    if (wrapping.head == head && wrapping.tail == tail) return wrapping.id;
+  }
+  const auto bytes = [](std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  {
+    const StatementUse use(insert_wrapping_);
+    if (insert_wrapping_.BindBlob(1, bytes(head)).BindBlob(2, bytes(tail)).Step() != SQLITE_DONE) {
+      return 0;
+    }
+  }
+  const StatementUse use(find_wrapping_);
+  if (find_wrapping_.BindBlob(1, bytes(head)).BindBlob(2, bytes(tail)).Step() != SQLITE_ROW) {
+    return 0;
+  }
+  const std::int64_t id = find_wrapping_.Int(0);
+  if (wrappings_.size() < kCachedWrappings) {
+    wrappings_.push_back({std::string(head), std::string(tail), id});
+  }
+  return id;
+}
+
+FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::optional<UtcSeconds> utc,
+                                         bool stamped) {
+  const std::int64_t key = FrameKey(raw_bytes);
+  {
+    const StatementUse use(find_frame_);
+    find_frame_.Bind(1, key);
+    int step;
+    while ((step = find_frame_.Step()) == SQLITE_ROW) {
+      const auto payload = find_frame_.Blob(3);
+      if (!std::ranges::equal(payload, raw_bytes)) continue;
+      return {.id = find_frame_.Int(0),
+              .known_time = !find_frame_.IsNull(1),
+              .utc = find_frame_.Int(1),
+              .stamped = find_frame_.Int(2) != 0};
+    }
+    if (step != SQLITE_DONE) return {};
+  }
+  // The write lock is ours: no other program adds the frame meanwhile.
+  const StatementUse use(insert_frame_);
+  insert_frame_.Bind(1, key).BindBlob(2, raw_bytes).Bind(4, stamped ? 1 : 0);
+  if (utc) insert_frame_.Bind(3, Seconds(*utc));
+  if (insert_frame_.Step() != SQLITE_DONE) return {};
+  if (utc) segments_.Touch(Seconds(*utc));
+  return {.id = sqlite3_last_insert_rowid(db_), .is_new = true};
+}
+
+FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archived_at) {
+  const std::string_view payload_text = PayloadOf(frame.frame_text);
+  if (!IsArchivable(payload_text)) return Added::kNotArchived;
+  const RawBytes raw_bytes = DecodePayload(payload_text);
+  const std::optional<UtcSeconds> stamp_utc = StampUtc(frame.stamp);
+
+  const std::int64_t source_id = SourceId(frame.source);
+  if (source_id == 0) return Added::kFailed;
+  const FrameWrapping wrapping = WrappingOf(frame.frame_text, raw_bytes);
+  const std::int64_t wrapping_id = wrapping.rebuilds ? WrappingId(wrapping.head, wrapping.tail) : 0;
+  if (wrapping.rebuilds && wrapping_id == 0) return Added::kFailed;
+
+  // A frame's time is its earliest reception's, or its on-board clock's
+  // while no reception has a stamp that reads as UTC.
+  const FrameRow row = FrameOf(raw_bytes, stamp_utc ? stamp_utc : ObcUtc(raw_bytes), !!stamp_utc);
+  if (row.id == 0) return Added::kFailed;
+  if (!row.is_new) {
+    const StatementUse use(find_reception_);
+    const int found =
+        find_reception_.Bind(1, row.id).Bind(2, source_id).Bind(3, frame.stamp).Step();
+    if (found == SQLITE_ROW) return Added::kKnown;
+    if (found != SQLITE_DONE) return Added::kFailed;
+  }
+  if (!row.is_new && stamp_utc &&
+      (!row.stamped || !row.known_time || Seconds(*stamp_utc) < row.utc)) {
+    const StatementUse use(set_frame_time_);
+    if (set_frame_time_.Bind(1, row.id).Bind(2, Seconds(*stamp_utc)).Step() != SQLITE_DONE) {
+      return Added::kFailed;
+    }
+    if (row.known_time) segments_.Touch(row.utc);
+    segments_.Touch(Seconds(*stamp_utc));
+  }
+
+  const StatementUse use(insert_reception_);
+  insert_reception_.Bind(1, row.id)
+      .Bind(2, source_id)
+      .Bind(3, frame.stamp)
+      .Bind(5, archived_at)
+      .Bind(6, frame.live ? 1 : 0);
+  if (stamp_utc) insert_reception_.Bind(4, Seconds(*stamp_utc));
+  if (wrapping.rebuilds) {
+    insert_reception_.Bind(7, wrapping_id);
+  } else {
+    insert_reception_.BindBlob(
+        8, std::span(reinterpret_cast<const std::uint8_t*>(frame.frame_text.data()),
+                     frame.frame_text.size()));
+  }
+  if (insert_reception_.Step() != SQLITE_DONE) return Added::kFailed;
+  return row.is_new ? Added::kNewFrame : Added::kNewReception;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/received_frame.h"
+#include "archive/segment_store.h"
+#include "archive/sqlite_statement.h"
+
+namespace zarvo {
+
+// Writes received frames into an archive, inside a transaction its owner
+// opens and ends. Prepared once per connection: a file import makes a
+// million calls of Add.
+class FrameStore {
+ public:
+  enum class Added { kNewFrame, kNewReception, kKnown, kNotArchived, kFailed };
+
+  explicit FrameStore(sqlite3* db);
+  FrameStore(const FrameStore&) = delete;
+  FrameStore& operator=(const FrameStore&) = delete;
+
+  bool Prepared() const;
+
+  // kFailed leaves the reason in sqlite3_errmsg.
+  Added Add(const ReceivedFrame& frame, std::int64_t archived_at);
+
+  // Brings what the archive keeps beside the frames up to date; before the
+  // commit. False on a failure.
+  bool FinishWrite() { return segments_.Rebuild(); }
+
+  // After a rollback: ids handed out since the last commit are gone.
+  void ForgetUncommitted();
+
+ private:
+  struct Wrapping {
+    std::string head;
+    std::string tail;
+    std::int64_t id;
+  };
+  struct FrameRow {
+    std::int64_t id = 0;
+    bool is_new = false;
+    bool known_time = false;
+    std::int64_t utc = 0;
+    bool stamped = false;
+  };
+
+  // 0 on failure.
+  std::int64_t SourceId(std::string_view name);
+  std::int64_t WrappingId(std::string_view head, std::string_view tail);
+  // Finds or makes the row; id 0 on failure.
+  FrameRow FrameOf(const RawBytes& raw_bytes, std::optional<UtcSeconds> utc, bool stamped);
+
+  sqlite3* db_;
+  SqliteStatement insert_source_;
+  SqliteStatement find_source_;
+  SqliteStatement insert_wrapping_;
+  SqliteStatement find_wrapping_;
+  SqliteStatement insert_frame_;
+  SqliteStatement find_frame_;
+  SqliteStatement find_reception_;
+  SqliteStatement insert_reception_;
+  SqliteStatement set_frame_time_;
+  SegmentStore segments_;
+
+  std::string source_name_;  // the source met last, most likely the next one too
+  std::int64_t source_id_ = 0;
+  std::vector<Wrapping> wrappings_;  // a station's few headers
+};
+
+}  // namespace zarvo

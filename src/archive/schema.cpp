@@ -1,0 +1,160 @@
+#include "archive/schema.h"
+
+#include "archive/sqlite_statement.h"
+
+namespace zarvo {
+namespace {
+
+// Times are whole seconds since 1970, UTC. Texts from logs (stamps, paths)
+// are kept byte for byte.
+constexpr std::string_view kVersion1 = R"sql(
+CREATE TABLE source(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE  -- a log's absolute path, or a TNC's address
+);
+-- The bytes of a frame around its 80 payload digits, which most frames of a
+-- station share.
+CREATE TABLE wrapping(
+  id INTEGER PRIMARY KEY,
+  head BLOB NOT NULL,
+  tail BLOB NOT NULL,
+  UNIQUE(head, tail)
+);
+-- One row per distinct payload, found by its key: the on-board clock leads
+-- it, so that frames, which mostly come in the order they were sent, extend
+-- the index at its end instead of all over it.
+CREATE TABLE frame(
+  id INTEGER PRIMARY KEY,
+  key INTEGER NOT NULL,    -- the on-board clock's bytes, year first, and 16 bits of a hash
+  payload BLOB NOT NULL,   -- the 40 payload bytes
+  utc INTEGER,             -- the frame's time; NULL when none is known
+  stamped INTEGER NOT NULL   -- 1: utc is the earliest reception's, 0: the on-board clock's
+);
+CREATE INDEX frame_key ON frame(key);
+CREATE INDEX frame_time ON frame(utc);
+-- Each time a frame was heard or read: the same frame, source and stamp
+-- text make the same reception. Ids stay as they are, for what refers to
+-- them.
+CREATE TABLE reception(
+  id INTEGER PRIMARY KEY,
+  frame_id INTEGER NOT NULL REFERENCES frame(id),
+  source_id INTEGER NOT NULL REFERENCES source(id),
+  stamp TEXT NOT NULL,     -- as read; may be empty
+  stamp_utc INTEGER,       -- the stamp read as UTC, when it reads as one
+  archived_at INTEGER NOT NULL,
+  live INTEGER NOT NULL,   -- 1: this station heard it as it was sent
+  wrapping_id INTEGER REFERENCES wrapping(id),
+  frame_text BLOB          -- the whole frame, where the wrapping cannot rebuild it
+);
+CREATE INDEX reception_frame ON reception(frame_id);
+-- The frames of one pass within one UTC day, summed up channel by channel,
+-- so that statistics over many passes read a row per pass, not per frame.
+-- Made anew from the frames for the times each write touches.
+CREATE TABLE segment(
+  start_utc INTEGER PRIMARY KEY,  -- its first frame's time
+  end_utc INTEGER NOT NULL,       -- its last frame's
+  pass_start INTEGER NOT NULL,    -- the first frame's time of its pass
+  frames INTEGER NOT NULL,
+  figures BLOB NOT NULL           -- per channel: least, greatest and sum of the values shown
+);
+PRAGMA application_id=1515345487;
+PRAGMA user_version=1;
+)sql";
+
+}  // namespace
+
+const std::array<std::string_view, 1> kMigrations = {kVersion1};
+
+namespace {
+
+struct FileState {
+  std::int64_t application_id = 0;
+  std::int64_t version = 0;
+  std::int64_t objects = 0;  // tables, indexes, views and triggers
+};
+
+struct StateRead {
+  FileState state;
+  int result = SQLITE_OK;
+};
+
+StateRead ReadState(sqlite3* db) {
+  StateRead read;
+  const auto one = [&](std::string_view sql, std::int64_t& value) {
+    if (read.result != SQLITE_OK) return;
+    SqliteStatement statement(db, sql);
+    if (!statement.Prepared()) {
+      read.result = sqlite3_extended_errcode(db);
+      return;
+    }
+    const int step = statement.Step();
+    if (step == SQLITE_ROW) {
+      value = statement.Int(0);
+    } else {
+      read.result = step;
+    }
+  };
+  one("PRAGMA application_id", read.state.application_id);
+  one("PRAGMA user_version", read.state.version);
+  one("SELECT count(*) FROM sqlite_schema", read.state.objects);
+  return read;
+}
+
+FileError Refused(const std::string& path, std::string reason) {
+  return {path, "opened as an archive", std::move(reason)};
+}
+
+// Why the file is no archive this program can use as it is, or "".
+std::string Objection(const FileState& state, bool for_writing) {
+  const bool empty = state.application_id == 0 && state.version == 0 && state.objects == 0;
+  if (!empty && state.application_id != kArchiveApplicationId) {
+    return "it is a database of another program";
+  }
+  if (state.version > kArchiveVersion) {
+    return "it was written by a newer version of this program (archive version " +
+           std::to_string(state.version) + "; this one knows up to " +
+           std::to_string(kArchiveVersion) + ")";
+  }
+  if (!for_writing && state.version < kArchiveVersion) {
+    return empty ? "it holds no archive yet" : "it needs an upgrade, which only a write makes";
+  }
+  return {};
+}
+
+bool Exec(sqlite3* db, std::string_view sql) {
+  return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
+std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bool for_writing) {
+  const auto sqlite_error = [&] { return Refused(path, sqlite3_errmsg(db)); };
+  StateRead read = ReadState(db);
+  if (read.result == SQLITE_NOTADB) return Refused(path, "it is not a database");
+  if (read.result != SQLITE_OK) return sqlite_error();
+  if (std::string objection = Objection(read.state, for_writing); !objection.empty()) {
+    return Refused(path, std::move(objection));
+  }
+  if (!for_writing || read.state.version == kArchiveVersion) return std::nullopt;
+
+  // Another program may be creating or upgrading it too: look again once
+  // the write lock is ours. Large pages make the scans over time quicker and
+  // the file smaller; the size only takes on a file that holds nothing yet.
+  if (!Exec(db, "PRAGMA page_size=16384") || !Exec(db, "PRAGMA journal_mode=WAL") ||
+      !Exec(db, "BEGIN IMMEDIATE")) {
+    return sqlite_error();
+  }
+  read = ReadState(db);
+  std::string objection =
+      read.result == SQLITE_OK ? Objection(read.state, for_writing) : sqlite3_errmsg(db);
+  for (auto version = read.state.version; objection.empty() && version < kArchiveVersion;
+       ++version) {
+    if (!Exec(db, kMigrations[static_cast<std::size_t>(version)])) objection = sqlite3_errmsg(db);
+  }
+  if (objection.empty() && !Exec(db, "COMMIT")) objection = sqlite3_errmsg(db);
+  if (objection.empty()) return std::nullopt;
+  Exec(db, "ROLLBACK");
+  return Refused(path, std::move(objection));
+}
+
+}  // namespace zarvo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decoder/channel_table.h"
+#include "decoder/payload.h"
+#include "decoder/utc_time.h"
+
+namespace zarvo {
+
+// One channel's values over some frames, each taken as the grid shows it.
+struct ChannelFigures {
+  double min = 0;
+  double max = 0;
+  double sum = 0;
+};
+
+// The frames of one pass within one UTC day, summed up channel by channel.
+// The archive keeps these beside the frames, so that statistics over
+// thousands of passes read a row per pass instead of a row per frame.
+struct Segment {
+  UtcSeconds start;       // its first frame's time
+  UtcSeconds end;         // its last frame's
+  UtcSeconds pass_start;  // the first frame's time of the pass it belongs to
+  long long frames = 0;
+  std::array<ChannelFigures, kChannelCount> figures{};
+};
+
+// The value of `channel` the grid shows for a payload byte, as a number:
+// rounded as the grid writes it. For the channels the grid shows as words,
+// the converted value.
+double ShownValue(int channel, int byte);
+
+// Cuts frames handed over in time order into segments: a gap of more than
+// kPassGap starts the next pass, midnight UTC the next segment.
+class SegmentBuilder {
+ public:
+  void Add(UtcSeconds utc, const RawBytes& raw_bytes);
+  std::vector<Segment> Take();
+
+ private:
+  std::vector<Segment> segments_;
+};
+
+// The figures as the archive keeps them: 34 × (min, max, sum), each an
+// IEEE double, little-endian.
+std::string EncodeFigures(const std::array<ChannelFigures, kChannelCount>& figures);
+// Nullopt for a blob of another size.
+std::optional<std::array<ChannelFigures, kChannelCount>> DecodeFigures(std::string_view blob);
+
+}  // namespace zarvo

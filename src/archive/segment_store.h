@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+
+#include "archive/sqlite_statement.h"
+
+namespace zarvo {
+
+// Keeps the archive's segments in step with its frames: once a write has
+// added its frames, the passes around the times it touched are summed up
+// anew, in the same transaction.
+class SegmentStore {
+ public:
+  explicit SegmentStore(sqlite3* db);
+  SegmentStore(const SegmentStore&) = delete;
+  SegmentStore& operator=(const SegmentStore&) = delete;
+
+  bool Prepared() const;
+
+  // A frame's time that was added, or that a frame left.
+  void Touch(std::int64_t utc);
+  // False on a failure, whose reason sqlite3_errmsg tells.
+  bool Rebuild();
+  // After a rollback.
+  void Forget() { touched_ = false; }
+
+ private:
+  // The first frame's time of the pass `utc` would belong to, or `utc`.
+  bool PassStart(std::int64_t utc, std::int64_t& start);
+  bool PassEnd(std::int64_t utc, std::int64_t& end);
+
+  SqliteStatement earlier_;
+  SqliteStatement later_;
+  SqliteStatement overlapping_;
+  SqliteStatement delete_;
+  SqliteStatement frames_;
+  SqliteStatement insert_;
+  bool touched_ = false;
+  std::int64_t low_ = 0;
+  std::int64_t high_ = 0;
+};
+
+}  // namespace zarvo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zarvo {
+
+// One open SQLite connection; closed with the object.
+using SqliteHandle = std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)>;
+
+// A prepared statement, made once and reset after each use. SQL text is
+// constant; every value is bound.
+class SqliteStatement {
+ public:
+  SqliteStatement() = default;
+  // Prepares `sql` on `db`; Prepared() tells whether that worked.
+  SqliteStatement(sqlite3* db, std::string_view sql);
+
+  bool Prepared() const { return statement_ != nullptr; }
+
+  // Parameters are numbered from 1, as in the SQL (?1, ?2, ...).
+  SqliteStatement& Bind(int index, std::int64_t value);
+  SqliteStatement& Bind(int index, std::string_view text);
+  SqliteStatement& BindBlob(int index, std::span<const std::uint8_t> bytes);
+  SqliteStatement& BindNull(int index);
+
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step();
+  // Ready for new values; the bound ones are cleared.
+  void Reset();
+
+  // Columns are numbered from 0.
+  bool IsNull(int column) const;
+  std::int64_t Int(int column) const;
+  std::string_view Text(int column) const;
+  std::span<const std::uint8_t> Blob(int column) const;
+
+ private:
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement_{nullptr, &sqlite3_finalize};
+};
+
+// Resets a statement when the scope that used it ends, however it ends.
+class StatementUse {
+ public:
+  explicit StatementUse(SqliteStatement& statement) : statement_(statement) {}
+  ~StatementUse() { statement_.Reset(); }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  SqliteStatement& statement_;
+};
+
+}  // namespace zarvo

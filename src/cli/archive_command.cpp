@@ -1,0 +1,391 @@
+#include "cli/archive_command.h"
+
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <variant>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/archive_csv.h"
+#include "archive/archive_import.h"
+#include "archive/archive_path.h"
+#include "archive/channel_stats.h"
+#include "decoder/ascii_case.h"
+#include "decoder/display_format.h"
+#include "decoder/dump_lines.h"
+#include "decoder/utc_time.h"
+
+namespace zarvo::cli {
+namespace {
+
+constexpr std::string_view kProgram = "zarvo-decode";
+constexpr int kSuccess = 0;
+constexpr int kFileFailed = 1;
+constexpr int kWrongUsage = 2;
+
+constexpr std::string_view kUsage =
+    R"(Usage: zarvo-decode archive import [--archive FILE] LOG...
+  or:  zarvo-decode archive passes [--archive FILE] [--from UTC] [--to UTC]
+  or:  zarvo-decode archive export [--archive FILE] [--from UTC] [--to UTC]
+                                   [--format csv|tsv|json|influx]
+  or:  zarvo-decode archive stats [--archive FILE] --channel NAME [--by pass|day]
+                                  [--from UTC] [--to UTC]
+Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
+with each reception of it (the log, its time stamp), in the station archive.
+
+  import       archive the telemetry frames of each LOG, all of them, each log
+               whole or not at all; prints per log the frames read and how many
+               were new. A log imported again adds nothing.
+  passes       one line per pass (frames more than 20 minutes apart begin a new
+               one): number, start, end, frames, sources; tab-separated
+  export       one line per frame in time order; csv (default) has the header
+               utc,obc_time,pass and the 34 channel names, the values as the
+               window shows them with a decimal point; tsv, json and influx are
+               the lines of --dump, with the frame's time as the stamp
+  stats        one line per pass or UTC day: start, frames, min, max and mean
+               of the channel as the window shows it; tab-separated
+
+  --archive FILE  the archive (default $XDG_DATA_HOME/zarvo/archive.sqlite,
+                  or ~/.local/share/zarvo/archive.sqlite), made on first import
+  --from UTC      frames from this time on
+  --to UTC        frames up to this time, the whole day for a date
+                  UTC is YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS'
+  --channel NAME  a channel name of the CSV header, in any case ('Batt Voltage')
+  --by pass|day   how stats groups the frames (default pass)
+  -h, --help      print this help and exit
+
+A frame's time is its earliest reception's time stamp, or its on-board clock
+where no stamp reads as UTC; passes are numbered from 1 within the output.
+Exit status: 0 success, 1 a log or the archive could not be read or written,
+2 wrong usage.
+)";
+
+enum class Subcommand { kImport, kPasses, kExport, kStats };
+
+struct ArchiveOptions {
+  Subcommand subcommand = Subcommand::kImport;
+  std::string archive;
+  TimeRange range;
+  std::optional<DumpFormat> format;  // none: csv
+  int channel = -1;
+  StatsGrouping grouping = StatsGrouping::kPass;
+  std::vector<std::string> logs;
+  bool help = false;
+};
+
+struct Usage {
+  std::string message;
+};
+
+int UsageFailure(std::ostream& err, std::string_view message) {
+  err << kProgram << ": " << message << "\nTry '" << kProgram << " archive --help'.\n";
+  return kWrongUsage;
+}
+
+int FileFailure(std::ostream& err, const FileError& error) {
+  err << kProgram << ": " << error.Message() << '\n';
+  return kFileFailed;
+}
+
+std::optional<Subcommand> SubcommandNamed(std::string_view name) {
+  if (name == "import") return Subcommand::kImport;
+  if (name == "passes") return Subcommand::kPasses;
+  if (name == "export") return Subcommand::kExport;
+  if (name == "stats") return Subcommand::kStats;
+  return std::nullopt;
+}
+
+std::optional<int> ChannelNamed(std::string_view name) {
+  for (const Channel& channel : kChannels) {
+    if (EqualsIgnoringAsciiCase(channel.name, name)) return channel.number;
+  }
+  return std::nullopt;
+}
+
+bool ShowsNumbers(int channel) {
+  const DisplayKind kind = kChannels[channel].display;
+  return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;
+}
+
+// Which options each subcommand takes.
+bool Takes(Subcommand subcommand, std::string_view option) {
+  if (option == "--archive") return true;
+  if (option == "--from" || option == "--to") return subcommand != Subcommand::kImport;
+  if (option == "--format") return subcommand == Subcommand::kExport;
+  if (option == "--channel" || option == "--by") return subcommand == Subcommand::kStats;
+  return false;
+}
+
+std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
+                               const std::string& value) {
+  const auto time_usage = [&] {
+    return Usage{std::string(option) +
+                 " needs a UTC time: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS', "
+                 "not '" +
+                 value + "'"};
+  };
+  if (option == "--archive") {
+    if (value.empty()) return Usage{"--archive needs a file"};
+    options.archive = value;
+  } else if (option == "--from") {
+    options.range.from = ParseUtcArgument(value);
+    if (!options.range.from) return time_usage();
+  } else if (option == "--to") {
+    const auto to = ParseUtcArgument(value);
+    if (!to) return time_usage();
+    // The range leaves its end out: a date takes in the whole day, a time its second.
+    options.range.to = *to + (value.size() == 10 ? std::chrono::seconds{std::chrono::days{1}}
+                                                 : std::chrono::seconds{1});
+  } else if (option == "--format") {
+    if (value == "csv") {
+      options.format.reset();
+    } else if (value == "tsv") {
+      options.format = DumpFormat::kTsv;
+    } else if (value == "json") {
+      options.format = DumpFormat::kJson;
+    } else if (value == "influx") {
+      options.format = DumpFormat::kInflux;
+    } else {
+      return Usage{"--format needs csv, tsv, json or influx, not '" + value + "'"};
+    }
+  } else if (option == "--channel") {
+    const auto channel = ChannelNamed(value);
+    if (!channel) {
+      return Usage{"unknown channel '" + value +
+                   "': give a name of the CSV header, such as 'Batt Voltage'"};
+    }
+    if (!ShowsNumbers(*channel)) {
+      return Usage{"channel '" + std::string(kChannels[*channel].name) +
+                   "' shows words, not numbers: it has no statistics"};
+    }
+    options.channel = *channel;
+  } else if (option == "--by") {
+    if (value == "pass") {
+      options.grouping = StatsGrouping::kPass;
+    } else if (value == "day") {
+      options.grouping = StatsGrouping::kDay;
+    } else {
+      return Usage{"--by needs pass or day, not '" + value + "'"};
+    }
+  }
+  return std::nullopt;
+}
+
+std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> args) {
+  ArchiveOptions options;
+  if (args.empty()) return Usage{"archive needs import, passes, export or stats"};
+  if (args[0] == "--help" || args[0] == "-h") {
+    options.help = true;
+    return options;
+  }
+  const auto subcommand = SubcommandNamed(args[0]);
+  if (!subcommand) {
+    return Usage{"unknown archive command '" + args[0] + "': import, passes, export or stats"};
+  }
+  options.subcommand = *subcommand;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg.starts_with("--")) {
+      const std::size_t equals = arg.find('=');
+      const std::string option = arg.substr(0, equals);
+      if (!Takes(options.subcommand, option)) {
+        return Usage{"'" + args[0] + "' takes no option '" + option + "'"};
+      }
+      std::string value;
+      if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return Usage{option + " needs a value"};
+      }
+      if (auto usage = SetOption(options, option, value)) return *usage;
+    } else if (options.subcommand == Subcommand::kImport) {
+      options.logs.push_back(arg);
+    } else {
+      return Usage{"unexpected argument '" + arg + "'"};
+    }
+  }
+  if (options.help) return options;
+  if (options.subcommand == Subcommand::kImport && options.logs.empty()) {
+    return Usage{"import needs a log file"};
+  }
+  if (options.subcommand == Subcommand::kStats && options.channel < 0) {
+    return Usage{"stats needs --channel NAME"};
+  }
+  if (options.range.from && options.range.to && *options.range.from >= *options.range.to) {
+    return Usage{"--from is later than --to"};
+  }
+  return options;
+}
+
+// Prints the lines of a long output in large pieces.
+class LineBuffer {
+ public:
+  explicit LineBuffer(std::ostream& out) : out_(out) { text_.reserve(kFlushBytes + 4096); }
+  ~LineBuffer() { Flush(); }
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  std::string& Text() { return text_; }
+  void FlushIfFull() {
+    if (text_.size() >= kFlushBytes) Flush();
+  }
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+  std::ostream& out_;
+  std::string text_;
+};
+
+std::string Counts(const WriteCounts& counts) {
+  std::string text = std::to_string(counts.frames) + " frames read, " +
+                     std::to_string(counts.new_frames) + " new, " +
+                     std::to_string(counts.new_receptions) + " receptions added";
+  if (counts.not_archived > 0) {
+    text += ", " + std::to_string(counts.not_archived) + " not archived (no hex payload)";
+  }
+  return text;
+}
+
+// A text inside a tab-separated line: no tab or line break of its own.
+std::string OnOneField(std::string text) {
+  for (char& c : text) {
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+int Import(Archive& archive, const ArchiveOptions& options, std::ostream& out, std::ostream& err) {
+  // Only a person watching a terminal wants to see a long import move.
+  const bool show_progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+  WriteCounts total;
+  bool failed = false;
+  for (const std::string& log : options.logs) {
+    bool progress_shown = false;
+    ImportControl control;
+    if (show_progress) {
+      control.progress = [&](long long frames_read) {
+        if (frames_read % (1 << 17) != 0) return;
+        err << '\r' << log << ": " << frames_read << " frames read" << std::flush;
+        progress_shown = true;
+      };
+    }
+    const LogImport import = ImportLog(archive, log, control);
+    if (progress_shown) err << "\r\033[K" << std::flush;
+    if (import.archive_error) return FileFailure(err, *import.archive_error);
+    if (import.read.error) {
+      FileFailure(err, *import.read.error);
+      failed = true;
+      continue;
+    }
+    if (const std::string notice = LogReadNotice(import.read); !notice.empty()) {
+      err << kProgram << ": " << notice << '\n';
+    }
+    out << log << ": " << Counts(import.counts) << '\n';
+    total += import.counts;
+  }
+  out << "total: " << Counts(total) << '\n';
+  return failed ? kFileFailed : kSuccess;
+}
+
+int Passes(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
+           std::ostream& err) {
+  const auto passes = archive.Passes(options.range);
+  if (passes.error) return FileFailure(err, *passes.error);
+  for (const Pass& pass : passes.value) {
+    std::string sources;
+    for (const std::string& source : pass.sources) {
+      if (!sources.empty()) sources += ", ";
+      sources += OnOneField(source);
+    }
+    out << pass.number << '\t' << UtcIsoText(pass.start) << '\t' << UtcIsoText(pass.end) << '\t'
+        << pass.frames << '\t' << sources << '\n';
+  }
+  return kSuccess;
+}
+
+int Export(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
+           std::ostream& err) {
+  LineBuffer lines(out);
+  std::optional<FileError> error;
+  if (!options.format) {
+    const ArchiveCsvWriter writer;
+    lines.Text() += ArchiveCsvHeader();
+    error = archive.ForEachFrame(options.range, [&](const ArchivedFrame& frame) {
+      writer.Append(frame, lines.Text());
+      lines.FlushIfFull();
+    });
+  } else {
+    DumpLineWriter writer(*options.format);
+    long long line_number = 0;
+    error = archive.ForEachFrame(options.range, [&](const ArchivedFrame& frame) {
+      const std::string stamp = frame.utc ? UtcStampText(*frame.utc) : std::string();
+      writer.Append(++line_number, stamp, frame.raw_bytes, lines.Text());
+      lines.FlushIfFull();
+    });
+  }
+  lines.Flush();
+  if (error) return FileFailure(err, *error);
+  return kSuccess;
+}
+
+int Stats(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
+          std::ostream& err) {
+  const auto stats = ChannelStatsOf(archive, options.channel, options.grouping, options.range);
+  if (stats.error) return FileFailure(err, *stats.error);
+  for (const ChannelStats& group : stats.value) {
+    out << UtcIsoText(group.start) << '\t' << group.frames << '\t'
+        << FormatChannelValue(options.channel, group.min) << '\t'
+        << FormatChannelValue(options.channel, group.max) << '\t'
+        << FormatValue(DisplayKind::kTwoDecimals, group.mean) << '\n';
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  auto parsed = ParseArguments(args);
+  if (const auto* usage = std::get_if<Usage>(&parsed)) return UsageFailure(err, usage->message);
+  const ArchiveOptions& options = std::get<ArchiveOptions>(parsed);
+  if (options.help) {
+    out << kUsage;
+    return kSuccess;
+  }
+
+  const std::string path = options.archive.empty() ? DefaultArchivePath() : options.archive;
+  if (path.empty()) {
+    err << kProgram << ": no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE\n";
+    return kFileFailed;
+  }
+  const bool writes = options.subcommand == Subcommand::kImport;
+  const ArchiveOpening opening =
+      Archive::Open(path, writes ? ArchiveAccess::kWrite : ArchiveAccess::kRead);
+  if (opening.error) return FileFailure(err, *opening.error);
+  Archive& archive = *opening.archive;
+  switch (options.subcommand) {
+    case Subcommand::kImport:
+      return Import(archive, options, out, err);
+    case Subcommand::kPasses:
+      return Passes(archive, options, out, err);
+    case Subcommand::kExport:
+      return Export(archive, options, out, err);
+    case Subcommand::kStats:
+      return Stats(archive, options, out, err);
+  }
+  return kSuccess;
+}
+
+std::string_view ArchiveUsage() { return kUsage; }
+
+}  // namespace zarvo::cli

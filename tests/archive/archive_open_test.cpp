@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "archive/archive.h"
+#include "archive/archive_import.h"
+#include "archive/archive_path.h"
+#include "archive/schema.h"
+#include "archive_test_support.h"
+#include "support/child_process.h"
+#include "support/kiss_log_builder.h"
+
+namespace zarvo {
+namespace {
+
+using testing::ReadAll;
+using testing::TempFolder;
+
+// Runs SQL on a file the way another program would, through SQLite itself.
+void ExecOn(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+std::int64_t PragmaOf(const std::filesystem::path& path, const std::string& pragma) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, ("PRAGMA " + pragma).c_str(), -1, &statement, nullptr);
+  const std::int64_t value =
+      sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return value;
+}
+
+TEST(ArchiveOpen, CreatesTheArchiveAndItsFolderOnFirstUse) {
+  const TempFolder folder;
+  const auto path = folder / "data" / "zarvo" / "archive.sqlite";
+  EXPECT_NE(Archive::Open(path, ArchiveAccess::kRead).error, std::nullopt)
+      << "reading makes no archive";
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  const ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
+  ASSERT_EQ(opening.error, std::nullopt) << opening.error->Message();
+  EXPECT_EQ(PragmaOf(path, "application_id"), kArchiveApplicationId);
+  EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
+  EXPECT_EQ(Archive::Open(path, ArchiveAccess::kRead).error, std::nullopt);
+}
+
+TEST(ArchiveOpen, TakesAnEmptyFileAsANewArchive) {
+  const TempFolder folder;
+  const auto path = folder / "archive.sqlite";
+  std::ofstream{path};
+  EXPECT_EQ(Archive::Open(path, ArchiveAccess::kWrite).error, std::nullopt);
+  EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
+}
+
+TEST(ArchiveOpen, RefusesFilesThatAreNoArchiveOfOursAndLeavesThemAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* want_reason;
+  };
+  const Case cases[] = {
+      {"random bytes",
+       [](const std::filesystem::path& path) {
+         std::mt19937 random(7);
+         std::string bytes(8192, '\0');
+         for (char& byte : bytes) byte = static_cast<char>(random());
+         std::ofstream(path, std::ios::binary) << bytes;
+       },
+       "it is not a database"},
+      {"another program's database",
+       [](const std::filesystem::path& path) {
+         ExecOn(path, "CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES('x')");
+       },
+       "it is a database of another program"},
+      {"another program's, marked with another application id",
+       [](const std::filesystem::path& path) { ExecOn(path, "PRAGMA application_id=7"); },
+       "it is a database of another program"},
+      {"an archive of a newer version",
+       [](const std::filesystem::path& path) {
+         ExecOn(path, "PRAGMA application_id=" + std::to_string(kArchiveApplicationId) +
+                          "; PRAGMA user_version=" + std::to_string(kArchiveVersion + 1) +
+                          "; CREATE TABLE frame(id INTEGER PRIMARY KEY, future BLOB)");
+       },
+       "it was written by a newer version of this program"},
+  };
+  for (const Case& row : cases) {
+    for (const ArchiveAccess access : {ArchiveAccess::kWrite, ArchiveAccess::kRead}) {
+      const TempFolder folder;
+      const auto path = folder / "archive.sqlite";
+      row.make(path);
+      const std::string before = ReadAll(path);
+      const ArchiveOpening opening = Archive::Open(path, access);
+      ASSERT_NE(opening.error, std::nullopt) << row.name;
+      EXPECT_EQ(opening.archive, nullptr) << row.name;
+      const std::string message = opening.error->Message();
+      EXPECT_EQ(message.find(path.string()), 0u) << row.name << ": " << message;
+      EXPECT_NE(message.find(row.want_reason), std::string::npos) << row.name << ": " << message;
+      EXPECT_EQ(ReadAll(path), before) << row.name;
+      EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal")) << row.name;
+    }
+  }
+}
+
+TEST(ArchiveOpen, AnArchiveOpenedForReadingRefusesToBeWritten) {
+  const TempFolder folder;
+  const auto path = folder / "archive.sqlite";
+  ASSERT_EQ(Archive::Open(path, ArchiveAccess::kWrite).error, std::nullopt);
+  testing::KissLogBuilder().Pass(3).WriteTo(folder / "pass.kss");
+
+  const ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kRead);
+  ASSERT_EQ(opening.error, std::nullopt);
+  const LogImport import = ImportLog(*opening.archive, folder / "pass.kss");
+  ASSERT_NE(import.archive_error, std::nullopt);
+  EXPECT_EQ(import.archive_error->Message(),
+            path.string() + " could not be written: it was opened for reading only");
+  EXPECT_FALSE(import.Kept());
+}
+
+TEST(ArchiveOpen, RefusesToWriteAnArchiveTheSystemLetsItOnlyRead) {
+  const TempFolder folder;
+  const auto path = folder / "archive.sqlite";
+  ASSERT_EQ(Archive::Open(path, ArchiveAccess::kWrite).error, std::nullopt);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  // Root may write whatever the permission bits say: the child gives that up.
+  const auto message = testing::RunInChild([&path] {
+    if (std::string refusal = testing::BecomeOrdinaryUser(); !refusal.empty()) return refusal;
+    const ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
+    return opening.error ? opening.error->Message() : std::string("opened");
+  });
+  ASSERT_TRUE(message.has_value());
+  if (message->starts_with(testing::kSkipMark)) GTEST_SKIP() << *message;
+  EXPECT_EQ(*message, path.string() + " could not be opened as an archive: it is read-only");
+}
+
+TEST(ArchivePath, FollowsTheXdgDataHome) {
+  struct Case {
+    const char* name;
+    const char* xdg_data_home;
+    const char* home;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME set", "/data", "/home/op", "/data/zarvo/archive.sqlite"},
+      {"XDG_DATA_HOME unset", nullptr, "/home/op", "/home/op/.local/share/zarvo/archive.sqlite"},
+      {"XDG_DATA_HOME not absolute", "data", "/home/op",
+       "/home/op/.local/share/zarvo/archive.sqlite"},
+      {"neither", nullptr, nullptr, ""},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(DefaultArchivePath(row.xdg_data_home, row.home), row.want) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace zarvo

@@ -1,0 +1,103 @@
+#include "archive/archive_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "archive_test_support.h"
+#include "support/kiss_log_builder.h"
+
+namespace zarvo {
+namespace {
+
+using testing::ClockedBytes;
+using testing::FrameText;
+using testing::OpenForWriting;
+using testing::PayloadDigits;
+using testing::TempFolder;
+
+TEST(ArchiveWriter, WritesWhatWasAddedAtEachCommit) {
+  const TempFolder folder;
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(archive, nullptr);
+  ArchiveWriter writer(*archive, "tnc 127.0.0.1:8001", true);
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 0))), "2017-05-07 08:47:01");
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 5))), "2017-05-07 08:47:06");
+  EXPECT_EQ(archive->Counts().value.frames, 0) << "nothing before the commit";
+  EXPECT_EQ(writer.Pending(), 2u);
+
+  const auto first = writer.Commit();
+  ASSERT_EQ(first.error, std::nullopt);
+  EXPECT_EQ(first.value.new_frames, 2);
+  EXPECT_EQ(writer.Pending(), 0u);
+
+  // A followed log read anew hands the same frames over again.
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 5))), "2017-05-07 08:47:06");
+  writer.Add(FrameText(std::string(80, 'x')), "2017-05-07 08:47:07");
+  const auto second = writer.Commit();
+  EXPECT_EQ(second.value.frames, 2);
+  EXPECT_EQ(second.value.new_receptions, 0);
+  EXPECT_EQ(second.value.not_archived, 1);
+  EXPECT_EQ(archive->Counts().value.receptions, 2);
+
+  bool all_live = true;
+  archive->ForEachReception(0, [&](const ArchivedReception& reception) {
+    all_live = all_live && reception.live && reception.source == "tnc 127.0.0.1:8001";
+  });
+  EXPECT_TRUE(all_live);
+}
+
+TEST(ArchiveWriter, KeepsTheFramesOfAFailedCommitForTheNext) {
+  const TempFolder folder;
+  ASSERT_NE(OpenForWriting(folder / "archive.sqlite"), nullptr);
+  auto reader = Archive::Open(folder / "archive.sqlite", ArchiveAccess::kRead);
+  ASSERT_NE(reader.archive, nullptr);
+  ArchiveWriter writer(*reader.archive, "tnc", true);
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 0))), "2017-05-07 08:47:01");
+  EXPECT_NE(writer.Commit().error, std::nullopt);
+  EXPECT_EQ(writer.Pending(), 1u);
+}
+
+TEST(ArchiveWriter, SharesTheArchiveWithAnotherWriter) {
+  const TempFolder folder;
+  const auto one = OpenForWriting(folder / "archive.sqlite");
+  const auto other = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(other, nullptr);
+  ArchiveWriter first(*one, "tnc a", true);
+  ArchiveWriter second(*other, "tnc b", true);
+  for (int second_of_minute = 0; second_of_minute < 60; ++second_of_minute) {
+    const std::string text = FrameText(PayloadDigits(ClockedBytes(8, 47, second_of_minute)));
+    first.Add(text, "2017-05-07 08:47:00");
+    second.Add(text, "2017-05-07 08:47:00");
+    ASSERT_EQ(first.Commit().error, std::nullopt);
+    ASSERT_EQ(second.Commit().error, std::nullopt);
+  }
+  const auto counts = one->Counts().value;
+  EXPECT_EQ(counts.frames, 60);
+  EXPECT_EQ(counts.receptions, 120);
+  EXPECT_EQ(counts.sources, 2);
+}
+
+TEST(ArchiveWriter, WaitsWhileAnotherProgramWrites) {
+  const TempFolder folder;
+  const auto one = OpenForWriting(folder / "archive.sqlite");
+  const auto other = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto holding = std::make_unique<ArchiveBatch>(*one);  // holds the write lock
+  holding->Add({FrameText(PayloadDigits(ClockedBytes(8, 47, 0))), "", "a.kss", false});
+  std::thread release([&holding] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(holding->Commit(), std::nullopt);
+  });
+  ArchiveWriter writer(*other, "tnc", true);
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 5))), "2017-05-07 08:47:06");
+  const auto committed = writer.Commit();
+  release.join();
+  EXPECT_EQ(committed.error, std::nullopt);
+  EXPECT_EQ(other->Counts().value.frames, 2);
+}
+
+}  // namespace
+}  // namespace zarvo
