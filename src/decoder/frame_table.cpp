@@ -22,8 +22,11 @@ void DecodeFrameRecord(std::string_view payload_text, FrameRecord& record) {
 
 const FrameRecord& FrameTable::Frames(int frame_number) const {
   static const FrameRecord kEmpty;
-  const bool held = frame_number >= FirstFrame() && frame_number <= frame_count_;
-  if (frame_number < 1 || (frame_number > kCapacity && !held)) return kEmpty;
+  // Once live frames outnumber the table, only the frames held have records.
+  const bool known = frame_count_ > kCapacity
+                         ? frame_number >= FirstFrame() && frame_number <= frame_count_
+                         : frame_number >= 1 && frame_number <= kCapacity;
+  if (!known) return kEmpty;
   return frames_[(frame_number - 1) % kCapacity];
 }
 

@@ -41,7 +41,9 @@ constexpr TwipsRect kMSChart1{120, 240, 9855, 3735};
 constexpr TwipsRect kCheck1{9600, 3720, 375, 255};
 constexpr TwipsRect kCommand1{120, 7800, 495, 315};
 constexpr TwipsRect kText4{720, 7800, 6855, 285};
-constexpr TwipsRect kText2{7800, 7800, 975, 285};
+// Wider than the line it stands for, so that "#1205 / 1205" (a long live
+// pass) is read whole.
+constexpr TwipsRect kText2{7600, 7800, 1175, 285};
 constexpr TwipsRect kHScroll1{8880, 7800, 1335, 375};
 
 const QString kTitle = QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   ");
@@ -67,6 +69,23 @@ QLineEdit* MakeBorderlessText(QWidget* parent, const QString& name, const TwipsR
   text->setFocusPolicy(Qt::NoFocus);
   text->setGeometry(rect.ToPixels());
   SetBackground(*text, kWindowBackground);
+  return text;
+}
+
+// `text`, or as much of it as fits `width` ending with a whole word and "…".
+// A text whose first word alone is too wide stays whole: the line shows its
+// start.
+QString CutAfterWholeWord(const QString& text, const QFontMetrics& metrics, int width) {
+  // A line edit keeps a few pixels of margin inside its rectangle.
+  constexpr int kMarginPixels = 4;
+  const int room = width - kMarginPixels;
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  const QString kEllipsis = QStringLiteral("\u2026");
+  for (qsizetype blank = text.lastIndexOf(QLatin1Char(' ')); blank > 0;
+       blank = text.lastIndexOf(QLatin1Char(' '), blank - 1)) {
+    const QString start = text.left(blank);
+    if (metrics.horizontalAdvance(start + kEllipsis) <= room) return start + kEllipsis;
+  }
   return text;
 }
 
@@ -392,7 +411,7 @@ void Form1::RefreshFramePosition() {
   }
   {
     const QSignalBlocker blocker(HScroll1);  // a lowered maximum clamps the value
-    HScroll1->setRange(1, count);
+    HScroll1->setRange(table_.FirstFrame(), count);
     HScroll1->setEnabled(true);
   }
   Text2->setText(QStringLiteral("#%1 / %2").arg(HScroll1->value()).arg(count));
@@ -463,9 +482,10 @@ void Form1::ShowTitleAndStatus() {
     if (!text.isEmpty()) text += QStringLiteral(" | ");
     text += *part;
   }
-  Text4->setText(text);
   // The start holds what matters (the path, "could not be read"), so a text too
-  // long for the line is cut at its end; all of it is in the tool tip.
+  // long for the line is cut at its end, after a whole word; all of it is in
+  // the tool tip.
+  Text4->setText(CutAfterWholeWord(text, Text4->fontMetrics(), Text4->contentsRect().width()));
   Text4->setCursorPosition(0);
   Text4->setToolTip(text);
   Text4->setAccessibleDescription(text);

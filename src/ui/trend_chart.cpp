@@ -368,7 +368,9 @@ void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
   pressed_at_.reset();
   dragging_ = false;
   if (!clicked) return;
-  if (const std::optional<int> row = RowAt(event->position())) emit FrameClicked(*row);
+  if (const std::optional<int> row = RowAt(event->position())) {
+    emit FrameClicked(rows_.FrameOfRow(*row));
+  }
 }
 
 void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -76,6 +76,7 @@ TEST(FrameTable, KeepsTheNewestFramesUnderTheirArrivalNumbers) {
   EXPECT_EQ(table.Frames(206).Stamp(), "stamp 206");
   EXPECT_EQ(table.Frames(1206).Stamp(), "") << "not come yet";
   EXPECT_EQ(table.Frames(1000).Stamp(), "stamp 1000");
+  EXPECT_EQ(table.Frames(205).Stamp(), "") << "gave way to the newest";
 
   table.Reset();  // a load of logs keeps the first frames again
   EXPECT_EQ(table.FirstFrame(), 1);

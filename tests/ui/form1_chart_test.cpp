@@ -44,7 +44,7 @@ class Form1ChartTest : public ::testing::Test {
       entries += Chart()->legend->item(i) != nullptr;
     return entries;
   }
-  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }  // the whole text
   QRadioButton* Option(int channel) {
     return Find<QRadioButton>(QString("Option1_%1").arg(channel));
   }

@@ -46,7 +46,7 @@ class Form1CommandsTest : public ::testing::Test {
     return form_->findChild<T*>(QString::fromLatin1(name));
   }
   void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
-  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }  // the whole text
 
   QString Load(const std::string& name, int frames) {
     KissLogBuilder().Pass(frames).WriteTo(folder_ / name);

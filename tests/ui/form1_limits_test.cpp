@@ -83,7 +83,7 @@ class Form1LimitsTest : public ::testing::Test {
     return widget;
   }
   QLineEdit* Value(int channel) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
-  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }  // the whole text
   TrendChart* Chart() { return Find<TrendChart>("MSChart1"); }
   void ShowFrame(int frame_number) { Find<QScrollBar>("HScroll1")->setValue(frame_number); }
   void Click(int channel) {

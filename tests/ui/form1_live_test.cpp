@@ -46,7 +46,7 @@ class Form1LiveTest : public ::testing::Test {
     return widget;
   }
   QString Counter() { return Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
-  QString Status() { return Find<QLineEdit>(QStringLiteral("Text4"))->text(); }
+  QString Status() { return Find<QLineEdit>(QStringLiteral("Text4"))->toolTip(); }  // the whole text
   QString Battery() { return Find<QLineEdit>(QStringLiteral("Text1_3"))->text(); }
   QScrollBar* Selector() { return Find<QScrollBar>(QStringLiteral("HScroll1")); }
   QAction* Action(const char* name) { return Find<QAction>(QString::fromLatin1(name)); }
@@ -119,6 +119,37 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
   EXPECT_TRUE(Status().startsWith("stopped listening to " + tnc_.Address()))
       << Status().toStdString();
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
+}
+
+// A station that keeps listening sees what arrives now, beyond the table's
+// 1000 frames: the newest 1000 stay, under their arrival numbers.
+TEST_F(Form1LiveTest, ShowsTheNewestFrameBeyondAThousand) {
+  Action("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  QByteArray packets;
+  for (int n = 1; n <= 1205; ++n) packets += TelemetryFrame(n % 200);
+  tnc_.Send(packets);
+  ASSERT_TRUE(WaitForCounter("#1205 / 1205")) << Counter().toStdString();
+  EXPECT_EQ(Selector()->minimum(), 206);
+  EXPECT_EQ(Selector()->maximum(), 1205);
+  EXPECT_EQ(form_.findChild<TrendChart*>()->RowCount(), 1000);
+  EXPECT_EQ(Battery(), QStringLiteral("0.22"));  // byte 1205 % 200 = 5, the newest
+  EXPECT_FALSE(form_.Frames().Frames(206).Payload.empty());
+  EXPECT_TRUE(form_.Frames().Frames(205).Payload.empty()) << "gave way to the newest";
+  EXPECT_TRUE(Status().contains("1205 packets")) << Status().toStdString();
+
+  // Read whole: the counter fits its box, and the status line ends after a
+  // whole word, the rest in its tool tip.
+  QLineEdit* counter = Find<QLineEdit>(QStringLiteral("Text2"));
+  EXPECT_LE(counter->fontMetrics().horizontalAdvance(counter->text()),
+            counter->contentsRect().width() - 4);
+  QLineEdit* status = Find<QLineEdit>(QStringLiteral("Text4"));
+  EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+            status->contentsRect().width() - 4)
+      << status->text().toStdString();
+  EXPECT_TRUE(status->toolTip().startsWith(status->text().chopped(1)))
+      << status->text().toStdString();
+  Action("MenuFileStopListening")->trigger();
 }
 
 TEST_F(Form1LiveTest, FollowsALogAndStartsOverWhenItShrinks) {

@@ -172,7 +172,7 @@ TEST_F(Form1Test, OpenEmptiesValuesButKeepsTheRestUntilAFileIsRead) {
   EXPECT_EQ(Counter(), QStringLiteral("#1 / 5"));
   EXPECT_EQ(ChartCaption(), QStringLiteral("Batt Voltage (V)"));
   EXPECT_TRUE(
-      Find<QLineEdit>(QStringLiteral("Text4"))->text().contains(QStringLiteral("missing.kss")));
+      Find<QLineEdit>(QStringLiteral("Text4"))->toolTip().contains(QStringLiteral("missing.kss")));
   EXPECT_EQ(form_.Frames().FrameCount(), 0);
   EXPECT_FALSE(Selector()->isEnabled());  // no frame 1 to step to
 }
