@@ -65,6 +65,9 @@ struct CommandSeams {
   std::function<std::optional<int>(int current)> ask_stale_minutes = [](int) {
     return std::optional<int>();
   };
+  // The station archive the window keeps frames in; "" for none, as the
+  // default: a test never writes into the user's archive.
+  std::function<std::string()> archive_path = [] { return std::string(); };
 };
 
 }  // namespace zarvo

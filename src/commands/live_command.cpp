@@ -16,12 +16,13 @@ QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str
 }  // namespace
 
 LiveCommand::LiveCommand(LiveView& view, LogLoader& loader, LoadedFiles& files,
-                         const CommandSeams& seams, QObject* parent)
+                         const CommandSeams& seams, StationArchive* archive, QObject* parent)
     : QObject(parent),
       view_(view),
       loader_(loader),
       files_(files),
       seams_(seams),
+      archive_(archive),
       tick_(new QTimer(this)) {
   // Seconds are the finest the status tells; a tick a second costs nothing.
   tick_->setInterval(1000);
@@ -64,6 +65,12 @@ void LiveCommand::Begin(LiveSource source) {
             view_.LimitChanged(channel, worse, text);
           });
   session_->SetLimits(limits_, decimal_separator_);
+  archive_note_.clear();
+  if (archive_ != nullptr && archive_->Keeping()) {
+    session_->ArchiveInto(archive_->ForWriting());
+    if (archive_->Error())
+      archive_note_ = FromLocal(archive_->Error()->Message()) + " (frames not archived)";
+  }
   if (const auto failure = session_->Start()) {
     session_.reset();
     view_.ShowStatus(FromLocal(failure->message));
@@ -140,6 +147,7 @@ void LiveCommand::ShowLiveStatus() {
   if (!session_) return;
   QString status = FromLocal(session_->StatusText());
   if (stale_) status += QStringLiteral("; the values are stale");
+  if (!archive_note_.isEmpty()) status += QStringLiteral("; ") + archive_note_;
   view_.ShowStatus(status);
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
+#include "commands/station_archive.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "live/live_session.h"
@@ -40,8 +41,9 @@ class LiveCommand : public QObject {
   Q_OBJECT
 
  public:
+  // Every frame received goes into `archive` while it keeps frames.
   LiveCommand(LiveView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
-              QObject* parent = nullptr);
+              StationArchive* archive = nullptr, QObject* parent = nullptr);
   ~LiveCommand() override;
 
   void MenuFileListen();
@@ -73,6 +75,8 @@ class LiveCommand : public QObject {
   LogLoader& loader_;
   LoadedFiles& files_;
   const CommandSeams& seams_;
+  StationArchive* archive_;
+  QString archive_note_;  // why frames are not archived, when they are not
   std::unique_ptr<LiveSession> session_;
   bool first_frame_pending_ = true;  // the first frame selects the battery voltage
   bool arrivals_pending_ = false;    // frames kept that the window does not show yet

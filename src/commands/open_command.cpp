@@ -15,7 +15,7 @@ QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str
 // Starts a new load, then reads the logs `choose` gives (the previous load's
 // when it gives none).
 void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
-          const std::function<std::optional<QStringList>()>& choose) {
+          StationArchive* archive, const std::function<std::optional<QStringList>()>& choose) {
   // A second load inside the first would reset the table and the file list
   // the first one is still reading.
   if (files.loading) return;
@@ -35,26 +35,29 @@ void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSe
   std::vector<std::string> paths;
   for (const QString& path : chosen ? *chosen : files.paths) paths.push_back(Local(path));
 
+  LoadArchiving archiving(archive);
   const LoadResult load = LoadLogs(loader, std::move(paths),
-                                   {.reading =
-                                        [&](const std::string& path) {
-                                          files.CurrentFile = FromLocal(path);
-                                          view.ShowStatus(files.CurrentFile);
-                                          seams.process_pending_events();
-                                          view.SetBusy(true);
-                                        },
-                                    .read =
-                                        [&](const LogRead&) {
-                                          view.SetBusy(false);
-                                          view.FileLoaded();
-                                        },
-                                    .observer = {}});
+                                   archiving.Watch({.reading =
+                                                        [&](const std::string& path) {
+                                                          files.CurrentFile = FromLocal(path);
+                                                          view.ShowStatus(files.CurrentFile);
+                                                          seams.process_pending_events();
+                                                          view.SetBusy(true);
+                                                        },
+                                                    .read =
+                                                        [&](const LogRead&) {
+                                                          view.SetBusy(false);
+                                                          view.FileLoaded();
+                                                        },
+                                                    .observer = {}}));
   if (load.error) view.SetBusy(false);
   files.paths.clear();
   for (const std::string& path : load.paths) files.paths << FromLocal(path);
-  if (const std::string notice = load.Notice(); !notice.empty()) {
-    view.ShowStatus(FromLocal(notice));
+  std::string notice = load.Notice();
+  if (const std::string archive_note = archiving.Note(); !archive_note.empty()) {
+    notice = (notice.empty() ? files.CurrentFile.toStdString() : notice) + "; " + archive_note;
   }
+  if (!notice.empty()) view.ShowStatus(FromLocal(notice));
 }
 
 }  // namespace
@@ -73,14 +76,14 @@ bool SelectionFitsBuffer(const QStringList& paths) {
   return needed <= kSelectionBufferChars;
 }
 
-void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files,
-                  const CommandSeams& seams) {
-  Load(view, loader, files, seams, seams.choose_log_files);
+void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
+                  StationArchive* archive) {
+  Load(view, loader, files, seams, archive, seams.choose_log_files);
 }
 
 void OpenLogFiles(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
-                  const QStringList& paths) {
-  Load(view, loader, files, seams, [&paths] { return std::optional<QStringList>(paths); });
+                  const QStringList& paths, StationArchive* archive) {
+  Load(view, loader, files, seams, archive, [&paths] { return std::optional<QStringList>(paths); });
 }
 
 }  // namespace zarvo

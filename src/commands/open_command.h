@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/command_seams.h"
+#include "commands/station_archive.h"
 #include "decoder/log_loader.h"
 
 namespace zarvo {
@@ -53,12 +54,13 @@ bool SelectionFitsBuffer(const QStringList& paths);
 // cancelled dialog loads the previous choice again) and loads them
 // (LoadLogs). A file that cannot be read ends the batch. The status line
 // tells what the load's Notice tells. Chosen again while a batch is read, it
-// does nothing.
-void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams);
+// does nothing. Each log read whole goes into `archive` while it keeps frames.
+void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
+                  StationArchive* archive = nullptr);
 
 // Loads `paths` as "Open Kissfile" with them chosen would: the files named on
 // the command line or dropped on the window.
 void OpenLogFiles(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
-                  const QStringList& paths);
+                  const QStringList& paths, StationArchive* archive = nullptr);
 
 }  // namespace zarvo

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <algorithm>
 
-#include "decoder/tnc_address.h"
 #include "archive/archive_import.h"
+#include "decoder/tnc_address.h"
 #include "live/kiss_serial_link.h"
 #include "live/kiss_tcp_link.h"
 
@@ -158,10 +158,9 @@ void LiveSession::ArchiveInto(Archive* archive) {
   if (archive == nullptr) return;
   // A followed log goes by the name an import of it would give, so that
   // importing it later adds no reception twice.
-  archive_writer_.emplace(*archive,
-                          ReceivesFromTnc() ? "tnc " + source_.address
-                                            : LogSourceName(source_.address),
-                          ReceivesFromTnc());
+  archive_writer_.emplace(
+      *archive, ReceivesFromTnc() ? "tnc " + source_.address : LogSourceName(source_.address),
+      ReceivesFromTnc());
 }
 
 void LiveSession::CommitToArchive() {
@@ -169,7 +168,8 @@ void LiveSession::CommitToArchive() {
   const ArchiveResult<WriteCounts> result = archive_writer_->Commit();
   if (result.error.has_value() == archive_failing_) return;
   archive_failing_ = result.error.has_value();
-  emit Note(archive_failing_ ? FromLocal(result.error->Message() + "; the frames wait for it")
+  archive_note_ = archive_failing_ ? result.error->Message() + "; the frames wait for it" : "";
+  emit Note(archive_failing_ ? FromLocal(archive_note_)
                              : QStringLiteral("the archive takes frames again"));
 }
 
@@ -233,6 +233,7 @@ std::string LiveSession::StatusText() const {
     add(count);
   }
   add(end_notice_);
+  add(archive_note_);
   return text + NotKeptNote(read.not_kept);
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "decoder/log_loader.h"
 #include "archive/archive_writer.h"
+#include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "limits/limit_watch.h"
 #include "live/live_reception.h"
@@ -116,6 +116,7 @@ class LiveSession : public QObject {
   std::string decimal_separator_ = ".";
   std::optional<ArchiveWriter> archive_writer_;
   bool archive_failing_ = false;
+  std::string archive_note_;  // while the archive fails
 };
 
 }  // namespace zarvo

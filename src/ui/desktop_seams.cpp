@@ -9,6 +9,7 @@
 
 #include "commands/last_load_folder.h"
 #include "limits/limits_file.h"
+#include "archive/archive_path.h"
 #include "ui/tnc_dialog.h"
 
 namespace zarvo {
@@ -105,6 +106,7 @@ CommandSeams DesktopSeams() {
       .choose_chart_file = ChooseChartFile,
       .limits_path = [] { return DefaultLimitsPath(); },
       .ask_stale_minutes = AskStaleMinutes,
+      .archive_path = [] { return DefaultArchivePath(); },
   };
 }
 

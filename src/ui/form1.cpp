@@ -50,6 +50,7 @@ const QString kTitle = QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   ");
 // Before the title while a channel has turned yellow or red unseen.
 const QString kUnseenLimitMark = QStringLiteral("\u26A0 ");
 const QString kStaleAfterKey = QStringLiteral("live/stale_after_minutes");
+const QString kKeepInArchiveKey = QStringLiteral("archive/keep");
 
 QSettings UserSettings() {
   return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
@@ -206,7 +207,7 @@ void Form1::BuildMenus() {
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
   connect(open, &QAction::triggered, this,
-          [this] { RunOpen([this] { MenuFileOpen(*this, loader_, files_, seams_); }); });
+          [this] { RunOpen([this] { MenuFileOpen(*this, loader_, files_, seams_, &archive_); }); });
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -234,7 +235,7 @@ void Form1::BuildMenus() {
 }
 
 void Form1::BuildLiveMenuItems(QMenu* file_menu) {
-  live_ = new LiveCommand(*this, loader_, files_, seams_, this);
+  live_ = new LiveCommand(*this, loader_, files_, seams_, &archive_, this);
   QAction* listen = file_menu->addAction(QStringLiteral("Listen to TNC…"));
   listen->setObjectName(QStringLiteral("MenuFileListen"));
   connect(listen, &QAction::triggered, live_, &LiveCommand::MenuFileListen);
@@ -249,6 +250,16 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   QAction* stale = file_menu->addAction(QStringLiteral("Stale after…"));
   stale->setObjectName(QStringLiteral("MenuFileStaleAfter"));
   connect(stale, &QAction::triggered, this, &Form1::AskStaleAfter);
+
+  QAction* keep = file_menu->addAction(QStringLiteral("Keep frames in the archive"));
+  keep->setObjectName(QStringLiteral("MenuFileKeepInArchive"));
+  keep->setCheckable(true);
+  keep->setChecked(UserSettings().value(kKeepInArchiveKey, true).toBool());
+  archive_.SetKeeping(keep->isChecked());
+  connect(keep, &QAction::toggled, this, [this](bool keeping) {
+    UserSettings().setValue(kKeepInArchiveKey, keeping);
+    archive_.SetKeeping(keeping);
+  });
 }
 
 void Form1::AskStaleAfter() {
@@ -268,7 +279,8 @@ void Form1::RunOpen(const std::function<void()>& load) {
 }
 
 void Form1::OpenLogFiles(const QStringList& paths) {
-  RunOpen([this, &paths] { zarvo::OpenLogFiles(*this, loader_, files_, seams_, paths); });
+  RunOpen(
+      [this, &paths] { zarvo::OpenLogFiles(*this, loader_, files_, seams_, paths, &archive_); });
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {

@@ -122,6 +122,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
 
   HealthLimits limits_;
   std::string limits_path_;
+  StationArchive archive_{seams_.archive_path()};
   std::optional<std::string> limits_error_;
   std::vector<FrameChecks> checks_;  // frames 1 to FrameCount; empty without limits
   // A change of limits during reception stays at the front of the status

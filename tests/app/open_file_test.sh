@@ -3,7 +3,8 @@
 # command line, and finds that log loaded through the window itself: a click
 # on its snapshot button "S" saves the window under the loaded file's name,
 # which exists only once the file has become the loaded one. The folder of
-# the load must then be in the (temporary) user settings.
+# the load must then be in the (temporary) user settings, and its frames in
+# the (temporary) station archive.
 #   open_file_test.sh PROGRAM SAMPLE_LOG
 set -euo pipefail
 program=$1 sample=$2
@@ -21,7 +22,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -euo pipefail
   work=$1
   cd "$work"  # the file is named relative to here
-  XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb bin/zarvo-decoder "logs/pass 7.kss" \
+  XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=xcb \
+    bin/zarvo-decoder "logs/pass 7.kss" \
     >"$work/program.log" 2>&1 &
   pid=$!
   trap "kill $pid 2>/dev/null || true" EXIT
@@ -54,4 +56,10 @@ grep -qxF "LastLoadFolder=$work/logs" "$work/config/zarvo/zarvo-decoder.conf" ||
   cat "$work/config/zarvo/zarvo-decoder.conf" >&2 || true
   exit 1
 }
-echo "loaded: snapshot $work/shots/pass 7.bmp, folder kept"
+# The load went into the station archive in the (temporary) data home.
+[ -s "$work/data/zarvo/archive.sqlite" ] || {
+  echo "the load was not archived in $work/data/zarvo:" >&2
+  ls -laR "$work/data" >&2 || true
+  exit 1
+}
+echo "loaded: snapshot $work/shots/pass 7.bmp, folder kept, frames archived"

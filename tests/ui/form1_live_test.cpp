@@ -82,7 +82,7 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
     return names;
   }();
   EXPECT_EQ(items, (QStringList{"Open Kissfile", "Listen to TNC…", "Follow Kissfile…",
-                                "Stop listening", "Stale after…", "Exit"}));
+                                "Stop listening", "Stale after…", "Keep frames in the archive", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();
