@@ -125,7 +125,7 @@ void LiveSession::Stop() {
 
 void LiveSession::BeginLoad() {
   emit LoadStarting();
-  loader_.StartLoad(TableKeeps::kNewestFrames);  // what arrives now stays in view
+  loader_.StartLoad(table_keeps_);
   loader_.StartStream(stream_name_, ReceivesFromTnc() ? StreamOrigin::kTnc : StreamOrigin::kLog);
   last_stamp_.clear();
   end_notice_.clear();

@@ -49,6 +49,11 @@ class LiveSession : public QObject {
   void Stop();
   bool Active() const { return active_; }
 
+  // Which frames the table keeps once it holds 1000: the window shows the
+  // newest (the default); a front end that only prints them lets the table
+  // keep the first and spares decoding every frame into it.
+  void SetTableKeeps(TableKeeps keeps) { table_keeps_ = keeps; }
+
   // Hears of each telemetry frame as it is fed.
   void SetObserver(TelemetryObserver observer) { observer_ = std::move(observer); }
   // Watches every telemetry frame against `limits` (none by default) and
@@ -114,6 +119,7 @@ class LiveSession : public QObject {
   std::optional<std::chrono::system_clock::time_point> last_arrival_;
   std::optional<LimitWatch> limit_watch_;
   std::string decimal_separator_ = ".";
+  TableKeeps table_keeps_ = TableKeeps::kNewestFrames;
   std::optional<ArchiveWriter> archive_writer_;
   bool archive_failing_ = false;
   std::string archive_note_;  // while the archive fails

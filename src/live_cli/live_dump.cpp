@@ -47,6 +47,7 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
       err_(err),
       sink_(out, options.format),
       session_(SourceOf(options), loader_, clock) {
+  session_.SetTableKeeps(TableKeeps::kFirstFrames);  // every frame is printed, none shown
   session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
   session_.SetLimits(std::move(limits));
   if (options.archive_frames) {
