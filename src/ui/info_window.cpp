@@ -188,16 +188,7 @@ void InfoWindow::Load() {
 }
 
 InfoWindow* ShowInfoWindow(QPointer<InfoWindow>& instance, QWidget* parent) {
-  // A closed window lingers hidden until its deferred delete runs; it must
-  // not be shown again, so it counts as gone.
-  if (instance.isNull() || !instance->isVisible()) {
-    instance = new InfoWindow(parent);
-    CentreOnScreen(*instance);
-  }
-  instance->show();
-  instance->raise();
-  instance->activateWindow();
-  return instance;
+  return ShowTheOneWindow(instance, parent);
 }
 
 }  // namespace zarvo

@@ -61,14 +61,7 @@ void LimitsWindow::Show(const QString& heading, const std::vector<LimitSummaryRo
 }
 
 LimitsWindow* ShowLimitsWindow(QPointer<LimitsWindow>& instance, QWidget* parent) {
-  if (instance.isNull() || !instance->isVisible()) {
-    instance = new LimitsWindow(parent);
-    CentreOnScreen(*instance);
-  }
-  instance->show();
-  instance->raise();
-  instance->activateWindow();
-  return instance;
+  return ShowTheOneWindow(instance, parent);
 }
 
 }  // namespace zarvo
