@@ -154,7 +154,12 @@ void Form1::BuildChartBox(QWidget* client) {
   MSChart1->setGeometry(kMSChart1.ToPixels());
   // A click on the chart moves the selector as the user would, and the grid follows.
   connect(MSChart1, &TrendChart::FrameClicked, this, [this](int frame_number) {
-    if (HScroll1->isEnabled()) HScroll1->setValue(frame_number);
+    if (!HScroll1->isEnabled()) return;
+    frame_before_click_ = HScroll1->value();
+    HScroll1->setValue(frame_number);
+  });
+  connect(MSChart1, &TrendChart::FrameClickTakenBack, this, [this] {
+    if (HScroll1->isEnabled()) HScroll1->setValue(frame_before_click_);
   });
   connect(MSChart1->SaveAction(), &QAction::triggered, this, &Form1::SaveChartAs);
 

@@ -117,6 +117,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   LogLoader loader_{table_};
   LoadedFiles files_;
   int selected_channel_ = 0;
+  int frame_before_click_ = 1;  // shown again when the click was half a double click
   std::vector<int> plotted_channels_;
   QString image_path_;
 

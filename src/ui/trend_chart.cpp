@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "decoder/chart_texts.h"
 #include "ui/chart_readout.h"
@@ -397,14 +398,18 @@ void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
   const bool clicked = !dragging_;
   pressed_at_.reset();
   dragging_ = false;
+  click_chose_frame_ = false;
   if (!clicked) return;
   if (const std::optional<int> row = RowAt(event->position())) {
+    click_chose_frame_ = true;
     emit FrameClicked(rows_.FrameOfRow(*row));
   }
 }
 
 void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  pressed_at_.reset();  // the release that ends it is no click
+  if (std::exchange(click_chose_frame_, false)) emit FrameClickTakenBack();
   ShowView(WholeLoad(rows_.RowCount()));
   replot(rpQueuedReplot);
 }

@@ -61,6 +61,9 @@ class TrendChart : public QCustomPlot {
  signals:
   // A click on the chart chose the frame nearest to the pointer.
   void FrameClicked(int frame_number);
+  // The click that chose a frame was the first of a double click, which
+  // only resets the zoom: the frame before it should be shown again.
+  void FrameClickTakenBack();
 
  protected:
   bool event(QEvent* event) override;
@@ -112,6 +115,8 @@ class TrendChart : public QCustomPlot {
   std::optional<QPointF> pressed_at_;
   AxisSpan view_at_press_;
   bool dragging_ = false;
+  // Whether the last click chose a frame, which a double click takes back.
+  bool click_chose_frame_ = false;
 };
 
 }  // namespace zarvo

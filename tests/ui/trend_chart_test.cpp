@@ -300,9 +300,12 @@ TEST_F(ShownChart, WheelZoomsAroundThePointerAndLabelsKeepTheSpacingRule) {
   Wheel(chart_, pointer, -120);
   EXPECT_NEAR(chart_.View().Width(), kFewestVisibleRows / 0.8, 1e-9);
 
+  QSignalSpy clicks(&chart_, &TrendChart::FrameClicked);
+  QSignalSpy taken_back(&chart_, &TrendChart::FrameClickTakenBack);
   QTest::mouseDClick(&chart_, Qt::LeftButton, Qt::NoModifier, pointer);
   Settle();
   EXPECT_EQ(chart_.View(), WholeLoad(1000));
+  EXPECT_EQ(taken_back.count(), clicks.count()) << "every frame its clicks chose is taken back";
   EXPECT_EQ(chart_.TickRows().size(), 40);
 }
 
