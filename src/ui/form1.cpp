@@ -565,6 +565,11 @@ void Form1::FramesArrived() {
   DrawChart(selected_channel_);
 }
 
+void Form1::ClearShownLoad() {
+  RefreshFramePosition();  // no frames: no count, no selector
+  DrawChart(selected_channel_);
+}
+
 void Form1::FileLoaded() {
   RecheckLimits();
   SelectChannel(3);

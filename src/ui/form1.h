@@ -106,6 +106,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void SetBusy(bool busy) override;
   void FileLoaded() override;
   void FramesArrived() override;
+  void ClearShownLoad() override;
   void LimitChanged(int channel, bool worse, const QString& text) override;
   void ShowStale(bool stale) override;
   void SetSnapshotControlsVisible(bool visible) override;
