@@ -10,9 +10,11 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QTimer>
+#include <utility>
 
 #include "commands/file_commands.h"
 #include "config/conf_ini.h"
+#include "config/program_places.h"
 #include "decoder/chart_overlay.h"
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
@@ -45,6 +47,9 @@ constexpr TwipsRect kText4{720, 7800, 6855, 285};
 // pass) is read whole.
 constexpr TwipsRect kText2{7600, 7800, 1175, 285};
 constexpr TwipsRect kHScroll1{8880, 7800, 1335, 375};
+
+// Long enough to read a full path in the status line.
+constexpr int kPassingNoteMs = 6000;
 
 const QString kTitle = QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   ");
 // Before the title while a channel has turned yellow or red unseen.
@@ -128,6 +133,15 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
   });
   BuildChartBox(client_);
   BuildBottomRow(client_);
+  passing_note_timer_ = new QTimer(this);
+  passing_note_timer_->setSingleShot(true);
+  passing_note_timer_->setInterval(kPassingNoteMs);
+  connect(passing_note_timer_, &QTimer::timeout, this, [this] {
+    // Nothing newer came: the note stays as the line's text.
+    if (status_text_.isEmpty()) status_text_ = passing_note_;
+    passing_note_.clear();
+    ShowTitleAndStatus();
+  });
   BuildMenus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -180,8 +194,10 @@ void Form1::BuildBottomRow(QWidget* client) {
   Command1->setObjectName(QStringLiteral("Command1"));
   Command1->setAccessibleName(QStringLiteral("Snapshot"));
   Command1->setGeometry(kCommand1.ToPixels());
-  connect(Command1, &QPushButton::clicked, this,
-          [this] { TakeSnapshot(*this, image_path_, files_, seams_); });
+  connect(Command1, &QPushButton::clicked, this, [this] {
+    TakeSnapshot(*this, snapshot_, files_, seams_);
+    HoldStatusForAWhile();
+  });
 
   Text4 = MakeBorderlessText(client, QStringLiteral("Text4"), kText4);
   Text4->setAccessibleName(QStringLiteral("Status line"));
@@ -302,7 +318,6 @@ void Form1::dropEvent(QDropEvent* event) {
 
 void Form1::Form_Load() {
   InitChannelLabels();
-  image_path_ = program_folder_ + QLatin1Char('/');
   ApplyConfiguration();
   ReadLimits();
   // Off unless the user sets it: passes come some 95 minutes apart.
@@ -323,14 +338,24 @@ void Form1::ReadLimits() {
 }
 
 void Form1::ApplyConfiguration() {
-  const QString path = program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data());
-  const ConfSettings settings = ReadConfIni(QFile::encodeName(path).toStdString());
-  if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
-  if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
-  if (settings.error) {
-    ShowStatus(QFile::decodeName(settings.error->Message().c_str()) +
-               QStringLiteral("; the default settings stand"));
+  conf_ini_path_ = zarvo::ConfIniPath(QFile::encodeName(program_folder_).toStdString(),
+                                      seams_.user_conf_ini_path());
+  conf_ = ReadConfIni(conf_ini_path_);
+  ApplySettings(conf_);
+  if (conf_.error) {
+    ShowStatus(FromLocal(conf_.error->Message()) + QStringLiteral("; the default settings stand"));
+    conf_.error.reset();
   }
+}
+
+void Form1::ApplySettings(const ConfSettings& settings) {
+  snapshot_.make_folder = !settings.image_path;
+  snapshot_.image_path = settings.image_path
+                             ? FromLocal(*settings.image_path)
+                             : seams_.default_image_folder(program_folder_) + QLatin1Char('/');
+  snapshot_.converter.reset();
+  if (settings.converter) snapshot_.converter = FromLocal(*settings.converter);
+  Command1->setVisible(settings.show_screenshot_button.value_or(true));
 }
 
 void Form1::InitChannelLabels() {
@@ -494,7 +519,7 @@ void Form1::ShowStale(bool stale) { Frame2->SetStale(stale); }
 void Form1::ShowTitleAndStatus() {
   setWindowTitle(unseen_worse_.empty() ? kTitle : kUnseenLimitMark + kTitle);
   QString text;
-  for (const QString* part : {&held_note_, &limits_refusal_, &status_text_}) {
+  for (const QString* part : {&held_note_, &passing_note_, &limits_refusal_, &status_text_}) {
     if (part->isEmpty()) continue;
     if (!text.isEmpty()) text += QStringLiteral(" | ");
     text += *part;
@@ -506,6 +531,12 @@ void Form1::ShowTitleAndStatus() {
   Text4->setCursorPosition(0);
   Text4->setToolTip(text);
   Text4->setAccessibleDescription(text);
+}
+
+void Form1::HoldStatusForAWhile() {
+  passing_note_ = std::exchange(status_text_, QString());
+  passing_note_timer_->start();
+  ShowTitleAndStatus();
 }
 
 void Form1::SaveChartAs() {

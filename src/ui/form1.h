@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "commands/live_command.h"
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
+#include "config/conf_ini.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
@@ -38,7 +40,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   Q_OBJECT
 
  public:
-  // `program_folder` holds conf.ini and is the default snapshot folder.
+  // `program_folder` may hold conf.ini (else the user's is read, as the
+  // seams name it) and is the default snapshot folder unless the seams name
+  // another.
   Form1(CommandSeams seams, QString program_folder, QWidget* parent = nullptr);
   ~Form1() override;
 
@@ -60,7 +64,10 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   int SelectedChannel() const { return selected_channel_; }
   // The channels on the chart, the selected one first; empty before any selection.
   const std::vector<int>& PlottedChannels() const { return plotted_channels_; }
-  const QString& ImagePath() const { return image_path_; }
+  const QString& ImagePath() const { return snapshot_.image_path; }
+  // The conf.ini read at start, which Preferences writes; the user's when
+  // there was none.
+  const std::string& ConfIniFile() const { return conf_ini_path_; }
 
   // Loads `paths` as one "Open Kissfile" with those files chosen would: the
   // files named on the command line or dropped on the window.
@@ -84,7 +91,12 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void RunOpen(const std::function<void()>& load);
   void BuildChartBox(QWidget* client);
   void BuildBottomRow(QWidget* client);
+  // Reads conf.ini and applies it.
   void ApplyConfiguration();
+  void ApplySettings(const ConfSettings& settings);
+  // Keeps the status line's text at its front for a few seconds, whatever
+  // comes meanwhile (a live packet's news), so that it can be read.
+  void HoldStatusForAWhile();
   void ShowInfo();
   // Reads the limits file the seams name; a file refused is not used at all.
   void ReadLimits();
@@ -120,7 +132,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   int selected_channel_ = 0;
   int frame_before_click_ = 1;  // shown again when the click was half a double click
   std::vector<int> plotted_channels_;
-  QString image_path_;
+  SnapshotSettings snapshot_;
+  std::string conf_ini_path_;
+  ConfSettings conf_;  // as read or last saved
 
   HealthLimits limits_;
   std::string limits_path_;
@@ -135,6 +149,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // A refused limits file is told before the rest until the user opens the
   // list of limits, so that the first load's news does not hide it.
   QString limits_refusal_;
+  QString passing_note_;
+  QTimer* passing_note_timer_ = nullptr;
   QString status_text_;
 
   QWidget* client_ = nullptr;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -64,7 +66,7 @@ class Form1LiveTest : public ::testing::Test {
                   .choose_log_files = [this]() { return chosen_; },
                   .show_message = [](const MessageRequest&) {},
                   .process_pending_events = [] {},
-                  .start_detached = {},
+                  .start_detached = [](const QString&, const QStringList&) { return false; },
                   .choose_tnc =
                       [this]() {
                         return ListenRequest{
@@ -143,6 +145,29 @@ TEST_F(Form1LiveTest, ListeningStartsWithoutTheCounterAndChartOfTheLoadBefore) {
   tnc_.Send(TelemetryFrame(100));
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
   EXPECT_EQ(chart->RowCount(), 1);
+  Action("MenuFileStopListening")->trigger();
+}
+
+// The snapshot's note names the whole path, and the news of the next packet
+// does not push it out of the status line before it could be read.
+TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
+  form_.show();
+  Action("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  tnc_.Send(TelemetryFrame(100));
+  ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
+
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+  const QString png =
+      QString::fromStdString((folder_.path() / "zarvo-20261213-030405.png").string());
+  const QString note = png + " saved by the program itself (nconvert is not installed)";
+  EXPECT_EQ(Status(), note);
+  EXPECT_TRUE(QFile::exists(png));
+
+  tnc_.Send(TelemetryFrame(110));
+  ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();
+  EXPECT_TRUE(Status().startsWith(note + " | ")) << Status().toStdString();
+  EXPECT_TRUE(Status().contains("2 packets")) << Status().toStdString();
   Action("MenuFileStopListening")->trigger();
 }
 
