@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
@@ -18,7 +19,9 @@
 #include "decoder/chart_overlay.h"
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
+#include "decoder/output_file.h"
 #include "decoder/output_names.h"
+#include "decoder/small_file.h"
 #include "limits/chart_limits.h"
 #include "limits/limit_summary.h"
 #include "limits/limit_texts.h"
@@ -28,6 +31,7 @@
 #include "ui/chart_export.h"
 #include "ui/info_window.h"
 #include "ui/limits_window.h"
+#include "ui/tnc_dialog.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
 #include "ui/window_placement.h"
@@ -246,6 +250,12 @@ void Form1::BuildMenus() {
   connect(tlm, &QAction::triggered, this,
           [this] { ShowStatus(WriteTLMFile(files_, table_, ShownTexts())); });
 
+  QMenu* edit_menu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit_menu->setObjectName(QStringLiteral("MnuEdit"));
+  QAction* preferences = edit_menu->addAction(QStringLiteral("Preferences…"));
+  preferences->setObjectName(QStringLiteral("MenuEditPreferences"));
+  connect(preferences, &QAction::triggered, this, &Form1::ShowPreferences);
+
   QAction* limits = menuBar()->addAction(QStringLiteral("Limits…"));
   limits->setObjectName(QStringLiteral("MnuLimits"));
   connect(limits, &QAction::triggered, this, &Form1::ShowLimits);
@@ -356,6 +366,40 @@ void Form1::ApplySettings(const ConfSettings& settings) {
   snapshot_.converter.reset();
   if (settings.converter) snapshot_.converter = FromLocal(*settings.converter);
   Command1->setVisible(settings.show_screenshot_button.value_or(true));
+}
+
+void Form1::ShowPreferences() {
+  const Preferences shown{.conf = conf_, .record_folder = RememberedRecordFolder()};
+  auto* dialog = new PreferencesDialog(shown, seams_.default_image_folder(program_folder_),
+                                       FromLocal(conf_ini_path_), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this,
+          [this, dialog, shown] { SavePreferences(dialog->Chosen(), shown); });
+  dialog->open();
+}
+
+// Applies the choice at once, and keeps it for the next run: conf.ini
+// rewritten with its other lines kept, the folder for recorded logs in the
+// user's settings.
+void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown) {
+  if (chosen.record_folder != shown.record_folder) {
+    UserSettings().setValue(kRecordFolderKey, chosen.record_folder);
+  }
+  conf_ = chosen.conf;
+  ApplySettings(conf_);
+
+  const SmallFile file = ReadSmallFile(conf_ini_path_, kMaxConfIniBytes);
+  std::optional<FileError> error;
+  if (!file.text && !file.unread_reason.empty()) {
+    // Its lines could not be kept: the file stays as it is.
+    error = FileError{conf_ini_path_, "read", file.unread_reason};
+  } else {
+    QDir().mkpath(QFileInfo(FromLocal(conf_ini_path_)).absolutePath());
+    error = WriteWholeFile(conf_ini_path_, RewriteConfIni(file.text.value_or(""), conf_));
+  }
+  ShowStatus(error ? FromLocal(error->Message()) +
+                         QStringLiteral("; the preferences hold until the program ends")
+                   : QStringLiteral("Preferences saved in ") + FromLocal(conf_ini_path_));
 }
 
 void Form1::InitChannelLabels() {

@@ -25,6 +25,7 @@
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "limits/limit_check.h"
+#include "ui/preferences_dialog.h"
 
 namespace zarvo {
 
@@ -98,6 +99,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // comes meanwhile (a live packet's news), so that it can be read.
   void HoldStatusForAWhile();
   void ShowInfo();
+  // Edit → Preferences…: a dialog whose OK saves and applies at once.
+  void ShowPreferences();
+  void SavePreferences(const Preferences& chosen, const Preferences& shown);
   // Reads the limits file the seams name; a file refused is not used at all.
   void ReadLimits();
   void AskStaleAfter();
