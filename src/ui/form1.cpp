@@ -5,15 +5,18 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 #include "commands/file_commands.h"
+#include "commands/recent_loads.h"
 #include "config/conf_ini.h"
 #include "config/program_places.h"
 #include "decoder/chart_overlay.h"
@@ -51,6 +54,9 @@ constexpr TwipsRect kText4{720, 7800, 6855, 285};
 // pass) is read whole.
 constexpr TwipsRect kText2{7600, 7800, 1175, 285};
 constexpr TwipsRect kHScroll1{8880, 7800, 1335, 375};
+
+// PgUp and PgDn step this many frames; a click beside the thumb steps one.
+constexpr int kFramesPerPageKey = 10;
 
 // Long enough to read a full path in the status line.
 constexpr int kPassingNoteMs = 6000;
@@ -147,6 +153,10 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
     ShowTitleAndStatus();
   });
   BuildMenus();
+  // The frame keys step the selector wherever the focus is in the grid, and on it.
+  Frame2->installEventFilter(this);
+  for (QWidget* control : Frame2->findChildren<QWidget*>()) control->installEventFilter(this);
+  HScroll1->installEventFilter(this);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   Form_Load();
@@ -223,22 +233,28 @@ void Form1::BuildBottomRow(QWidget* client) {
   HScroll1->setTracking(false);
   // With no frames there is nothing to select; enabled once a load has frames.
   HScroll1->setEnabled(false);
+  HScroll1->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it
   connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 }
 
 void Form1::BuildMenus() {
-  QMenu* file_menu = menuBar()->addMenu(QStringLiteral("File"));
+  QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this,
           [this] { RunOpen([this] { MenuFileOpen(*this, loader_, files_, seams_, &archive_); }); });
+  recent_menu_ = file_menu->addMenu(QStringLiteral("Open Recent"));
+  recent_menu_->setObjectName(QStringLiteral("MenuFileOpenRecent"));
+  BuildRecentMenu();
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-  QMenu* tlm_menu = menuBar()->addMenu(QStringLiteral("TLM File"));
+  QMenu* tlm_menu = menuBar()->addMenu(QStringLiteral("&TLM File"));
   tlm_menu->setObjectName(QStringLiteral("MnuSettings"));
   QAction* csv = tlm_menu->addAction(QStringLiteral("Write CSV File"));
   csv->setObjectName(QStringLiteral("WriteCSVFile"));
@@ -260,8 +276,9 @@ void Form1::BuildMenus() {
   limits->setObjectName(QStringLiteral("MnuLimits"));
   connect(limits, &QAction::triggered, this, &Form1::ShowLimits);
 
-  QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+  QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
+  info->setShortcut(QKeySequence(Qt::Key_F1));
   connect(info, &QAction::triggered, this, &Form1::ShowInfo);
 }
 
@@ -307,11 +324,70 @@ void Form1::RunOpen(const std::function<void()>& load) {
   if (seams_.remember_load_folder && !files_.CurrentFile.isEmpty()) {
     seams_.remember_load_folder(files_.CurrentFile);
   }
+  // A load that found a log missing is no load to offer again.
+  if (!files_.paths.isEmpty() &&
+      std::ranges::all_of(files_.paths, [](const QString& path) { return QFile::exists(path); })) {
+    RememberRecentLoad(files_.paths);
+    BuildRecentMenu();
+  }
+}
+
+void Form1::BuildRecentMenu() {
+  recent_menu_->clear();
+  const QList<QStringList> loads = RecentLoads();
+  for (int i = 0; i < loads.size(); ++i) {
+    const QStringList& load = loads[i];
+    QAction* item =
+        recent_menu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentLoadText(load)));
+    item->setObjectName(QStringLiteral("MenuFileRecent%1").arg(i + 1));
+    item->setToolTip(load.join(QLatin1Char('\n')));
+    connect(item, &QAction::triggered, this, [this, load] { OpenLogFiles(load); });
+  }
+  recent_menu_->setToolTipsVisible(true);
+  recent_menu_->setEnabled(!loads.isEmpty());
 }
 
 void Form1::OpenLogFiles(const QStringList& paths) {
   RunOpen(
       [this, &paths] { zarvo::OpenLogFiles(*this, loader_, files_, seams_, paths, &archive_); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && StepFrames(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool Form1::StepFrames(const QKeyEvent& key) {
+  if (key.modifiers() & ~Qt::KeypadModifier) return false;
+  const int value = HScroll1->value();
+  int wanted = 0;
+  switch (key.key()) {
+    case Qt::Key_Left:
+      wanted = value - 1;
+      break;
+    case Qt::Key_Right:
+      wanted = value + 1;
+      break;
+    case Qt::Key_PageUp:
+      wanted = value - kFramesPerPageKey;
+      break;
+    case Qt::Key_PageDown:
+      wanted = value + kFramesPerPageKey;
+      break;
+    case Qt::Key_Home:
+      wanted = HScroll1->minimum();
+      break;
+    case Qt::Key_End:
+      wanted = HScroll1->maximum();
+      break;
+    default:
+      return false;
+  }
+  // Taken even without frames: the arrows would otherwise move among the channels.
+  if (HScroll1->isEnabled()) HScroll1->setValue(wanted);  // kept within the frames
+  return true;
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {

@@ -27,6 +27,8 @@
 #include "limits/limit_check.h"
 #include "ui/preferences_dialog.h"
 
+class QKeyEvent;
+
 namespace zarvo {
 
 class ChannelGrid;
@@ -80,6 +82,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void ShowLimits();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -87,6 +90,11 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void Form_Load();
   void BuildMenus();
   void BuildLiveMenuItems(QMenu* file_menu);
+  // File → Open Recent: the last loads, newest first.
+  void BuildRecentMenu();
+  // Left/Right one frame, PgUp/PgDn ten, Home/End the first and the last;
+  // false for any other key.
+  bool StepFrames(const QKeyEvent& key);
   // Ends live reception, loads as `load` does, then keeps the folder of the
   // load for the file dialog.
   void RunOpen(const std::function<void()>& load);
@@ -166,6 +174,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QLineEdit* Text4 = nullptr;
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
+  QMenu* recent_menu_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
   LiveCommand* live_ = nullptr;

@@ -87,8 +87,8 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
     return names;
   }();
   EXPECT_EQ(items,
-            (QStringList{"Open Kissfile", "Listen to TNC…", "Follow Kissfile…", "Stop listening",
-                         "Stale after…", "Keep frames in the archive", "Exit"}));
+            (QStringList{"Open Kissfile", "Open Recent", "Listen to TNC…", "Follow Kissfile…",
+                         "Stop listening", "Stale after…", "Keep frames in the archive", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();
