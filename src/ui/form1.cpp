@@ -341,7 +341,10 @@ void Form1::BuildRecentMenu() {
         recent_menu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentLoadText(load)));
     item->setObjectName(QStringLiteral("MenuFileRecent%1").arg(i + 1));
     item->setToolTip(load.join(QLatin1Char('\n')));
-    connect(item, &QAction::triggered, this, [this, load] { OpenLogFiles(load); });
+    // Once the menu is done with the item: the load rebuilds the menu.
+    connect(
+        item, &QAction::triggered, this, [this, load] { OpenLogFiles(load); },
+        Qt::QueuedConnection);
   }
   recent_menu_->setToolTipsVisible(true);
   recent_menu_->setEnabled(!loads.isEmpty());
@@ -458,7 +461,9 @@ void Form1::ShowPreferences() {
 // rewritten with its other lines kept, the folder for recorded logs in the
 // user's settings.
 void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown) {
-  if (chosen.record_folder != shown.record_folder) {
+  if (chosen.record_folder.isEmpty()) {
+    UserSettings().remove(kRecordFolderKey);  // the default again
+  } else if (chosen.record_folder != shown.record_folder) {
     UserSettings().setValue(kRecordFolderKey, chosen.record_folder);
   }
   conf_ = chosen.conf;

@@ -122,10 +122,10 @@ TEST_F(Form1DesktopTest, OpenRecentOffersTheLastEightLoadsNewestFirst) {
       << "a load that found no log is not offered";
 
   form_.findChild<QAction*>(QStringLiteral("MenuFileRecent1"))->trigger();
-  EXPECT_EQ(form_.Files().paths, (QStringList{a, logs[0]}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_.Files().paths == QStringList{a, logs[0]}; }));
   EXPECT_EQ(form_.Frames().FrameCount(), 2);
   form_.findChild<QAction*>(QStringLiteral("MenuFileRecent4"))->trigger();
-  EXPECT_EQ(form_.Files().paths, QStringList{logs[6]});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_.Files().paths == QStringList{logs[6]}; }));
   EXPECT_EQ(recent->actions().front()->text(), "&1 p7.kss") << "now the newest";
 }
 
