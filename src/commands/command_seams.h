@@ -68,6 +68,15 @@ struct CommandSeams {
   // The station archive the window keeps frames in; "" for none, as the
   // default: a test never writes into the user's archive.
   std::function<std::string()> archive_path = [] { return std::string(); };
+  // The user's conf.ini, read where the program's folder holds none and then
+  // written by Preferences; "" for none, as the default: a test never touches
+  // the user's own.
+  std::function<std::string()> user_conf_ini_path = [] { return std::string(); };
+  // Where snapshots go unless conf.ini names a folder: the program's folder,
+  // as the default says; the desktop's is the user's Pictures/ZARVO once the
+  // program runs installed.
+  std::function<QString(const QString& program_folder)> default_image_folder =
+      [](const QString& program_folder) { return program_folder; };
 };
 
 }  // namespace zarvo

@@ -115,6 +115,7 @@ void LiveCommand::MenuFileStopListening() {
 
 void LiveCommand::StartLoad() {
   view_.PrepareNewLoad();
+  view_.ClearShownLoad();
   const QString current_file = FromLocal(session_->StreamName());
   files_.paths = QStringList{current_file};
   files_.CurrentFile = current_file;

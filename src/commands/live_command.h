@@ -24,6 +24,9 @@ class LiveView : public LoadView {
   // when it was the last one (or there was none), as a terminal scrolls only
   // at its bottom.
   virtual void FramesArrived() = 0;
+  // A live load starts empty: the counter and the chart of the load before
+  // go as the grid's values do, rather than stand beside "0 packets".
+  virtual void ClearShownLoad() = 0;
   // A channel's state changed at a frame received, told as LimitStatusText
   // tells it; `worse` when it turned yellow or red.
   virtual void LimitChanged(int channel, bool worse, const QString& text) = 0;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
@@ -20,6 +21,15 @@ class SnapshotView {
   virtual void ShowStatus(const QString& text) = 0;
 };
 
+// Where snapshots go and how they become PNGs, as conf.ini sets it.
+struct SnapshotSettings {
+  QString image_path = {};   // the folder prefix, joined to the file name as written
+  bool make_folder = false;  // the default folder, made when it is not there
+  // The converter; absent: nconvert, or the program's own PNG writer where
+  // nconvert is not installed; "": the program's own PNG writer.
+  std::optional<QString> converter = {};
+};
+
 inline const QString kConverterProgram = QStringLiteral("nconvert");
 inline const QString kConverterMissingMessage = QStringLiteral("nconvert.exe not found");
 
@@ -29,8 +39,12 @@ inline const QString kConverterMissingMessage = QStringLiteral("nconvert.exe not
 QStringList ConverterArguments(const QString& snapshot_path);
 
 // The "S" button: saves the client area as a BMP named after the loaded log
-// into `image_path`, then starts the converter without waiting for it.
-void TakeSnapshot(SnapshotView& view, const QString& image_path, const LoadedFiles& files,
+// into the image folder, then has it turned into a PNG: by nconvert (with
+// ConverterArguments) or another converter (with the BMP and the PNG as its
+// two arguments), started without waiting for it, or by the program's own
+// writer, which leaves the BMP beside the PNG. The status line names the
+// picture by its full path.
+void TakeSnapshot(SnapshotView& view, const SnapshotSettings& settings, const LoadedFiles& files,
                   const CommandSeams& seams);
 
 }  // namespace zarvo

@@ -113,4 +113,14 @@ std::string ConvertedImageName(std::string_view snapshot_name) {
          ReplaceAll(std::string(snapshot_name.substr(name_start)), "bmp", "png");
 }
 
+OutputName PngBesideSnapshot(std::string_view snapshot_name, std::string_view current_file,
+                             std::span<const std::string> load_files) {
+  const std::string stem(snapshot_name.ends_with(".bmp")
+                             ? snapshot_name.substr(0, snapshot_name.size() - 4)
+                             : snapshot_name);
+  return AvoidingTheLoad(
+      stem + ".png", [&](int attempt) { return stem + "-" + std::to_string(attempt + 1) + ".png"; },
+      current_file, load_files);
+}
+
 }  // namespace zarvo

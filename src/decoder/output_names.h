@@ -50,4 +50,10 @@ OutputName SnapshotName(std::string_view image_path, std::string_view current_fi
 // snapshot's file name turned into "png".
 std::string ConvertedImageName(std::string_view snapshot_name);
 
+// The PNG written beside the snapshot: its name with a final ".bmp" turned
+// into ".png", or ".png" added; "-2.png", "-3.png", ... after the name
+// without ".png" should that be a log of the load.
+OutputName PngBesideSnapshot(std::string_view snapshot_name, std::string_view current_file,
+                             std::span<const std::string> load_files);
+
 }  // namespace zarvo

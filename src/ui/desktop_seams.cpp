@@ -1,15 +1,18 @@
 #include "ui/desktop_seams.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 
-#include "commands/last_load_folder.h"
-#include "limits/limits_file.h"
 #include "archive/archive_path.h"
+#include "commands/last_load_folder.h"
+#include "config/program_places.h"
+#include "limits/limits_file.h"
 #include "ui/tnc_dialog.h"
 
 namespace zarvo {
@@ -89,6 +92,15 @@ void ShowMessage(const MessageRequest& message) {
   box.exec();
 }
 
+// Installed, the program's folder is no place for the user's pictures
+// (/usr/bin is not even writable); from the build tree or a folder of its
+// own, it stays where it was.
+QString DefaultImageFolder(const QString& program_folder) {
+  if (!RunsInstalled(QFile::encodeName(program_folder).toStdString())) return program_folder;
+  return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+         QStringLiteral("/ZARVO");
+}
+
 }  // namespace
 
 CommandSeams DesktopSeams() {
@@ -107,6 +119,8 @@ CommandSeams DesktopSeams() {
       .limits_path = [] { return DefaultLimitsPath(); },
       .ask_stale_minutes = AskStaleMinutes,
       .archive_path = [] { return DefaultArchivePath(); },
+      .user_conf_ini_path = [] { return UserConfIniPath(); },
+      .default_image_folder = DefaultImageFolder,
   };
 }
 

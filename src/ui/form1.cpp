@@ -4,19 +4,27 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "commands/file_commands.h"
+#include "commands/recent_loads.h"
 #include "config/conf_ini.h"
+#include "config/program_places.h"
 #include "decoder/chart_overlay.h"
 #include "decoder/chart_rows.h"
 #include "decoder/display_format.h"
+#include "decoder/output_file.h"
 #include "decoder/output_names.h"
+#include "decoder/small_file.h"
 #include "limits/chart_limits.h"
 #include "limits/limit_summary.h"
 #include "limits/limit_texts.h"
@@ -26,6 +34,7 @@
 #include "ui/chart_export.h"
 #include "ui/info_window.h"
 #include "ui/limits_window.h"
+#include "ui/tnc_dialog.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
 #include "ui/window_placement.h"
@@ -45,6 +54,12 @@ constexpr TwipsRect kText4{720, 7800, 6855, 285};
 // pass) is read whole.
 constexpr TwipsRect kText2{7600, 7800, 1175, 285};
 constexpr TwipsRect kHScroll1{8880, 7800, 1335, 375};
+
+// PgUp and PgDn step this many frames; a click beside the thumb steps one.
+constexpr int kFramesPerPageKey = 10;
+
+// Long enough to read a full path in the status line.
+constexpr int kPassingNoteMs = 6000;
 
 const QString kTitle = QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   ");
 // Before the title while a channel has turned yellow or red unseen.
@@ -128,7 +143,20 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
   });
   BuildChartBox(client_);
   BuildBottomRow(client_);
+  passing_note_timer_ = new QTimer(this);
+  passing_note_timer_->setSingleShot(true);
+  passing_note_timer_->setInterval(kPassingNoteMs);
+  connect(passing_note_timer_, &QTimer::timeout, this, [this] {
+    // Nothing newer came: the note stays as the line's text.
+    if (status_text_.isEmpty()) status_text_ = passing_note_;
+    passing_note_.clear();
+    ShowTitleAndStatus();
+  });
   BuildMenus();
+  // The frame keys step the selector wherever the focus is in the grid, and on it.
+  Frame2->installEventFilter(this);
+  for (QWidget* control : Frame2->findChildren<QWidget*>()) control->installEventFilter(this);
+  HScroll1->installEventFilter(this);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   Form_Load();
@@ -154,7 +182,12 @@ void Form1::BuildChartBox(QWidget* client) {
   MSChart1->setGeometry(kMSChart1.ToPixels());
   // A click on the chart moves the selector as the user would, and the grid follows.
   connect(MSChart1, &TrendChart::FrameClicked, this, [this](int frame_number) {
-    if (HScroll1->isEnabled()) HScroll1->setValue(frame_number);
+    if (!HScroll1->isEnabled()) return;
+    frame_before_click_ = HScroll1->value();
+    HScroll1->setValue(frame_number);
+  });
+  connect(MSChart1, &TrendChart::FrameClickTakenBack, this, [this] {
+    if (HScroll1->isEnabled()) HScroll1->setValue(frame_before_click_);
   });
   connect(MSChart1->SaveAction(), &QAction::triggered, this, &Form1::SaveChartAs);
 
@@ -175,8 +208,10 @@ void Form1::BuildBottomRow(QWidget* client) {
   Command1->setObjectName(QStringLiteral("Command1"));
   Command1->setAccessibleName(QStringLiteral("Snapshot"));
   Command1->setGeometry(kCommand1.ToPixels());
-  connect(Command1, &QPushButton::clicked, this,
-          [this] { TakeSnapshot(*this, image_path_, files_, seams_); });
+  connect(Command1, &QPushButton::clicked, this, [this] {
+    TakeSnapshot(*this, snapshot_, files_, seams_);
+    HoldStatusForAWhile();
+  });
 
   Text4 = MakeBorderlessText(client, QStringLiteral("Text4"), kText4);
   Text4->setAccessibleName(QStringLiteral("Status line"));
@@ -198,22 +233,28 @@ void Form1::BuildBottomRow(QWidget* client) {
   HScroll1->setTracking(false);
   // With no frames there is nothing to select; enabled once a load has frames.
   HScroll1->setEnabled(false);
+  HScroll1->setFocusPolicy(Qt::StrongFocus);  // Tab reaches it
   connect(HScroll1, &QScrollBar::valueChanged, this, &Form1::HScroll1_Change);
 }
 
 void Form1::BuildMenus() {
-  QMenu* file_menu = menuBar()->addMenu(QStringLiteral("File"));
+  QMenu* file_menu = menuBar()->addMenu(QStringLiteral("&File"));
   file_menu->setObjectName(QStringLiteral("MnuFile"));
   QAction* open = file_menu->addAction(QStringLiteral("Open Kissfile"));
   open->setObjectName(QStringLiteral("MenuFileOpen"));
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(open, &QAction::triggered, this,
           [this] { RunOpen([this] { MenuFileOpen(*this, loader_, files_, seams_, &archive_); }); });
+  recent_menu_ = file_menu->addMenu(QStringLiteral("Open Recent"));
+  recent_menu_->setObjectName(QStringLiteral("MenuFileOpenRecent"));
+  BuildRecentMenu();
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(exit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
-  QMenu* tlm_menu = menuBar()->addMenu(QStringLiteral("TLM File"));
+  QMenu* tlm_menu = menuBar()->addMenu(QStringLiteral("&TLM File"));
   tlm_menu->setObjectName(QStringLiteral("MnuSettings"));
   QAction* csv = tlm_menu->addAction(QStringLiteral("Write CSV File"));
   csv->setObjectName(QStringLiteral("WriteCSVFile"));
@@ -225,12 +266,19 @@ void Form1::BuildMenus() {
   connect(tlm, &QAction::triggered, this,
           [this] { ShowStatus(WriteTLMFile(files_, table_, ShownTexts())); });
 
+  QMenu* edit_menu = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit_menu->setObjectName(QStringLiteral("MnuEdit"));
+  QAction* preferences = edit_menu->addAction(QStringLiteral("Preferences…"));
+  preferences->setObjectName(QStringLiteral("MenuEditPreferences"));
+  connect(preferences, &QAction::triggered, this, &Form1::ShowPreferences);
+
   QAction* limits = menuBar()->addAction(QStringLiteral("Limits…"));
   limits->setObjectName(QStringLiteral("MnuLimits"));
   connect(limits, &QAction::triggered, this, &Form1::ShowLimits);
 
-  QAction* info = menuBar()->addAction(QStringLiteral("Info"));
+  QAction* info = menuBar()->addAction(QStringLiteral("&Info"));
   info->setObjectName(QStringLiteral("MnuInfo"));
+  info->setShortcut(QKeySequence(Qt::Key_F1));
   connect(info, &QAction::triggered, this, &Form1::ShowInfo);
 }
 
@@ -276,11 +324,73 @@ void Form1::RunOpen(const std::function<void()>& load) {
   if (seams_.remember_load_folder && !files_.CurrentFile.isEmpty()) {
     seams_.remember_load_folder(files_.CurrentFile);
   }
+  // A load that found a log missing is no load to offer again.
+  if (!files_.paths.isEmpty() &&
+      std::ranges::all_of(files_.paths, [](const QString& path) { return QFile::exists(path); })) {
+    RememberRecentLoad(files_.paths);
+    BuildRecentMenu();
+  }
+}
+
+void Form1::BuildRecentMenu() {
+  recent_menu_->clear();
+  const QList<QStringList> loads = RecentLoads();
+  for (int i = 0; i < loads.size(); ++i) {
+    const QStringList& load = loads[i];
+    QAction* item =
+        recent_menu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentLoadText(load)));
+    item->setObjectName(QStringLiteral("MenuFileRecent%1").arg(i + 1));
+    item->setToolTip(load.join(QLatin1Char('\n')));
+    // Once the menu is done with the item: the load rebuilds the menu.
+    connect(
+        item, &QAction::triggered, this, [this, load] { OpenLogFiles(load); },
+        Qt::QueuedConnection);
+  }
+  recent_menu_->setToolTipsVisible(true);
+  recent_menu_->setEnabled(!loads.isEmpty());
 }
 
 void Form1::OpenLogFiles(const QStringList& paths) {
   RunOpen(
       [this, &paths] { zarvo::OpenLogFiles(*this, loader_, files_, seams_, paths, &archive_); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && StepFrames(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool Form1::StepFrames(const QKeyEvent& key) {
+  if (key.modifiers() & ~Qt::KeypadModifier) return false;
+  const int value = HScroll1->value();
+  int wanted = 0;
+  switch (key.key()) {
+    case Qt::Key_Left:
+      wanted = value - 1;
+      break;
+    case Qt::Key_Right:
+      wanted = value + 1;
+      break;
+    case Qt::Key_PageUp:
+      wanted = value - kFramesPerPageKey;
+      break;
+    case Qt::Key_PageDown:
+      wanted = value + kFramesPerPageKey;
+      break;
+    case Qt::Key_Home:
+      wanted = HScroll1->minimum();
+      break;
+    case Qt::Key_End:
+      wanted = HScroll1->maximum();
+      break;
+    default:
+      return false;
+  }
+  // Taken even without frames: the arrows would otherwise move among the channels.
+  if (HScroll1->isEnabled()) HScroll1->setValue(wanted);  // kept within the frames
+  return true;
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
@@ -297,7 +407,6 @@ void Form1::dropEvent(QDropEvent* event) {
 
 void Form1::Form_Load() {
   InitChannelLabels();
-  image_path_ = program_folder_ + QLatin1Char('/');
   ApplyConfiguration();
   ReadLimits();
   // Off unless the user sets it: passes come some 95 minutes apart.
@@ -318,14 +427,60 @@ void Form1::ReadLimits() {
 }
 
 void Form1::ApplyConfiguration() {
-  const QString path = program_folder_ + QLatin1Char('/') + QLatin1String(kConfIniFileName.data());
-  const ConfSettings settings = ReadConfIni(QFile::encodeName(path).toStdString());
-  if (settings.image_path) image_path_ = QFile::decodeName(settings.image_path->c_str());
-  if (settings.show_screenshot_button) Command1->setVisible(*settings.show_screenshot_button);
-  if (settings.error) {
-    ShowStatus(QFile::decodeName(settings.error->Message().c_str()) +
-               QStringLiteral("; the default settings stand"));
+  conf_ini_path_ = zarvo::ConfIniPath(QFile::encodeName(program_folder_).toStdString(),
+                                      seams_.user_conf_ini_path());
+  conf_ = ReadConfIni(conf_ini_path_);
+  ApplySettings(conf_);
+  if (conf_.error) {
+    ShowStatus(FromLocal(conf_.error->Message()) + QStringLiteral("; the default settings stand"));
+    conf_.error.reset();
   }
+}
+
+void Form1::ApplySettings(const ConfSettings& settings) {
+  snapshot_.make_folder = !settings.image_path;
+  snapshot_.image_path = settings.image_path
+                             ? FromLocal(*settings.image_path)
+                             : seams_.default_image_folder(program_folder_) + QLatin1Char('/');
+  snapshot_.converter.reset();
+  if (settings.converter) snapshot_.converter = FromLocal(*settings.converter);
+  Command1->setVisible(settings.show_screenshot_button.value_or(true));
+}
+
+void Form1::ShowPreferences() {
+  const Preferences shown{.conf = conf_, .record_folder = RememberedRecordFolder()};
+  auto* dialog = new PreferencesDialog(shown, seams_.default_image_folder(program_folder_),
+                                       FromLocal(conf_ini_path_), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this,
+          [this, dialog, shown] { SavePreferences(dialog->Chosen(), shown); });
+  dialog->open();
+}
+
+// Applies the choice at once, and keeps it for the next run: conf.ini
+// rewritten with its other lines kept, the folder for recorded logs in the
+// user's settings.
+void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown) {
+  if (chosen.record_folder.isEmpty()) {
+    UserSettings().remove(kRecordFolderKey);  // the default again
+  } else if (chosen.record_folder != shown.record_folder) {
+    UserSettings().setValue(kRecordFolderKey, chosen.record_folder);
+  }
+  conf_ = chosen.conf;
+  ApplySettings(conf_);
+
+  const SmallFile file = ReadSmallFile(conf_ini_path_, kMaxConfIniBytes);
+  std::optional<FileError> error;
+  if (!file.text && !file.unread_reason.empty()) {
+    // Its lines could not be kept: the file stays as it is.
+    error = FileError{conf_ini_path_, "read", file.unread_reason};
+  } else {
+    QDir().mkpath(QFileInfo(FromLocal(conf_ini_path_)).absolutePath());
+    error = WriteWholeFile(conf_ini_path_, RewriteConfIni(file.text.value_or(""), conf_));
+  }
+  ShowStatus(error ? FromLocal(error->Message()) +
+                         QStringLiteral("; the preferences hold until the program ends")
+                   : QStringLiteral("Preferences saved in ") + FromLocal(conf_ini_path_));
 }
 
 void Form1::InitChannelLabels() {
@@ -489,7 +644,7 @@ void Form1::ShowStale(bool stale) { Frame2->SetStale(stale); }
 void Form1::ShowTitleAndStatus() {
   setWindowTitle(unseen_worse_.empty() ? kTitle : kUnseenLimitMark + kTitle);
   QString text;
-  for (const QString* part : {&held_note_, &limits_refusal_, &status_text_}) {
+  for (const QString* part : {&held_note_, &passing_note_, &limits_refusal_, &status_text_}) {
     if (part->isEmpty()) continue;
     if (!text.isEmpty()) text += QStringLiteral(" | ");
     text += *part;
@@ -501,6 +656,12 @@ void Form1::ShowTitleAndStatus() {
   Text4->setCursorPosition(0);
   Text4->setToolTip(text);
   Text4->setAccessibleDescription(text);
+}
+
+void Form1::HoldStatusForAWhile() {
+  passing_note_ = std::exchange(status_text_, QString());
+  passing_note_timer_->start();
+  ShowTitleAndStatus();
 }
 
 void Form1::SaveChartAs() {
@@ -557,6 +718,11 @@ void Form1::FramesArrived() {
   RecheckLimits();
   RefreshFramePosition();
   if (on_last) HScroll1->setValue(HScroll1->maximum());  // runs the change once more
+  DrawChart(selected_channel_);
+}
+
+void Form1::ClearShownLoad() {
+  RefreshFramePosition();  // no frames: no count, no selector
   DrawChart(selected_channel_);
 }
 

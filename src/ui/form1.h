@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -19,10 +20,14 @@
 #include "commands/live_command.h"
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
+#include "config/conf_ini.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "limits/limit_check.h"
+#include "ui/preferences_dialog.h"
+
+class QKeyEvent;
 
 namespace zarvo {
 
@@ -38,7 +43,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   Q_OBJECT
 
  public:
-  // `program_folder` holds conf.ini and is the default snapshot folder.
+  // `program_folder` may hold conf.ini (else the user's is read, as the
+  // seams name it) and is the default snapshot folder unless the seams name
+  // another.
   Form1(CommandSeams seams, QString program_folder, QWidget* parent = nullptr);
   ~Form1() override;
 
@@ -60,7 +67,10 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   int SelectedChannel() const { return selected_channel_; }
   // The channels on the chart, the selected one first; empty before any selection.
   const std::vector<int>& PlottedChannels() const { return plotted_channels_; }
-  const QString& ImagePath() const { return image_path_; }
+  const QString& ImagePath() const { return snapshot_.image_path; }
+  // The conf.ini read at start, which Preferences writes; the user's when
+  // there was none.
+  const std::string& ConfIniFile() const { return conf_ini_path_; }
 
   // Loads `paths` as one "Open Kissfile" with those files chosen would: the
   // files named on the command line or dropped on the window.
@@ -72,6 +82,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void ShowLimits();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -79,13 +90,26 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void Form_Load();
   void BuildMenus();
   void BuildLiveMenuItems(QMenu* file_menu);
+  // File → Open Recent: the last loads, newest first.
+  void BuildRecentMenu();
+  // Left/Right one frame, PgUp/PgDn ten, Home/End the first and the last;
+  // false for any other key.
+  bool StepFrames(const QKeyEvent& key);
   // Ends live reception, loads as `load` does, then keeps the folder of the
   // load for the file dialog.
   void RunOpen(const std::function<void()>& load);
   void BuildChartBox(QWidget* client);
   void BuildBottomRow(QWidget* client);
+  // Reads conf.ini and applies it.
   void ApplyConfiguration();
+  void ApplySettings(const ConfSettings& settings);
+  // Keeps the status line's text at its front for a few seconds, whatever
+  // comes meanwhile (a live packet's news), so that it can be read.
+  void HoldStatusForAWhile();
   void ShowInfo();
+  // Edit → Preferences…: a dialog whose OK saves and applies at once.
+  void ShowPreferences();
+  void SavePreferences(const Preferences& chosen, const Preferences& shown);
   // Reads the limits file the seams name; a file refused is not used at all.
   void ReadLimits();
   void AskStaleAfter();
@@ -106,6 +130,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void SetBusy(bool busy) override;
   void FileLoaded() override;
   void FramesArrived() override;
+  void ClearShownLoad() override;
   void LimitChanged(int channel, bool worse, const QString& text) override;
   void ShowStale(bool stale) override;
   void SetSnapshotControlsVisible(bool visible) override;
@@ -117,8 +142,11 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   LogLoader loader_{table_};
   LoadedFiles files_;
   int selected_channel_ = 0;
+  int frame_before_click_ = 1;  // shown again when the click was half a double click
   std::vector<int> plotted_channels_;
-  QString image_path_;
+  SnapshotSettings snapshot_;
+  std::string conf_ini_path_;
+  ConfSettings conf_;  // as read or last saved
 
   HealthLimits limits_;
   std::string limits_path_;
@@ -133,6 +161,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // A refused limits file is told before the rest until the user opens the
   // list of limits, so that the first load's news does not hide it.
   QString limits_refusal_;
+  QString passing_note_;
+  QTimer* passing_note_timer_ = nullptr;
   QString status_text_;
 
   QWidget* client_ = nullptr;
@@ -144,6 +174,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QLineEdit* Text4 = nullptr;
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
+  QMenu* recent_menu_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
   LiveCommand* live_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -185,6 +186,14 @@ void InfoWindow::Load() {
                         .arg(kVersion, QDate::fromString(kReleaseDate, Qt::ISODate)
                                            .toString(QStringLiteral("dd MMM yyyy"))));
   disclaimer_->setText(kDisclaimer);
+}
+
+void InfoWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 InfoWindow* ShowInfoWindow(QPointer<InfoWindow>& instance, QWidget* parent) {

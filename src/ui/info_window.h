@@ -8,12 +8,15 @@ class QLabel;
 namespace zarvo {
 
 // The about window `Info`: the program's name and version, a picture and the
-// warranty disclaimer. Modeless, and deleted when closed.
+// warranty disclaimer. Modeless, deleted when closed; Escape closes it.
 class InfoWindow : public QWidget {
   Q_OBJECT
 
  public:
   explicit InfoWindow(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Load();

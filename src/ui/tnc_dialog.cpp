@@ -114,6 +114,12 @@ QString DefaultRecordFolder() {
          QStringLiteral("/ZARVO");
 }
 
+QString RememberedRecordFolder() {
+  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
+      .value(kRecordFolderKey, DefaultRecordFolder())
+      .toString();
+}
+
 std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent) {
   QSettings settings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
   // A fresh account may have no Documents folder yet: the default is made.
@@ -127,8 +133,7 @@ std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent) {
       .serial_device =
           settings.value(QStringLiteral("tnc/device"), QStringLiteral("/dev/ttyUSB0")).toString(),
       .serial_speed = settings.value(QStringLiteral("tnc/speed"), 9600).toInt(),
-      .record_folder =
-          settings.value(QStringLiteral("tnc/record_folder"), DefaultRecordFolder()).toString(),
+      .record_folder = RememberedRecordFolder(),
   };
   TncDialog dialog(last, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -137,7 +142,7 @@ std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent) {
   settings.setValue(QStringLiteral("tnc/address"), chosen.tcp_address);
   settings.setValue(QStringLiteral("tnc/device"), chosen.serial_device);
   settings.setValue(QStringLiteral("tnc/speed"), chosen.serial_speed);
-  settings.setValue(QStringLiteral("tnc/record_folder"), chosen.record_folder);
+  settings.setValue(kRecordFolderKey, chosen.record_folder);
   return chosen;
 }
 

@@ -36,6 +36,11 @@ class TncDialog : public QDialog {
 // user's Documents folder.
 QString DefaultRecordFolder();
 
+// The folder for recorded logs the user chose last, in the user's settings;
+// DefaultRecordFolder() before any choice.
+inline const QString kRecordFolderKey = QStringLiteral("tnc/record_folder");
+QString RememberedRecordFolder();
+
 // Shows the dialog with the choice of the last run (QSettings) and keeps the
 // new one; nullopt when the user cancels. The default folder is made when it
 // is not there.

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "decoder/chart_texts.h"
 #include "ui/chart_readout.h"
@@ -44,6 +45,9 @@ constexpr double kLabelPointSize = 7.5;
 constexpr int kLegendColumns = 2;
 
 const QColor kBarColour(70, 110, 170);
+const QColor kHintColour(110, 110, 110);
+const QString kHint =
+    QStringLiteral("Open a log with File \u2192 Open Kissfile, or listen to a TNC");
 const QColor kGridColour(225, 225, 225);
 // The selected channel's line first, then the overlaid ones.
 const std::array<QColor, kMostPlottedChannels> kLineColours{
@@ -80,6 +84,7 @@ TrendChart::TrendChart(QWidget* parent)
       bars_(new QCPBars(xAxis, yAxis)),
       row_ticker_(new QCPAxisTickerText),
       readout_(new ChartReadout(this)),
+      hint_(new QCPItemText(this)),
       save_action_(new QAction(QStringLiteral("Save chart as…"), this)),
       decimal_separator_(QLocale().decimalPoint().toStdString()) {
   setToolTip("graphical value");
@@ -137,10 +142,22 @@ TrendChart::TrendChart(QWidget* parent)
   plotLayout()->setRowSpacing(0);
 
   axisRect()->setAutoMargins(QCP::msAll);
-  axisRect()->setMinimumMargins(QMargins(0, 0, kRightMarginPx, 0));
+  // A tick at the top of the value axis has its label half above the plot;
+  // the room keeps that label clear of the legend above.
+  const int label_headroom = QFontMetrics(label_font).height() / 2 + 2;
+  axisRect()->setMinimumMargins(QMargins(0, label_headroom, kRightMarginPx, 0));
+
+  hint_->position->setType(QCPItemPosition::ptAxisRectRatio);
+  hint_->position->setCoords(0.5, 0.5);
+  hint_->setPositionAlignment(Qt::AlignCenter);
+  hint_->setText(kHint);
+  hint_->setFont(label_font);
+  hint_->setColor(kHintColour);
 
   // Made last, so that the marks are drawn over the bars and lines.
   limit_marks_ = std::make_unique<LimitMarks>(xAxis, yAxis);
+  // After the marks, whose plottables leave the legend and so compact it.
+  ShowEmptyPlot();
 }
 
 TrendChart::~TrendChart() = default;
@@ -199,6 +216,18 @@ void TrendChart::ShowValues() {
   yAxis2->setLabel(units[1]);
   yAxis2->setVisible(two_units);
   ShowLegend();
+  ShowEmptyPlot();
+}
+
+void TrendChart::ShowEmptyPlot() {
+  const bool empty = rows_.RowCount() == 0;
+  hint_->setVisible(empty);
+  // A value axis from 0 to 1 over nothing would only puzzle.
+  yAxis->setTicks(!empty);
+  yAxis->setTickLabels(!empty);
+  yAxis->grid()->setVisible(!empty);
+  // An empty legend would hold the plot to its own few pixels of width.
+  if (empty) legend->expandTo(1, 1);
 }
 
 void TrendChart::ShowLimits() {
@@ -328,6 +357,8 @@ QString TrendChart::ReadoutText() const {
   return readout_->isHidden() ? QString() : readout_->text();
 }
 
+QString TrendChart::HintText() const { return hint_->visible() ? hint_->text() : QString(); }
+
 bool TrendChart::event(QEvent* event) {
   // The read-out stands in for the tool tip while it is shown.
   if (event->type() == QEvent::ToolTip && readout_->isVisible()) return true;
@@ -367,14 +398,18 @@ void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
   const bool clicked = !dragging_;
   pressed_at_.reset();
   dragging_ = false;
+  click_chose_frame_ = false;
   if (!clicked) return;
   if (const std::optional<int> row = RowAt(event->position())) {
+    click_chose_frame_ = true;
     emit FrameClicked(rows_.FrameOfRow(*row));
   }
 }
 
 void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  pressed_at_.reset();  // the release that ends it is no click
+  if (std::exchange(click_chose_frame_, false)) emit FrameClickTakenBack();
   ShowView(WholeLoad(rows_.RowCount()));
   replot(rpQueuedReplot);
 }

@@ -52,6 +52,8 @@ class TrendChart : public QCustomPlot {
   AxisSpan View() const { return view_; }
   // The read-out's text while it is shown, else empty.
   QString ReadoutText() const;
+  // The line that tells how to get something to plot, while there is nothing; else empty.
+  QString HintText() const;
 
   // "Save chart as…" in the chart's context menu.
   QAction* SaveAction() const { return save_action_; }
@@ -59,6 +61,9 @@ class TrendChart : public QCustomPlot {
  signals:
   // A click on the chart chose the frame nearest to the pointer.
   void FrameClicked(int frame_number);
+  // The click that chose a frame was the first of a double click, which
+  // only resets the zoom: the frame before it should be shown again.
+  void FrameClickTakenBack();
 
  protected:
   bool event(QEvent* event) override;
@@ -75,6 +80,8 @@ class TrendChart : public QCustomPlot {
   bool DrawsBars() const { return shows_bars_ && !Overlaid(); }
   void ShowValues();
   void ShowLegend();
+  // The axes without ticks and the hint, while there are no rows.
+  void ShowEmptyPlot();
   void ShowLimits();
   // Shows `view` of the frame axis, with the labels, the value axes and the
   // size of bars and markers fitted to it.
@@ -90,6 +97,7 @@ class TrendChart : public QCustomPlot {
   std::array<QCPGraph*, kMostPlottedChannels> lines_{};
   QSharedPointer<QCPAxisTickerText> row_ticker_;
   ChartReadout* readout_;
+  QCPItemText* hint_;
   QAction* save_action_;
   std::string decimal_separator_;
 
@@ -107,6 +115,8 @@ class TrendChart : public QCustomPlot {
   std::optional<QPointF> pressed_at_;
   AxisSpan view_at_press_;
   bool dragging_ = false;
+  // Whether the last click chose a frame, which a double click takes back.
+  bool click_chose_frame_ = false;
 };
 
 }  // namespace zarvo

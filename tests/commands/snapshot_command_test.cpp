@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <fstream>
 
 #include "support/kiss_log_builder.h"
@@ -29,8 +30,11 @@ class FakeSnapshotView : public SnapshotView {
 
 class SnapshotTest : public ::testing::Test {
  protected:
-  void Snap(const QString& image_path, const QString& current_file) {
-    TakeSnapshot(view_, image_path,
+  void Snap(const QString& image_path, const QString& current_file,
+            std::optional<QString> converter = std::nullopt, bool make_folder = false) {
+    TakeSnapshot(view_,
+                 SnapshotSettings{
+                     .image_path = image_path, .make_folder = make_folder, .converter = converter},
                  LoadedFiles{.paths = {current_file}, .CurrentFile = current_file}, seams_);
   }
   QString Folder() const { return QString::fromStdString(folder_.path().string()); }
@@ -80,15 +84,67 @@ TEST_F(SnapshotTest, ANameWithBlanksStaysOneArgument) {
   EXPECT_EQ(started_[0].second.size(), 11);
 }
 
-TEST_F(SnapshotTest, MissingConverterKeepsTheBmpAndSaysSo) {
-  converter_present_ = false;
-  Snap(Folder() + "/", QStringLiteral("/logs/pass1.kss"));
-  EXPECT_TRUE(std::filesystem::exists(folder_ / "pass1.bmp"));
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0].text, QStringLiteral("nconvert.exe not found"));
-  EXPECT_EQ(messages_[0].title, QStringLiteral("Error"));
-  EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation);
-  EXPECT_EQ(view_.status, Folder() + "/pass1.bmp saved");
+// Where no converter is there to start, the program writes the PNG itself;
+// only a converter the user named is missed with a box.
+TEST_F(SnapshotTest, TurnsTheBmpIntoAPngAsTheConverterSettingSays) {
+  struct Case {
+    std::string name;
+    std::optional<QString> converter;
+    bool converter_present;
+    QString want_started;  // program and arguments, blank-separated
+    QString want_status;   // after the folder
+    bool png_written_here;
+    QString want_message;
+  };
+  const QString bmp = Folder() + "/pass1.bmp";
+  const QString png = Folder() + "/pass1.png";
+  const QString nconvert_arguments =
+      "-out png -transpcolor 240 240 240 -colors 256 -quiet -D " + bmp;
+  const Case cases[] = {
+      {"nconvert by default", std::nullopt, true, "nconvert " + nconvert_arguments,
+       "/pass1.png converted and saved", false, ""},
+      {"no nconvert: the own writer, without a box", std::nullopt, false,
+       "nconvert " + nconvert_arguments,
+       "/pass1.png saved by the program itself (nconvert is not installed)", true, ""},
+      {"empty: the own writer", QString(), true, "", "/pass1.png saved", true, ""},
+      {"another program gets the BMP and the PNG", "/usr/bin/convert", true,
+       "/usr/bin/convert " + bmp + " " + png, "/pass1.png converted and saved", false, ""},
+      {"a named converter that cannot start", "convert", false, "convert " + bmp + " " + png,
+       "/pass1.bmp saved", false, "convert not found"},
+      {"nconvert named and not there", "nconvert", false, "nconvert " + nconvert_arguments,
+       "/pass1.bmp saved", false, "nconvert.exe not found"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(png.toStdString());
+    started_.clear();
+    messages_.clear();
+    converter_present_ = c.converter_present;
+    Snap(Folder() + "/", QStringLiteral("/logs/pass1.kss"), c.converter);
+
+    EXPECT_TRUE(QFile::exists(bmp)) << c.name;
+    QStringList started;
+    for (const auto& [program, arguments] : started_)
+      started << program + " " + arguments.join(' ');
+    EXPECT_EQ(started.join('\n'), c.want_started) << c.name;
+    EXPECT_EQ(view_.status, Folder() + c.want_status) << c.name;
+    EXPECT_EQ(QImage(png).size(), c.png_written_here ? QSize(685, 550) : QSize(0, 0)) << c.name;
+    ASSERT_EQ(messages_.size(), c.want_message.isEmpty() ? 0u : 1u) << c.name;
+    if (!messages_.empty()) {
+      EXPECT_EQ(messages_[0].text, c.want_message) << c.name;
+      EXPECT_EQ(messages_[0].title, QStringLiteral("Error")) << c.name;
+      EXPECT_EQ(messages_[0].icon, MessageIcon::kInformation) << c.name;
+    }
+  }
+}
+
+TEST_F(SnapshotTest, MakesTheDefaultFolderButNoFolderTheUserNamed) {
+  const QString made = Folder() + "/Pictures/ZARVO/";
+  Snap(made, QStringLiteral("/logs/pass1.kss"), QString(), true);
+  EXPECT_TRUE(QFile::exists(made + "pass1.bmp"));
+  EXPECT_EQ(view_.status, made + "pass1.png saved");
+
+  Snap(Folder() + "/named/", QStringLiteral("/logs/pass1.kss"), QString(), false);
+  EXPECT_FALSE(QFile::exists(Folder() + "/named"));
 }
 
 TEST_F(SnapshotTest, UnwritableFolderIsReportedAndNothingConverted) {
@@ -112,8 +168,8 @@ TEST_F(SnapshotTest, NeverReplacesAnEarlierLogOfTheLoad) {
   const QString earlier = Folder() + "/X.z.bmp";
   const QString last = Folder() + "/X.z.kss";
   std::ofstream(earlier.toStdString()) << "log";
-  TakeSnapshot(view_, Folder() + "/", LoadedFiles{.paths = {earlier, last}, .CurrentFile = last},
-               seams_);
+  TakeSnapshot(view_, SnapshotSettings{.image_path = Folder() + "/"},
+               LoadedFiles{.paths = {earlier, last}, .CurrentFile = last}, seams_);
   EXPECT_EQ(testing::ReadAll(earlier.toStdString()), "log");
   EXPECT_EQ(view_.status,
             Folder() + "/X.z.png.png converted and saved (renamed to keep the loaded logs)");

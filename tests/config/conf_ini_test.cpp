@@ -13,8 +13,9 @@ namespace {
 using namespace std::string_literals;
 
 struct Want {
-  std::optional<std::string> image_path;
-  std::optional<bool> show_screenshot_button;
+  std::optional<std::string> image_path = {};
+  std::optional<bool> show_screenshot_button = {};
+  std::optional<std::string> converter = {};
 };
 
 TEST(ParseConfIni, AppliesSettingLinesInOrder) {
@@ -51,11 +52,52 @@ TEST(ParseConfIni, AppliesSettingLinesInOrder) {
        {{}, true}},
       {"1 MiB line", "IMAGE_PATH=" + long_path + "\r\nSCREENSHOT=YES", {long_path, true}},
       {"empty file", "", {}},
+      {"converter", "Converter = /usr/bin/convert", {{}, {}, "/usr/bin/convert"}},
+      {"empty converter is the own writer", "CONVERTER =", {{}, {}, ""s}},
   };
   for (const Case& c : cases) {
     const ConfSettings got = ParseConfIni(c.text);
     EXPECT_EQ(got.image_path, c.want.image_path) << c.name;
     EXPECT_EQ(got.show_screenshot_button, c.want.show_screenshot_button) << c.name;
+    EXPECT_EQ(got.converter, c.want.converter) << c.name;
+  }
+}
+
+TEST(RewriteConfIni, SetsTheKeysAndKeepsEveryOtherLine) {
+  const ConfSettings all{.image_path = "/shots/", .show_screenshot_button = false, .converter = ""};
+  struct Case {
+    std::string name;
+    std::string text;
+    ConfSettings settings;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"new file", "", all, "IMAGE_PATH = /shots/\r\nSCREENSHOT = NO\r\nCONVERTER =\r\n"},
+      {"in place, other lines kept, line ends made CR LF",
+       "# mine\nimage_path=/old/\rCOLOR = red\r\n\r\nno equals\nscreenshot = yes\n",
+       {.image_path = "/new/", .show_screenshot_button = true},
+       "# mine\r\nIMAGE_PATH = /new/\r\nCOLOR = red\r\n\r\nno equals\r\nSCREENSHOT = YES\r\n"},
+      {"absent field takes its key out",
+       "IMAGE_PATH = /old/\r\nX = 1\r\nCONVERTER = gm\r\n",
+       {},
+       "X = 1\r\n"},
+      {"later lines of a key go, so the new value wins",
+       "CONVERTER = a\r\n#CONVERTER = b\r\nconverter = c\r\n",
+       {.converter = "convert"},
+       "CONVERTER = convert\r\n#CONVERTER = b\r\n"},
+      {"last line without line end",
+       "X = 1",
+       {.show_screenshot_button = true},
+       "X = 1\r\nSCREENSHOT = YES\r\n"},
+      {"bytes of any value kept", "\xE9t\xE9 = \xFF\x00\r\n"s, {}, "\xE9t\xE9 = \xFF\x00\r\n"s},
+  };
+  for (const Case& c : cases) {
+    const std::string got = RewriteConfIni(c.text, c.settings);
+    EXPECT_EQ(got, c.want) << c.name;
+    const ConfSettings read_back = ParseConfIni(got);
+    EXPECT_EQ(read_back.image_path, c.settings.image_path) << c.name;
+    EXPECT_EQ(read_back.show_screenshot_button, c.settings.show_screenshot_button) << c.name;
+    EXPECT_EQ(read_back.converter, c.settings.converter) << c.name;
   }
 }
 

@@ -118,5 +118,24 @@ TEST(ConvertedImageName, TurnsBmpIntoPngInTheFileNameOnly) {
   EXPECT_EQ(ConvertedImageName("/bmp/bmp_pass.bmp"), "/bmp/png_pass.png");
 }
 
+TEST(PngBesideSnapshot, TakesTheSnapshotsNameAndNoLogOfTheLoad) {
+  struct Case {
+    std::string snapshot;
+    std::vector<std::string> load;
+    OutputName want;
+  };
+  const Case cases[] = {
+      {"/img/bmp_pass.bmp", {"/logs/bmp_pass.kss"}, {"/img/bmp_pass.png", false}},
+      {"/img/pass1.txt", {"/logs/pass1.txt"}, {"/img/pass1.txt.png", false}},
+      {"/logs/a.bmp", {"/logs/a.png", "/logs/a.kss"}, {"/logs/a-2.png", true}},
+      {"/logs/a.bmp", {"/logs/a.png", "/logs/a-2.png", "/logs/a.kss"}, {"/logs/a-3.png", true}},
+  };
+  for (const Case& row : cases) {
+    const OutputName got = PngBesideSnapshot(row.snapshot, row.load.back(), row.load);
+    EXPECT_EQ(got.path, row.want.path) << row.snapshot;
+    EXPECT_EQ(got.renamed, row.want.renamed) << row.snapshot;
+  }
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -86,6 +86,38 @@ TEST_F(Form1ChartTest, ClickOnTheChartMovesTheSelectorAndTheGridFollows) {
                                QLocale().decimalPoint().toStdString()));
 }
 
+// The first click of a double click chooses a frame as any click does; the
+// double click only resets the zoom, so that frame is taken back.
+TEST_F(Form1ChartTest, DoubleClickResetsTheZoomAndLeavesTheFrame) {
+  TrendChart* chart = Chart();
+  QScrollBar* selector = Find<QScrollBar>("HScroll1");
+  selector->setValue(3);
+  QWheelEvent wheel(chart->axisRect()->center(), chart->mapToGlobal(chart->axisRect()->center()),
+                    QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
+  QCoreApplication::sendEvent(chart, &wheel);
+  ASSERT_LT(chart->View().Width(), 12);
+
+  const QPoint at(int(chart->xAxis->coordToPixel(8)), chart->axisRect()->center().y());
+  const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, chart->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &event);
+  };
+  // As the desktop delivers it: press, release, press, double click, release.
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(selector->value(), 8) << "a click chooses at once";
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(selector->value(), 3);
+  EXPECT_EQ(Find<QLineEdit>("Text2")->text(), "#3 / 12");
+  EXPECT_EQ(chart->View(), WholeLoad(12));
+
+  QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(selector->value(), 3);
+}
+
 TEST_F(Form1ChartTest, CtrlClickOverlaysUpToTwoUnitsAndAPlainClickReturns) {
   Click(13, Qt::ControlModifier);  // V, as the battery voltage
   Click(5, Qt::ControlModifier);   // mA: the right axis

@@ -26,6 +26,7 @@ class Form1CommandsTest : public ::testing::Test {
  protected:
   void Start(const std::string& conf_ini = {}) {
     if (!conf_ini.empty()) std::ofstream(folder_ / "conf.ini", std::ios::binary) << conf_ini;
+    form_.reset();  // before the next, as the program has only one
     form_ = std::make_unique<Form1>(
         CommandSeams{
             .choose_log_files = [this]() { return chosen_; },
@@ -36,6 +37,8 @@ class Form1CommandsTest : public ::testing::Test {
                   started_.push_back(program + " " + arguments.join(' '));
                   return true;
                 },
+            .user_conf_ini_path = [this] { return user_conf_ini_; },
+            .default_image_folder = [this](const QString&) { return default_image_folder_; },
         },
         QString::fromStdString(folder_.path().string()));
     form_->show();
@@ -56,6 +59,8 @@ class Form1CommandsTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  std::string user_conf_ini_;
+  QString default_image_folder_ = QString::fromStdString(folder_.path().string());
   std::unique_ptr<Form1> form_;
   std::optional<QStringList> chosen_;
   std::vector<QString> messages_;
@@ -190,6 +195,37 @@ TEST_F(Form1CommandsTest, OddConfIniFilesLeaveTheDefaultsAndUnreadOnesSayWhy) {
     EXPECT_EQ(Find<QPushButton>("Command1")->isVisible(), c.button_shown) << c.name;
     EXPECT_EQ(form_->ImagePath(), default_folder) << c.name;
   }
+}
+
+// Without a conf.ini beside the program (installed, it has none) the user's
+// is read, and a bad one is named by the path that was read.
+TEST_F(Form1CommandsTest, ReadsTheUsersConfIniWhereTheProgramsFolderHasNone) {
+  const auto user_folder = folder_ / "config" / "zarvo";
+  std::filesystem::create_directories(user_folder);
+  user_conf_ini_ = (user_folder / "conf.ini").string();
+  default_image_folder_ = QString::fromStdString((folder_ / "Pictures" / "ZARVO").string());
+
+  Start();
+  EXPECT_EQ(form_->ConfIniFile(), user_conf_ini_) << "what Preferences will write";
+  EXPECT_EQ(form_->ImagePath(), default_image_folder_ + "/");
+  Load("pass4.kss", 2);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_TRUE(QFile::exists(default_image_folder_ + "/pass4.bmp")) << "the default folder made";
+
+  std::ofstream(user_conf_ini_, std::ios::binary) << "SCREENSHOT = NO\r\n";
+  Start();
+  EXPECT_FALSE(Find<QPushButton>("Command1")->isVisible());
+
+  std::filesystem::remove(user_conf_ini_);
+  std::filesystem::create_directory(user_conf_ini_);
+  Start();
+  EXPECT_EQ(Status(), QString::fromStdString(user_conf_ini_) +
+                          " could not be read: Is a directory; the default settings stand");
+
+  std::ofstream(folder_ / "conf.ini", std::ios::binary) << "SCREENSHOT = YES\r\n";
+  Start();
+  EXPECT_EQ(form_->ConfIniFile(), (folder_ / "conf.ini").string()) << "the portable copy's first";
+  EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 
@@ -97,6 +99,34 @@ TEST_F(Form1DesktopTest, DroppedLogFilesLoadAsOneOpen) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return form_.Frames().FrameCount() == 6; }));
   EXPECT_EQ(form_.Files().paths, (QStringList{a, b}));
   EXPECT_EQ(form_.Files().CurrentFile, b);
+}
+
+TEST_F(Form1DesktopTest, OpenRecentOffersTheLastEightLoadsNewestFirst) {
+  QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
+      .remove(QStringLiteral("recent_loads"));
+  QStringList logs;
+  for (int n = 1; n <= 9; ++n) {
+    logs << WriteLog("p" + std::to_string(n) + ".kss", 1);
+    form_.OpenLogFiles({logs.back()});
+  }
+  const QString a = WriteLog("a.kss", 1);
+  form_.OpenLogFiles({a, logs[0]});
+  form_.OpenLogFiles({QString::fromStdString((folder_ / "gone.kss").string())});
+
+  auto* recent = form_.findChild<QMenu*>(QStringLiteral("MenuFileOpenRecent"));
+  ASSERT_NE(recent, nullptr);
+  QStringList texts;
+  for (QAction* item : recent->actions()) texts << item->text();
+  EXPECT_EQ(texts, (QStringList{"&1 p1.kss and 1 more", "&2 p9.kss", "&3 p8.kss", "&4 p7.kss",
+                                "&5 p6.kss", "&6 p5.kss", "&7 p4.kss", "&8 p3.kss"}))
+      << "a load that found no log is not offered";
+
+  form_.findChild<QAction*>(QStringLiteral("MenuFileRecent1"))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_.Files().paths == QStringList{a, logs[0]}; }));
+  EXPECT_EQ(form_.Frames().FrameCount(), 2);
+  form_.findChild<QAction*>(QStringLiteral("MenuFileRecent4"))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_.Files().paths == QStringList{logs[6]}; }));
+  EXPECT_EQ(recent->actions().front()->text(), "&1 p7.kss") << "now the newest";
 }
 
 // The first pixel row, from the top, that is not the window colour in

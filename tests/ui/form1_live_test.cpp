@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <fstream>
@@ -46,7 +48,9 @@ class Form1LiveTest : public ::testing::Test {
     return widget;
   }
   QString Counter() { return Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
-  QString Status() { return Find<QLineEdit>(QStringLiteral("Text4"))->toolTip(); }  // the whole text
+  QString Status() {
+    return Find<QLineEdit>(QStringLiteral("Text4"))->toolTip();
+  }  // the whole text
   QString Battery() { return Find<QLineEdit>(QStringLiteral("Text1_3"))->text(); }
   QScrollBar* Selector() { return Find<QScrollBar>(QStringLiteral("HScroll1")); }
   QAction* Action(const char* name) { return Find<QAction>(QString::fromLatin1(name)); }
@@ -57,11 +61,12 @@ class Form1LiveTest : public ::testing::Test {
   TempFolder folder_;
   FakeKissServer tnc_;
   std::optional<QString> followed_;
+  std::optional<QStringList> chosen_;
   Form1 form_{CommandSeams{
-                  .choose_log_files = []() { return std::nullopt; },
+                  .choose_log_files = [this]() { return chosen_; },
                   .show_message = [](const MessageRequest&) {},
                   .process_pending_events = [] {},
-                  .start_detached = {},
+                  .start_detached = [](const QString&, const QStringList&) { return false; },
                   .choose_tnc =
                       [this]() {
                         return ListenRequest{
@@ -81,8 +86,9 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
       names << action->text();
     return names;
   }();
-  EXPECT_EQ(items, (QStringList{"Open Kissfile", "Listen to TNC…", "Follow Kissfile…",
-                                "Stop listening", "Stale after…", "Keep frames in the archive", "Exit"}));
+  EXPECT_EQ(items,
+            (QStringList{"Open Kissfile", "Open Recent", "Listen to TNC…", "Follow Kissfile…",
+                         "Stop listening", "Stale after…", "Keep frames in the archive", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();
@@ -119,6 +125,50 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
   EXPECT_TRUE(Status().startsWith("stopped listening to " + tnc_.Address()))
       << Status().toStdString();
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
+}
+
+TEST_F(Form1LiveTest, ListeningStartsWithoutTheCounterAndChartOfTheLoadBefore) {
+  KissLogBuilder().Pass(12).WriteTo(folder_.path() / "before.kss");
+  chosen_ = QStringList{QString::fromStdString((folder_.path() / "before.kss").string())};
+  Action("MenuFileOpen")->trigger();
+  auto* chart = Find<TrendChart>(QStringLiteral("MSChart1"));
+  ASSERT_EQ(Counter(), "#1 / 12");
+  ASSERT_EQ(chart->RowCount(), 12);
+
+  Action("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  EXPECT_EQ(Counter(), QString());
+  EXPECT_EQ(chart->RowCount(), 0);
+  EXPECT_FALSE(chart->HintText().isEmpty());
+  EXPECT_FALSE(Selector()->isEnabled());
+
+  tnc_.Send(TelemetryFrame(100));
+  ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
+  EXPECT_EQ(chart->RowCount(), 1);
+  Action("MenuFileStopListening")->trigger();
+}
+
+// The snapshot's note names the whole path, and the news of the next packet
+// does not push it out of the status line before it could be read.
+TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
+  form_.show();
+  Action("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  tnc_.Send(TelemetryFrame(100));
+  ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
+
+  QTest::mouseClick(Find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+  const QString png =
+      QString::fromStdString((folder_.path() / "zarvo-20261213-030405.png").string());
+  const QString note = png + " saved by the program itself (nconvert is not installed)";
+  EXPECT_EQ(Status(), note);
+  EXPECT_TRUE(QFile::exists(png));
+
+  tnc_.Send(TelemetryFrame(110));
+  ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();
+  EXPECT_TRUE(Status().startsWith(note + " | ")) << Status().toStdString();
+  EXPECT_TRUE(Status().contains("2 packets")) << Status().toStdString();
+  Action("MenuFileStopListening")->trigger();
 }
 
 // A station that keeps listening sees what arrives now, beyond the table's

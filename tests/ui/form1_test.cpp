@@ -14,6 +14,7 @@
 #include "decoder/display_format.h"
 #include "support/kiss_log_builder.h"
 #include "support/two_payloads.h"
+#include "ui/trend_chart.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -87,6 +88,18 @@ TEST_F(Form1Test, StartsWithCaptionedGridAndNothingShown) {
             QStringLiteral("Status line"));
   EXPECT_EQ(Find<QLineEdit>(QStringLiteral("Text2"))->accessibleName(),
             QStringLiteral("Frame counter"));
+}
+
+TEST_F(Form1Test, ChartAtStartIsAnEmptyPlotOfFullWidthWithAHint) {
+  form_.show();
+  QCoreApplication::processEvents();
+  auto* chart = Find<TrendChart>(QStringLiteral("MSChart1"));
+  chart->replot();
+  EXPECT_GT(chart->axisRect()->width(), chart->width() * 3 / 4);
+  EXPECT_EQ(chart->HintText(),
+            QStringLiteral("Open a log with File \u2192 Open Kissfile, or listen to a TNC"));
+  Open(QStringList{WriteLog("pass.kss", 4)});
+  EXPECT_TRUE(chart->HintText().isEmpty());
 }
 
 TEST_F(Form1Test, SelectingAChannelCaptionsTheChartBoxAndHighlights) {

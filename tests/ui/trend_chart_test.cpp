@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -180,6 +181,40 @@ class ShownChart : public ::testing::Test {
   TrendChart chart_;
 };
 
+// A tick at the top of the value axis keeps its label clear of the legend,
+// and the highest value stays below the top, whatever the values.
+TEST_F(ShownChart, LegendAndHighestValueKeepClearOfTheTopTickLabel) {
+  const QFontMetrics metrics(chart_.yAxis->tickLabelFont());
+  for (double highest : {4.8, 5.0, 9.99, 100.0, 2500.0, -0.5}) {
+    for (bool bars : {true, false}) {
+      ChartRows rows = RowsOf(20);
+      for (int r = 0; r < 20; ++r) rows.series[0].values[r] = highest * (r + 1) / 20;
+      Draw(rows, bars);
+      chart_.replot();
+      const QVector<double> ticks = chart_.yAxis->tickVector();
+      ASSERT_FALSE(ticks.isEmpty()) << highest;
+      const double top_tick = *std::max_element(ticks.begin(), ticks.end());
+      const int label_top = int(chart_.yAxis->coordToPixel(top_tick)) - metrics.height() / 2;
+      EXPECT_GE(label_top, chart_.legend->outerRect().bottom())
+          << "highest " << highest << (bars ? " bars" : " line");
+      if (highest > 0) {
+        EXPECT_LT(highest, chart_.yAxis->range().upper) << highest;
+      }
+    }
+  }
+}
+
+TEST_F(ShownChart, EmptyPlotSpansTheChartAndTellsHowToFillIt) {
+  chart_.replot();
+  for (int frames : {0, 12, 0}) {
+    Draw(RowsOf(frames), true);
+    chart_.replot();
+    EXPECT_GT(chart_.axisRect()->width(), chart_.width() * 3 / 4) << frames;
+    EXPECT_EQ(chart_.HintText().isEmpty(), frames > 0) << frames;
+    EXPECT_EQ(chart_.yAxis->tickLabels(), frames > 0) << frames;
+  }
+}
+
 TEST_F(ShownChart, ReadoutTellsTheFrameUnderThePointerAndChangesNothingElse) {
   ChartRows rows = RowsOf(60);
   rows.series.push_back(ChartSeries{.channel = 5, .values = std::vector<double>(60, -12.5)});
@@ -265,9 +300,12 @@ TEST_F(ShownChart, WheelZoomsAroundThePointerAndLabelsKeepTheSpacingRule) {
   Wheel(chart_, pointer, -120);
   EXPECT_NEAR(chart_.View().Width(), kFewestVisibleRows / 0.8, 1e-9);
 
+  QSignalSpy clicks(&chart_, &TrendChart::FrameClicked);
+  QSignalSpy taken_back(&chart_, &TrendChart::FrameClickTakenBack);
   QTest::mouseDClick(&chart_, Qt::LeftButton, Qt::NoModifier, pointer);
   Settle();
   EXPECT_EQ(chart_.View(), WholeLoad(1000));
+  EXPECT_EQ(taken_back.count(), clicks.count()) << "every frame its clicks chose is taken back";
   EXPECT_EQ(chart_.TickRows().size(), 40);
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "config/conf_ini.h"
+
+class QListWidget;
+class QStackedWidget;
+
+namespace zarvo {
+
+// What Preferences shows and sets: the settings of conf.ini and those the
+// window keeps among the user's settings.
+struct Preferences {
+  ConfSettings conf;
+  QString record_folder;  // where Listen records logs
+};
+
+// One page of Preferences. A new page is a class that shows some fields of
+// Preferences and stores them back, and one AddPage in the dialog.
+class PreferencesPage : public QWidget {
+ public:
+  using QWidget::QWidget;
+  virtual QString Title() const = 0;
+  // Writes what the page shows into `preferences`.
+  virtual void Store(Preferences& preferences) const = 0;
+};
+
+// Edit → Preferences…: a list of pages beside the page chosen, and the
+// conf.ini file that OK writes.
+class PreferencesDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `default_image_folder` is where snapshots go while no folder is set.
+  PreferencesDialog(const Preferences& preferences, const QString& default_image_folder,
+                    const QString& conf_ini_path, QWidget* parent = nullptr);
+
+  // What the pages show now.
+  Preferences Chosen() const;
+
+ private:
+  void AddPage(PreferencesPage* page);
+
+  Preferences initial_;
+  QListWidget* titles_;
+  QStackedWidget* pages_;
+  std::vector<PreferencesPage*> page_list_;
+};
+
+}  // namespace zarvo
