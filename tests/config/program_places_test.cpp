@@ -1,10 +1,12 @@
 #include "config/program_places.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 namespace zarvo {
 namespace {
@@ -12,7 +14,10 @@ namespace {
 class ProgramPlacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(::testing::TempDir()) / "program_places_test";
+    // A folder of its own: the tests of this file may run at the same time.
+    root_ = std::filesystem::path(::testing::TempDir()) /
+            ("program_places_test-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
   }
