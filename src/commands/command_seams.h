@@ -65,6 +65,13 @@ struct CommandSeams {
   std::function<std::optional<int>(int current)> ask_stale_minutes = [](int) {
     return std::optional<int>();
   };
+  // The station archive the History window reads; "" for the default
+  // (DefaultArchivePath()), as the default.
+  std::string archive_path = {};
+  // Where to export the History window's values as CSV, starting from
+  // `suggested_path`; nullopt when the user cancels, as the default does.
+  std::function<std::optional<QString>(const QString& suggested_path)> choose_csv_file =
+      [](const QString&) { return std::optional<QString>(); };
 };
 
 }  // namespace zarvo
