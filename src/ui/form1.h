@@ -27,6 +27,7 @@
 namespace zarvo {
 
 class ChannelGrid;
+class HistoryWindow;
 class InfoWindow;
 class LimitsWindow;
 class TrendChart;
@@ -70,6 +71,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   const HealthLimits& Limits() const { return limits_; }
   // "Limits…": the channels out of limits at the frame shown and in the load.
   void ShowLimits();
+  // View → "History…": the archive over time; a pass chosen there is loaded here.
+  void ShowHistory();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -145,6 +148,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QScrollBar* HScroll1 = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
+  QPointer<HistoryWindow> history_;
   LiveCommand* live_ = nullptr;
 };
 
