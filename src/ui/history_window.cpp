@@ -201,6 +201,7 @@ void HistoryWindow::BuildControls() {
   splitter->addWidget(pass_list_);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({450, 250});
   splitter->setChildrenCollapsible(false);
 
   auto* right = new QVBoxLayout;
