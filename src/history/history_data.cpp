@@ -45,17 +45,19 @@ HistorySample SampleOf(const Segment& summary, const std::vector<int>& channels)
 
 }  // namespace
 
-HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view) {
-  if (frames_in_view <= kFrameBudget) return HistoryLevel::kFrames;
+HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view, long long frame_budget) {
+  if (frames_in_view <= frame_budget) return HistoryLevel::kFrames;
   return seconds_per_column >= kSegmentColumnSeconds ? HistoryLevel::kSegments
                                                      : HistoryLevel::kBuckets;
 }
 
-ArchiveResult<HistoryData> HistoryData::Read(const Archive& archive, const TimeRange& range) {
+ArchiveResult<HistoryData> HistoryData::Read(const Archive& archive, const TimeRange& range,
+                                             long long frame_budget) {
   auto segments = SegmentsWithin(archive, range);
   if (segments.error) return {{}, std::move(segments.error)};
   HistoryData data;
   data.range_ = range;
+  data.frame_budget_ = frame_budget;
   data.segments_ = std::move(segments.value);
   data.passes_ = PassesOf(data.segments_);
   for (const Segment& segment : data.segments_) data.frames_ += segment.frames;
@@ -92,7 +94,8 @@ TimeRange HistoryData::RangeOf(TimeSpan span) const {
 
 ArchiveResult<std::span<const HistorySample>> HistoryData::SamplesFor(
     const Archive& archive, const std::vector<int>& channels, TimeSpan view, int columns) {
-  const HistoryLevel wanted = LevelFor(view.Width() / std::max(1, columns), FramesWithin(view));
+  const HistoryLevel wanted =
+      LevelFor(view.Width() / std::max(1, columns), FramesWithin(view), frame_budget_);
   const bool covered = read_span_.from <= view.from && view.to <= read_span_.to;
   // Frames at hand serve any view they cover: they hold no more than a few.
   const bool reusable = wanted != HistoryLevel::kSegments && covered &&
@@ -103,28 +106,64 @@ ArchiveResult<std::span<const HistorySample>> HistoryData::SamplesFor(
     read_span_ = {};
   } else if (!reusable) {
     TimeSpan span{view.from - view.Width() / 2, view.to + view.Width() / 2};
-    if (wanted == HistoryLevel::kFrames && FramesWithin(span) > kFrameBudget) span = view;
-    frames_read_.clear();
-    buckets_read_.clear();
-    std::optional<FileError> error;
-    if (wanted == HistoryLevel::kFrames) {
-      error = archive.ForEachFrame(RangeOf(span), [this](const ArchivedFrame& frame) {
-        frames_read_.push_back({*frame.utc, frame.raw_bytes});
-      });
-    } else {
-      error = archive.ForEachBucket(
-          RangeOf(span), [this](const Segment& bucket) { buckets_read_.push_back(bucket); });
-    }
-    if (error) {
-      read_span_ = {};
-      return {{}, std::move(error)};
+    if (wanted == HistoryLevel::kFrames && FramesWithin(span) > frame_budget_) span = view;
+    // A pan reads only what comes into view.
+    const bool overlaps =
+        level_ == wanted && span.from < read_span_.to && read_span_.from < span.to;
+    if (!overlaps) {
+      frames_read_.clear();
+      buckets_read_.clear();
+      read_span_ = {span.from, span.from};
     }
     level_ = wanted;
-    read_span_ = span;
+    if (auto error = ReadAround(archive, span)) {
+      read_span_ = {};
+      frames_read_.clear();
+      buckets_read_.clear();
+      return {{}, std::move(error)};
+    }
     samples_stale_ = true;
   }
   if (samples_stale_ || channels != sampled_channels_) MakeSamples(channels);
   return {samples_, {}};
+}
+
+std::optional<FileError> HistoryData::ReadAround(const Archive& archive, TimeSpan span) {
+  std::vector<TimedFrame> frames;
+  std::vector<Segment> buckets;
+  const auto read = [&](TimeSpan part) {
+    if (level_ == HistoryLevel::kFrames) {
+      return archive.ForEachFrame(RangeOf(part), [&frames](const ArchivedFrame& frame) {
+        frames.push_back({*frame.utc, frame.raw_bytes});
+      });
+    }
+    return archive.ForEachBucket(RangeOf(part),
+                                 [&buckets](const Segment& bucket) { buckets.push_back(bucket); });
+  };
+  if (span.from < read_span_.from) {
+    if (auto error = read({span.from, read_span_.from})) return error;
+  }
+  frames.insert(frames.end(), frames_read_.begin(), frames_read_.end());
+  buckets.insert(buckets.end(), buckets_read_.begin(), buckets_read_.end());
+  if (span.to > read_span_.to) {
+    if (auto error = read({read_span_.to, span.to})) return error;
+  }
+  // A bucket reaching over the edge of what was read before comes twice.
+  buckets.erase(std::unique(buckets.begin(), buckets.end(),
+                            [](const Segment& a, const Segment& b) { return a.start == b.start; }),
+                buckets.end());
+  // What went out of reach goes.
+  const TimeRange kept = RangeOf(span);
+  std::erase_if(frames, [&kept](const TimedFrame& frame) {
+    return frame.utc < *kept.from || frame.utc >= *kept.to;
+  });
+  std::erase_if(buckets, [&kept](const Segment& bucket) {
+    return bucket.end < *kept.from || bucket.start >= *kept.to;
+  });
+  frames_read_ = std::move(frames);
+  buckets_read_ = std::move(buckets);
+  read_span_ = span;
+  return std::nullopt;
 }
 
 void HistoryData::MakeSamples(const std::vector<int>& channels) {

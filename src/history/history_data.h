@@ -32,8 +32,9 @@ inline constexpr long long kFrameBudget = 30'000;
 inline constexpr double kSegmentColumnSeconds = 30 * 60;
 
 // The coarsest reading that still shows each pixel column its own frames,
-// or the frames themselves where they are few.
-HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view);
+// or the frames themselves where they are no more than `frame_budget`.
+HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view,
+                      long long frame_budget = kFrameBudget);
 
 // One period of the archive as the History window shows it: its passes, and
 // the chosen channels' samples for whatever part of it is in view.
@@ -43,8 +44,10 @@ HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view);
 //   std::vector<HistoryPoint> points = HistoryPoints(*samples.value, view, 800);
 class HistoryData {
  public:
-  // Reads the period's segments, of which its passes are made.
-  static ArchiveResult<HistoryData> Read(const Archive& archive, const TimeRange& range);
+  // Reads the period's segments, of which its passes are made. A view
+  // holding up to `frame_budget` frames reads them all.
+  static ArchiveResult<HistoryData> Read(const Archive& archive, const TimeRange& range,
+                                         long long frame_budget = kFrameBudget);
 
   const TimeRange& Range() const { return range_; }
   const std::vector<HistoryPass>& Passes() const { return passes_; }
@@ -58,8 +61,9 @@ class HistoryData {
   // Samples of `channels` (up to kMostPlottedChannels) in time order, fine
   // enough for `view` drawn `columns` wide and covering it. What was read
   // for the view before is used again while it covers the view and is fine
-  // enough; the archive is read only when not. Frames and buckets are read
-  // for half a view more on each side, for the next pan.
+  // enough; the archive is read only when not, and then only for what was not
+  // read yet. Frames and buckets are read for half a view more on each side,
+  // for the next pan.
   ArchiveResult<std::span<const HistorySample>> SamplesFor(const Archive& archive,
                                                            const std::vector<int>& channels,
                                                            TimeSpan view, int columns);
@@ -75,9 +79,13 @@ class HistoryData {
   long long FramesWithin(TimeSpan span) const;
   // The part of the period from the first whole second in `span` to just after it.
   TimeRange RangeOf(TimeSpan span) const;
+  // Reads the frames or buckets of `span` that were not read yet, and lets
+  // go of those outside it.
+  std::optional<FileError> ReadAround(const Archive& archive, TimeSpan span);
   void MakeSamples(const std::vector<int>& channels);
 
   TimeRange range_;
+  long long frame_budget_ = kFrameBudget;
   std::vector<Segment> segments_;
   std::vector<HistoryPass> passes_;
   long long frames_ = 0;

@@ -51,9 +51,9 @@ std::string HistoryReadoutText(const HistoryPoint& point, const std::vector<int>
   if (point.last != point.first) {
     const std::string last = UtcStampText(point.last);
     // The date once where both times fall on one day.
-    text += " – " + (last.compare(0, 10, text, 0, 10) == 0 ? last.substr(11) : last);
+    text.append(" – ").append(last.compare(0, 10, text, 0, 10) == 0 ? last.substr(11) : last);
   }
-  text += " UTC";
+  text.append(" UTC");
   for (std::size_t i = 0; i < channels.size() && i < point.values.size(); ++i) {
     const int channel = channels[i];
     const PointValues& values = point.values[i];
@@ -61,17 +61,17 @@ std::string HistoryReadoutText(const HistoryPoint& point, const std::vector<int>
       return FormatChannelValue(channel, value, decimal_separator);
     };
     const std::string_view unit = kChannels[channel].unit;
-    text += "\n" + std::string(kChannels[channel].name) + ": " + format(values.min);
-    if (format(values.max) != format(values.min)) text += " to " + format(values.max);
-    if (!unit.empty()) text += " " + std::string(unit);
+    text.append("\n").append(kChannels[channel].name).append(": ").append(format(values.min));
+    if (format(values.max) != format(values.min)) text.append(" to ").append(format(values.max));
+    if (!unit.empty()) text.append(" ").append(unit);
     if (!point.LoneFrame() && ShowsNumber(kChannels[channel].display)) {
-      text += ", mean " + format(values.mean);
+      text.append(", mean ").append(format(values.mean));
     }
   }
   if (passes.first > 0) {
-    text += passes.last > passes.first
-                ? "\npasses " + std::to_string(passes.first) + " to " + std::to_string(passes.last)
-                : "\npass " + std::to_string(passes.first);
+    text.append(passes.last > passes.first ? "\npasses " : "\npass ");
+    text.append(std::to_string(passes.first));
+    if (passes.last > passes.first) text.append(" to ").append(std::to_string(passes.last));
   }
   return text;
 }

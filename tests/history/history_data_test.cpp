@@ -173,28 +173,33 @@ std::vector<HistorySample> EveryFrame(const Archive& archive, const std::vector<
   return samples;
 }
 
-// Some 330 generated passes over three weeks, viewed as a user would zoom
-// and pan: wherever its summaries fit the columns, each reading gives the
-// columns the frames give.
+// Some 130 generated passes over eight days, viewed as a user would zoom and
+// pan, with few enough frames read at once that each reading is used: where
+// its summaries fit the columns, each gives the columns the frames give.
 TEST(HistoryData, EveryReadingGivesTheColumnsTheFramesGive) {
   const TempFolder folder;
   {
     std::ofstream log(folder / "passes.kss", std::ios::binary);
-    WriteSampleLog(log, {.frames = 40'000, .seed = 5});
+    WriteSampleLog(log, {.frames = 16'000, .seed = 5});
   }
   const auto archive = testing::OpenForWriting(folder / "archive.sqlite");
   ASSERT_TRUE(ImportLog(*archive, folder / "passes.kss").Kept());
   const std::vector<int> channels{kBatteryVoltage, kBatteryCurrent};
   const std::vector<HistorySample> frames = EveryFrame(*archive, channels);
 
-  auto data = HistoryData::Read(*archive, {});
+  auto data = HistoryData::Read(*archive, {}, /*frame_budget=*/3000);
   ASSERT_EQ(data.error, std::nullopt);
-  const double day = 86400;
-  const double first_day =
-      std::floor(static_cast<double>(frames.front().start.time_since_epoch().count()) / day) * day;
-  const int days = static_cast<int>(std::ceil(
-      (static_cast<double>(frames.back().end.time_since_epoch().count()) - first_day) / day));
-  const TimeSpan all{first_day, first_day + days * day};
+  constexpr double kDay = 86400;
+  constexpr double kHour = 3600;
+  const double day0 =
+      std::floor(static_cast<double>(frames.front().start.time_since_epoch().count()) / kDay) *
+      kDay;
+  const int days = static_cast<int>(
+      std::ceil((static_cast<double>(frames.back().end.time_since_epoch().count()) - day0) / kDay));
+  const auto days_from = [day0](double from, double to) -> TimeSpan {
+    return {day0 + from * kDay, day0 + to * kDay};
+  };
+  const TimeSpan all = days_from(0, days);
   struct Step {
     const char* name;
     TimeSpan view;
@@ -204,15 +209,15 @@ TEST(HistoryData, EveryReadingGivesTheColumnsTheFramesGive) {
   const Step steps[] = {
       {"a column a day: segments", all, days, HistoryLevel::kSegments},
       {"quarter hours: buckets", all, days * 96, HistoryLevel::kBuckets},
-      {"one day: its frames",
-       {first_day + 2 * day, first_day + 3 * day},
+      {"two days of them: the same buckets", days_from(1, 3), 2 * 96, HistoryLevel::kBuckets},
+      {"one day: its frames", days_from(2, 3), 96, HistoryLevel::kFrames},
+      {"three hours later: and those that came into view",
+       {day0 + 2 * kDay + 3 * kHour, day0 + 3 * kDay + 3 * kHour},
        96,
        HistoryLevel::kFrames},
-      {"an hour later",
-       {first_day + 2 * day + 3600, first_day + 3 * day + 3600},
-       96,
-       HistoryLevel::kFrames},
-      {"ten days later", {first_day + 12 * day, first_day + 13 * day}, 960, HistoryLevel::kFrames},
+      {"four days later", days_from(6, 7), 960, HistoryLevel::kFrames},
+      {"three days of buckets", days_from(0, 3), 3 * 96, HistoryLevel::kBuckets},
+      {"and three days on", days_from(3, 6), 3 * 96, HistoryLevel::kBuckets},
       {"five minutes a column", all, days * 288, HistoryLevel::kBuckets},
   };
   for (const Step& step : steps) {
