@@ -82,7 +82,10 @@ HistoryWindow::HistoryWindow(const CommandSeams& seams, const HealthLimits& limi
   ReadPeriod();
 }
 
-HistoryWindow::~HistoryWindow() = default;
+HistoryWindow::~HistoryWindow() {
+  // The list's model, a child, goes after the passes it shows.
+  pass_model_->Show({}, channels_.front(), {});
+}
 
 void HistoryWindow::BuildControls() {
   channel_list_ = new QListWidget;
