@@ -113,6 +113,7 @@ class HistoryWindowTest : public ::testing::Test {
         .process_pending_events = [] {},
         .start_detached = {},
         .now = [] { return std::chrono::system_clock::time_point(Utc("2017-05-08T12:00:00")); },
+        .choose_chart_file = [this](const QString&) { return chart_path_; },
         .archive_path = archive_path_,
         .choose_csv_file = [this](const QString&) { return csv_path_; },
     };
@@ -121,6 +122,7 @@ class HistoryWindowTest : public ::testing::Test {
   TempFolder folder_;
   std::string archive_path_ = (folder_ / "archive.sqlite").string();
   std::optional<QString> csv_path_;
+  std::optional<QString> chart_path_;
 };
 
 TEST_F(HistoryWindowTest, ListsThePassesOfThePeriodForTheChosenChannel) {
@@ -203,7 +205,7 @@ TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName)
   EXPECT_EQ(Find<QLineEdit>(form, "Text2")->text(), QStringLiteral("#1 / 4"));
 }
 
-TEST_F(HistoryWindowTest, ExportsTheChosenChannelsOfWhatIsShownAsCsv) {
+TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
   Form1 form(Seams(), InFolder(""));
   HistoryWindow* history = OpenHistory(form);
   ClickChannel(*history, 3);
@@ -227,6 +229,11 @@ TEST_F(HistoryWindowTest, ExportsTheChosenChannelsOfWhatIsShownAsCsv) {
             "2017-05-07T08:01:00Z,2017/01/02 03:04:05,1,5.40,1453.92\n"
             "2017-05-07T08:01:30Z,2026/12/31 23:58:59,1,9.43,-44.44\n"
             "2017-05-07T09:35:00Z,2026/12/31 23:58:59,2,9.43,-44.44\n");
+
+  chart_path_ = InFolder("shown.svg");
+  QTest::mouseClick(Find<QPushButton>(*history, "HistorySaveChart"), Qt::LeftButton);
+  EXPECT_EQ(Status(*history), *chart_path_ + QStringLiteral(" saved"));
+  EXPECT_TRUE(testing::ReadAll(folder_ / "shown.svg").starts_with("<?xml"));
 }
 
 TEST_F(HistoryWindowTest, SaysWhenItsArchiveCannotBeRead) {
