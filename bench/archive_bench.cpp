@@ -167,7 +167,7 @@ void BM_ArchiveStats(benchmark::State& state, const std::string& path) {
   state.counters["passes"] = static_cast<double>(passes);
 }
 
-// The History window's query: every frame of the archive in time order.
+// Every frame of the archive in time order, as the CSV export reads them.
 void BM_ArchiveFrames(benchmark::State& state, const std::string& path) {
   auto opening = zarvo::Archive::Open(path, zarvo::ArchiveAccess::kRead);
   if (opening.error) {

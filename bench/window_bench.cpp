@@ -1,6 +1,7 @@
 // Window speed with a full table: a channel click, a selector step, a
 // 1000-frame load and start-up, and the chart's read-out, zoom and overlay,
-// each painted, on the offscreen platform.
+// each painted, on the offscreen platform; and the History window over an
+// archive of a million frames: drawn from the archive, zoomed and panned.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -9,13 +10,18 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "archive/archive.h"
 #include "tools/sample_log.h"
 #include "ui/form1.h"
+#include "ui/history_chart.h"
+#include "ui/history_window.h"
 #include "ui/trend_chart.h"
 
 namespace {
@@ -24,6 +30,11 @@ namespace {
 std::array<std::filesystem::path, 2>& LogPaths() {
   static std::array<std::filesystem::path, 2> paths;
   return paths;
+}
+
+std::filesystem::path& BenchFolder() {
+  static std::filesystem::path folder;
+  return folder;
 }
 
 zarvo::CommandSeams AnsweringSeams() {
@@ -40,9 +51,9 @@ zarvo::CommandSeams AnsweringSeams() {
 }
 
 // Runs queued work (the chart's replot) and paints the whole window.
-void Settle(zarvo::Form1& form) {
+void Settle(QWidget& window) {
   QCoreApplication::processEvents();
-  form.repaint();
+  window.repaint();
 }
 
 std::unique_ptr<zarvo::Form1> LoadedWindow() {
@@ -213,6 +224,149 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveFrameToScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// An archive of a million frames in 1000 passes of 1000 frames a second
+// apart, a pass every 95 minutes: the generated frames under new stamps.
+// Made once, when a History benchmark first needs it.
+const std::string& HistoryArchive() {
+  static const std::string path = [] {
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const std::string archive_path = (BenchFolder() / "history.sqlite").string();
+    auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
+    if (opening.error) return std::string();
+    zarvo::ArchiveBatch batch(*opening.archive);
+    int frame = 0;
+    zarvo::ForEachSamplePacket(
+        {.frames = 1'000'000}, [&](const zarvo::SamplePacket& packet, std::string_view) {
+          if (!packet.telemetry) return;
+          const auto time =
+              zarvo::kSampleLogDefaultStart + minutes{95} * (frame / 1000) + seconds{frame % 1000};
+          ++frame;
+          const std::string text = packet.header + packet.payload;
+          const std::string stamp = zarvo::UtcStampText(time);
+          batch.Add({text, stamp, "/station/passes.kss", false});
+        });
+    return batch.Commit() ? std::string() : archive_path;
+  }();
+  return path;
+}
+
+// The main window with the History window open on that archive, all of it,
+// the battery voltage chosen.
+struct HistoryBench {
+  std::unique_ptr<zarvo::Form1> form;
+  zarvo::HistoryWindow* history = nullptr;
+  zarvo::HistoryChart* chart = nullptr;
+};
+
+HistoryBench OpenHistory(benchmark::State& state) {
+  HistoryBench bench;
+  if (HistoryArchive().empty()) {
+    state.SkipWithError("the archive could not be made");
+    return bench;
+  }
+  zarvo::CommandSeams seams = AnsweringSeams();
+  seams.archive_path = [] { return HistoryArchive(); };
+  bench.form = std::make_unique<zarvo::Form1>(seams, QStringLiteral("/nonexistent"));
+  bench.form->findChild<QAction*>(QStringLiteral("MenuViewHistory"))->trigger();
+  bench.history = bench.form->findChild<zarvo::HistoryWindow*>(QStringLiteral("HistoryWindow"));
+  bench.chart = bench.history->findChild<zarvo::HistoryChart*>(QStringLiteral("HistoryChart"));
+  QCoreApplication::processEvents();
+  bench.history->repaint();
+  if (bench.chart->Points().empty()) state.SkipWithError("nothing drawn");
+  return bench;
+}
+
+QPoint ChartMiddle(const zarvo::HistoryChart& chart) { return chart.axisRect()->center(); }
+
+void Wheel(zarvo::HistoryChart& chart, QPoint at, int steps) {
+  QWheelEvent wheel(at, chart.mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&chart, &wheel);
+}
+
+// From the archive to the drawn chart: the period read anew (its segments,
+// the pass list), the points made for the chart's columns, the replot.
+void BM_HistoryDraw(benchmark::State& state) {
+  HistoryBench bench = OpenHistory(state);
+  if (!bench.history) return;
+  for (auto _ : state) {
+    bench.history->Refresh();
+    Settle(*bench.history);
+  }
+  state.counters["points"] = static_cast<double>(bench.chart->Points().size());
+  state.counters["columns"] = bench.chart->Columns();
+}
+BENCHMARK(BM_HistoryDraw)->Unit(benchmark::kMillisecond);
+
+// Times each step and keeps the slowest, which is what a user feels.
+class StepClock {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() {
+    slowest_ = std::max(slowest_, std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start_)
+                                      .count());
+  }
+  double SlowestMs() const { return slowest_; }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  double slowest_ = 0;
+};
+
+// Wheel steps in from the whole period (66 days) down to some four hours,
+// then out again, each drawn: segments, buckets and frames in turn.
+void BM_HistoryZoomStep(benchmark::State& state) {
+  HistoryBench bench = OpenHistory(state);
+  if (!bench.history) return;
+  constexpr int kStepsEachWay = 25;
+  const QPoint at = ChartMiddle(*bench.chart);
+  StepClock clock;
+  int step = 0;
+  for (auto _ : state) {
+    clock.Start();
+    Wheel(*bench.chart, at, step++ % (2 * kStepsEachWay) < kStepsEachWay ? 1 : -1);
+    Settle(*bench.history);
+    clock.Stop();
+  }
+  state.counters["slowest_ms"] = clock.SlowestMs();
+}
+BENCHMARK(BM_HistoryZoomStep)->Unit(benchmark::kMillisecond);
+
+// Zoomed to about a day and a half, the chart dragged 40 pixels a step,
+// twenty steps one way, then back.
+void BM_HistoryPanStep(benchmark::State& state) {
+  HistoryBench bench = OpenHistory(state);
+  if (!bench.history) return;
+  zarvo::HistoryChart& chart = *bench.chart;
+  const QPoint middle = ChartMiddle(chart);
+  for (int i = 0; i < 17; ++i) Wheel(chart, middle, 1);
+  Settle(*bench.history);
+  const QPoint start = middle - QPoint(400, 0);
+  QMouseEvent press(QEvent::MouseButtonPress, start, chart.mapToGlobal(start), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&chart, &press);
+  constexpr int kStepPx = 40;
+  constexpr int kStepsEachWay = 20;
+  StepClock clock;
+  int step = 0;
+  int offset = 0;
+  for (auto _ : state) {
+    clock.Start();
+    offset += step++ % (2 * kStepsEachWay) < kStepsEachWay ? kStepPx : -kStepPx;
+    const QPoint at = start + QPoint(offset, 0);
+    QMouseEvent move(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &move);
+    Settle(*bench.history);
+    clock.Stop();
+  }
+  state.counters["slowest_ms"] = clock.SlowestMs();
+  state.counters["view_hours"] = chart.View().Width() / 3600;
+}
+BENCHMARK(BM_HistoryPanStep)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +375,7 @@ int main(int argc, char** argv) {
 
   const auto folder = std::filesystem::temp_directory_path() / "zarvo-window-bench";
   std::filesystem::create_directories(folder);
+  BenchFolder() = folder;
   for (std::uint64_t seed : {1, 2}) {
     auto& path = LogPaths()[seed - 1];
     path = folder / ("pass1000-" + std::to_string(seed) + ".kss");

@@ -3,11 +3,14 @@
 //   make-screenshot --chart LOG.kss OUT.png
 //   make-screenshot --live LOG.kss OUT.png
 //   make-screenshot --limits LIMITS.ini LOG.kss OUT.png
+//   make-screenshot --history LIMITS.ini ARCHIVE OUT.png
 // --chart shows only the chart box, with three channels overlaid, zoomed in
 // around the middle of the pass and the pointer's read-out; --live shows the
 // window during a live pass, the log's telemetry frames sent by a TNC on
 // loopback; --limits shows the window with those health limits, at the
-// frame where the most channels are out of them, a red one chosen.
+// frame where the most channels are out of them, a red one chosen;
+// --history shows the History window on that archive, all of it, with the
+// read-out of a point near the middle.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -31,6 +34,8 @@
 #include "decoder/kiss_splitter.h"
 #include "limits/limit_check.h"
 #include "ui/form1.h"
+#include "ui/history_chart.h"
+#include "ui/history_window.h"
 #include "ui/trend_chart.h"
 
 namespace {
@@ -108,19 +113,41 @@ void ShowMostOutOfLimits(zarvo::Form1& window) {
   QCoreApplication::processEvents();
 }
 
+// Opens View → History… at a size for the README and points at the middle
+// of the chart.
+QWidget* ShowHistory(zarvo::Form1& window) {
+  window.findChild<QAction*>(QStringLiteral("MenuViewHistory"))->trigger();
+  auto* history = window.findChild<zarvo::HistoryWindow*>(QStringLiteral("HistoryWindow"));
+  history->resize(1000, 640);
+  QCoreApplication::processEvents();
+  auto* chart = history->findChild<zarvo::HistoryChart*>(QStringLiteral("HistoryChart"));
+  if (!chart->Points().empty()) {
+    const zarvo::HistoryPoint& point = chart->Points()[chart->Points().size() * 2 / 5];
+    const QPoint pointer(int(chart->xAxis->coordToPixel(point.time)),
+                         int(chart->yAxis->coordToPixel(point.values[0].mean)));
+    QMouseEvent move(QEvent::MouseMove, pointer, chart->mapToGlobal(pointer), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+    QCoreApplication::processEvents();
+  }
+  return history;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool chart_only = argc == 4 && std::strcmp(argv[1], "--chart") == 0;
   const bool live = argc == 4 && std::strcmp(argv[1], "--live") == 0;
   const bool limits = argc == 5 && std::strcmp(argv[1], "--limits") == 0;
-  if (argc != 3 && !chart_only && !live && !limits) {
+  const bool history = argc == 5 && std::strcmp(argv[1], "--history") == 0;
+  if (argc != 3 && !chart_only && !live && !limits && !history) {
     std::fprintf(stderr,
                  "usage: make-screenshot [--chart | --live | --limits LIMITS.ini] LOG.kss "
-                 "OUT.png\n");
+                 "OUT.png\n"
+                 "       make-screenshot --history LIMITS.ini ARCHIVE OUT.png\n");
     return 2;
   }
-  const std::string limits_path = limits ? argv[2] : "";
+  const std::string limits_path = limits || history ? argv[2] : "";
   const char* log = argv[argc - 2];
   const char* out = argv[argc - 1];
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -144,6 +171,7 @@ int main(int argc, char** argv) {
                     .record_folder = record_folder.path()});
               },
           .limits_path = [&limits_path] { return limits_path; },
+          .archive_path = [&] { return history ? std::string(log) : std::string(); },
       },
       QStringLiteral("/nonexistent"));
   window.show();
@@ -151,6 +179,8 @@ int main(int argc, char** argv) {
   QWidget* shown = &window;
   if (live) {
     ReceiveLive(window, tnc, logs.front());
+  } else if (history) {
+    shown = ShowHistory(window);
   } else {
     window.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
     // A frame from the middle of the pass, as a user stepping through would see.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates docs/screenshot.png (the window with the sample pass loaded),
 # docs/chart.png (its chart with three channels, zoomed, and the read-out) and
-# docs/screenshot-live.png (the same pass received from a TNC on loopback) and
-# docs/screenshot-limits.png (the pass against examples/sample-limits.ini).
+# docs/screenshot-live.png (the same pass received from a TNC on loopback),
+# docs/screenshot-limits.png (the pass against examples/sample-limits.ini) and
+# docs/screenshot-history.png (the History window on an archive of three days
+# of generated passes, against limits some of them cross).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh dev >/dev/null
@@ -11,5 +13,20 @@ build/dev/tools/make-screenshot --chart examples/sample-pass.kss docs/chart.png
 build/dev/tools/make-screenshot --live examples/sample-pass.kss docs/screenshot-live.png
 build/dev/tools/make-screenshot --limits examples/sample-limits.ini examples/sample-pass.kss \
   docs/screenshot-limits.png
-echo "docs/screenshot.png, docs/chart.png, docs/screenshot-live.png and" \
-  "docs/screenshot-limits.png written"
+
+history=$(mktemp -d)
+trap 'rm -rf "$history"' EXIT
+seed=0
+for start in "2017-05-07 06:40:00" "2017-05-08 05:55:00" "2017-05-09 07:10:00"; do
+  seed=$((seed + 1))
+  build/dev/tools/make-sample-log --frames 1400 --seed "$seed" --start "$start" \
+    "$history/station-$seed.kss" >/dev/null
+done
+build/dev/src/cli/zarvo-decode archive import --archive "$history/archive.sqlite" \
+  "$history"/station-*.kss >/dev/null
+printf '[Batt Voltage]\nred_low = 7.30\nyellow_low = 7.36\n' >"$history/limits.ini"
+build/dev/tools/make-screenshot --history "$history/limits.ini" "$history/archive.sqlite" \
+  docs/screenshot-history.png
+
+echo "docs/screenshot.png, docs/chart.png, docs/screenshot-live.png," \
+  "docs/screenshot-limits.png and docs/screenshot-history.png written"

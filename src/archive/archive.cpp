@@ -208,63 +208,120 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
   return result;
 }
 
+namespace {
+
+// The columns of a reception as ReceptionAt reads them, and the tables they
+// come from: reception r, frame f, source s and wrapping w.
+constexpr std::string_view kReceptionColumns =
+    "r.id, r.frame_id, f.utc, s.name, r.stamp, r.stamp_utc, r.archived_at, r.live, w.head, "
+    "f.payload, w.tail, r.frame_text";
+
+ArchivedReception ReceptionAt(const SqliteStatement& row) {
+  const auto text = [&](int column) {
+    const auto bytes = row.Blob(column);
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  return {
+      .id = row.Int(0),
+      .frame_id = row.Int(1),
+      .frame_utc = TimeAt(row, 2),
+      .source = TextAt(row, 3),
+      .stamp = TextAt(row, 4),
+      .stamp_utc = TimeAt(row, 5),
+      .archived_at = UtcSeconds{std::chrono::seconds{row.Int(6)}},
+      .live = row.Int(7) != 0,
+      .frame_text = row.IsNull(8) ? std::string(text(11))
+                                  : RebuildFrameText(text(8), RawBytesAt(row, 9), text(10)),
+  };
+}
+
+}  // namespace
+
 std::optional<FileError> Archive::ForEachReception(
     std::int64_t after_id,
     const std::function<void(const ArchivedReception&)>& on_reception) const {
-  SqliteStatement receptions(
-      connection_->db.get(),
-      "SELECT r.id, r.frame_id, f.utc, s.name, r.stamp, r.stamp_utc, r.archived_at, r.live, "
-      "w.head, f.payload, w.tail, r.frame_text FROM reception r "
-      "JOIN frame f ON f.id = r.frame_id JOIN source s ON s.id = r.source_id "
-      "LEFT JOIN wrapping w ON w.id = r.wrapping_id WHERE r.id > ?1 ORDER BY r.id");
+  static const std::string kSql =
+      "SELECT " + std::string(kReceptionColumns) +
+      " FROM reception r JOIN frame f ON f.id = r.frame_id JOIN source s ON s.id = r.source_id "
+      "LEFT JOIN wrapping w ON w.id = r.wrapping_id WHERE r.id > ?1 ORDER BY r.id";
+  SqliteStatement receptions(connection_->db.get(), kSql);
   if (!receptions.Prepared()) return Failed("read");
   receptions.Bind(1, after_id);
   int step;
-  while ((step = receptions.Step()) == SQLITE_ROW) {
-    const auto text = [&](int column) {
-      const auto bytes = receptions.Blob(column);
-      return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    };
-    ArchivedReception reception{
-        .id = receptions.Int(0),
-        .frame_id = receptions.Int(1),
-        .frame_utc = TimeAt(receptions, 2),
-        .source = TextAt(receptions, 3),
-        .stamp = TextAt(receptions, 4),
-        .stamp_utc = TimeAt(receptions, 5),
-        .archived_at = UtcSeconds{std::chrono::seconds{receptions.Int(6)}},
-        .live = receptions.Int(7) != 0,
-        .frame_text = receptions.IsNull(8)
-                          ? std::string(text(11))
-                          : RebuildFrameText(text(8), RawBytesAt(receptions, 9), text(10)),
-    };
-    on_reception(reception);
-  }
+  while ((step = receptions.Step()) == SQLITE_ROW) on_reception(ReceptionAt(receptions));
+  if (step != SQLITE_DONE) return Failed("read");
+  return std::nullopt;
+}
+
+std::optional<FileError> Archive::ForEachFirstReception(
+    const TimeRange& range,
+    const std::function<void(const ArchivedReception&)>& on_reception) const {
+  // A frame's time is its earliest stamp's: the reception ordered first here.
+  static const std::string kSql =
+      "SELECT " + std::string(kReceptionColumns) +
+      " FROM frame f JOIN reception r ON r.id = (SELECT id FROM reception WHERE frame_id = f.id "
+      "ORDER BY stamp_utc IS NULL, stamp_utc, id LIMIT 1) "
+      "JOIN source s ON s.id = r.source_id LEFT JOIN wrapping w ON w.id = r.wrapping_id "
+      "WHERE f.utc >= ?1 AND f.utc < ?2 ORDER BY f.utc";
+  SqliteStatement receptions(connection_->db.get(), kSql);
+  if (!receptions.Prepared()) return Failed("read");
+  receptions.Bind(1, From(range)).Bind(2, To(range));
+  int step;
+  while ((step = receptions.Step()) == SQLITE_ROW) on_reception(ReceptionAt(receptions));
   if (step != SQLITE_DONE) return Failed("read");
   return std::nullopt;
 }
 
 std::optional<FileError> Archive::ForEachSegment(
     const TimeRange& range, const std::function<void(const Segment&)>& on_segment) const {
-  SqliteStatement segments(
-      connection_->db.get(),
+  // Segments do not overlap: of those that start before the range, only the
+  // last can reach into it.
+  return ForEachSummary(
       "SELECT start_utc, end_utc, pass_start, frames, figures FROM segment "
       "WHERE start_utc < ?2 AND end_utc >= ?1 AND start_utc >= "
       "coalesce((SELECT max(start_utc) FROM segment WHERE start_utc <= ?1), ?1) "
-      "ORDER BY start_utc");
-  if (!segments.Prepared()) return Failed("read");
-  segments.Bind(1, From(range)).Bind(2, To(range));
+      "ORDER BY start_utc",
+      range, on_segment);
+}
+
+std::optional<FileError> Archive::ForEachBucket(
+    const TimeRange& range, const std::function<void(const Segment&)>& on_bucket) const {
+  return ForEachSummary(
+      "SELECT start_utc, end_utc, start_utc, frames, figures FROM bucket "
+      "WHERE start_utc < ?2 AND end_utc >= ?1 AND start_utc >= "
+      "coalesce((SELECT max(start_utc) FROM bucket WHERE start_utc <= ?1), ?1) "
+      "ORDER BY start_utc",
+      range, on_bucket);
+}
+
+std::optional<FileError> Archive::ForEachSummary(
+    const char* sql, const TimeRange& range,
+    const std::function<void(const Segment&)>& on_summary) const {
+  SqliteStatement summaries(connection_->db.get(), sql);
+  if (!summaries.Prepared()) return Failed("read");
+  summaries.Bind(1, From(range)).Bind(2, To(range));
   int step;
-  while ((step = segments.Step()) == SQLITE_ROW) {
-    const auto blob = segments.Blob(4);
+  while ((step = summaries.Step()) == SQLITE_ROW) {
+    const auto blob = summaries.Blob(4);
     const auto figures =
         DecodeFigures(std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
     if (!figures) return FileError{path_, "read", "a segment's figures are damaged"};
-    on_segment({*TimeAt(segments, 0), *TimeAt(segments, 1), *TimeAt(segments, 2), segments.Int(3),
-                *figures});
+    on_summary({*TimeAt(summaries, 0), *TimeAt(summaries, 1), *TimeAt(summaries, 2),
+                summaries.Int(3), *figures});
   }
   if (step != SQLITE_DONE) return Failed("read");
   return std::nullopt;
+}
+
+ArchiveResult<std::optional<TimeRange>> Archive::LastPass() const {
+  // The latest segment ends the latest pass and knows where it began.
+  SqliteStatement last(connection_->db.get(),
+                       "SELECT pass_start, end_utc FROM segment ORDER BY start_utc DESC LIMIT 1");
+  if (!last.Prepared()) return {{}, Failed("read")};
+  const int step = last.Step();
+  if (step == SQLITE_DONE) return {};
+  if (step != SQLITE_ROW) return {{}, Failed("read")};
+  return {TimeRange{*TimeAt(last, 0), *TimeAt(last, 1) + std::chrono::seconds{1}}, {}};
 }
 
 ArchiveResult<ArchiveCounts> Archive::Counts() const {

@@ -127,6 +127,23 @@ class Archive {
   std::optional<FileError> ForEachSegment(
       const TimeRange& range, const std::function<void(const Segment&)>& on_segment) const;
 
+  // The buckets (a segment's frames within five minutes of UTC, summed up;
+  // see kBucketLength) that hold frames in `range`, whole, in time order.
+  // Their pass_start is not kept: it reads as their start.
+  std::optional<FileError> ForEachBucket(
+      const TimeRange& range, const std::function<void(const Segment&)>& on_bucket) const;
+
+  // From the first frame of the archive's latest pass to just after its
+  // last; none without frames of a known time.
+  ArchiveResult<std::optional<TimeRange>> LastPass() const;
+
+  // Each frame with a time in `range`, in time order, as its earliest
+  // reception (by stamp, then as archived) had it: what a log of the frames
+  // would hold.
+  std::optional<FileError> ForEachFirstReception(
+      const TimeRange& range,
+      const std::function<void(const ArchivedReception&)>& on_reception) const;
+
   // Receptions with an id above `after_id`, in id order.
   std::optional<FileError> ForEachReception(
       std::int64_t after_id,
@@ -140,6 +157,9 @@ class Archive {
 
   Archive(std::string path, std::unique_ptr<Connection> connection, bool writable);
   FileError Failed(std::string action) const;
+  std::optional<FileError> ForEachSummary(
+      const char* sql, const TimeRange& range,
+      const std::function<void(const Segment&)>& on_summary) const;
 
   std::string path_;
   std::unique_ptr<Connection> connection_;

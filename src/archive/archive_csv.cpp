@@ -4,17 +4,24 @@
 
 namespace zarvo {
 
-std::string ArchiveCsvHeader() {
+std::vector<int> AllChannels() {
+  std::vector<int> channels;
+  for (const Channel& channel : kChannels) channels.push_back(channel.number);
+  return channels;
+}
+
+std::string ArchiveCsvHeader(const std::vector<int>& channels) {
   std::string header = "utc,obc_time,pass";
-  for (const Channel& channel : kChannels) header.append(",").append(channel.name);
+  for (const int channel : channels) header.append(",").append(kChannels[channel].name);
   return header + "\n";
 }
 
-ArchiveCsvWriter::ArchiveCsvWriter() {
-  for (const Channel& channel : kChannels) {
+ArchiveCsvWriter::ArchiveCsvWriter(std::vector<int> channels) : channels_(std::move(channels)) {
+  for (const int number : channels_) {
+    const Channel& channel = kChannels[number];
     for (int byte = 0; byte < 256; ++byte) {
       const double value = channel.payload_byte == 0 ? 0.0 : Convert(channel.conversion, byte);
-      texts_[channel.number][byte] = FormatValue(channel.display, value, ".");
+      texts_[number][byte] = FormatValue(channel.display, value, ".");
     }
   }
 }
@@ -25,10 +32,10 @@ void ArchiveCsvWriter::Append(const ArchivedFrame& frame, std::string& out) cons
   out.append(ObcTimeText(frame.raw_bytes));
   out.push_back(',');
   if (frame.utc) out.append(std::to_string(frame.pass));
-  for (const Channel& channel : kChannels) {
+  for (const int number : channels_) {
+    const int byte = kChannels[number].payload_byte;
     out.push_back(',');
-    out.append(texts_[channel.number]
-                     [channel.payload_byte == 0 ? 0 : frame.raw_bytes[channel.payload_byte - 1]]);
+    out.append(texts_[number][byte == 0 ? 0 : frame.raw_bytes[byte - 1]]);
   }
   out.push_back('\n');
 }

@@ -28,14 +28,31 @@ ArchiveResult<std::optional<Segment>> PartInside(const Archive& archive, const S
 
 }  // namespace
 
-ArchiveResult<std::vector<ChannelStats>> ChannelStatsOf(const Archive& archive, int channel,
-                                                        StatsGrouping grouping,
-                                                        const TimeRange& range) {
+ArchiveResult<std::vector<Segment>> SegmentsWithin(const Archive& archive, const TimeRange& range) {
   std::vector<Segment> segments;
   if (auto error = archive.ForEachSegment(
           range, [&segments](const Segment& segment) { segments.push_back(segment); })) {
     return {{}, std::move(error)};
   }
+  std::vector<Segment> within;
+  within.reserve(segments.size());
+  for (const Segment& segment : segments) {
+    if (!CutByRange(segment, range)) {
+      within.push_back(segment);
+      continue;
+    }
+    auto part = PartInside(archive, segment, range);
+    if (part.error) return {{}, std::move(part.error)};
+    if (part.value) within.push_back(*part.value);
+  }
+  return {std::move(within), {}};
+}
+
+ArchiveResult<std::vector<ChannelStats>> ChannelStatsOf(const Archive& archive, int channel,
+                                                        StatsGrouping grouping,
+                                                        const TimeRange& range) {
+  auto segments = SegmentsWithin(archive, range);
+  if (segments.error) return {{}, std::move(segments.error)};
 
   std::vector<ChannelStats> stats;
   UtcSeconds group;  // the pass's start, or the day
@@ -43,14 +60,8 @@ ArchiveResult<std::vector<ChannelStats>> ChannelStatsOf(const Archive& archive, 
   const auto close = [&] {
     if (!stats.empty()) stats.back().mean = sum / static_cast<double>(stats.back().frames);
   };
-  for (Segment& segment : segments) {
-    if (CutByRange(segment, range)) {
-      auto part = PartInside(archive, segment, range);
-      if (part.error) return {{}, std::move(part.error)};
-      if (!part.value) continue;
-      segment = *part.value;
-    }
-    const ChannelFigures& figures = segment.figures[channel];
+  for (const Segment& segment : segments.value) {
+    const SegmentFigures& figures = segment.figures[channel];
     const UtcSeconds day = std::chrono::floor<std::chrono::days>(segment.start);
     const UtcSeconds segment_group = grouping == StatsGrouping::kPass ? segment.pass_start : day;
     if (stats.empty() || segment_group != group) {

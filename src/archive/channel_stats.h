@@ -18,6 +18,10 @@ struct ChannelStats {
   double mean = 0;
 };
 
+// The segments that hold frames in `range`, in time order; the two a range
+// cuts through (at most) are summed up from their frames inside it.
+ArchiveResult<std::vector<Segment>> SegmentsWithin(const Archive& archive, const TimeRange& range);
+
 // Sums up `channel` (0 to 33) by pass or by day over the frames of `range`
 // that have a time. Reads the archive's segments; only the two a range cuts
 // through are summed up from their frames.

@@ -1,5 +1,6 @@
 #include "archive/schema.h"
 
+#include "archive/segment_store.h"
 #include "archive/sqlite_statement.h"
 
 namespace zarvo {
@@ -61,9 +62,23 @@ PRAGMA application_id=1515345487;
 PRAGMA user_version=1;
 )sql";
 
+// Filled from the frames by FillBuckets, in the same transaction.
+constexpr std::string_view kVersion2 = R"sql(
+-- A segment's frames within each five minutes of UTC, summed up the same
+-- way, so that a chart of a few days reads a few rows per pass instead of
+-- every frame. Made anew with the segments.
+CREATE TABLE bucket(
+  start_utc INTEGER PRIMARY KEY,  -- its first frame's time
+  end_utc INTEGER NOT NULL,       -- its last frame's, within the same five minutes
+  frames INTEGER NOT NULL,
+  figures BLOB NOT NULL           -- as a segment's
+);
+PRAGMA user_version=2;
+)sql";
+
 }  // namespace
 
-const std::array<std::string_view, 1> kMigrations = {kVersion1};
+const std::array<std::string_view, 2> kMigrations = {kVersion1, kVersion2};
 
 namespace {
 
@@ -125,6 +140,19 @@ bool Exec(sqlite3* db, std::string_view sql) {
   return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The buckets of the frames an archive of version 1 holds: its segments and
+// buckets made anew over all of its time.
+bool FillBuckets(sqlite3* db) {
+  SqliteStatement span(db, "SELECT min(utc), max(utc) FROM frame");
+  if (!span.Prepared() || span.Step() != SQLITE_ROW) return false;
+  if (span.IsNull(0)) return true;
+  SegmentStore segments(db);
+  if (!segments.Prepared()) return false;
+  segments.Touch(span.Int(0));
+  segments.Touch(span.Int(1));
+  return segments.Rebuild();
+}
+
 }  // namespace
 
 std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bool for_writing) {
@@ -150,6 +178,9 @@ std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bo
   for (auto version = read.state.version; objection.empty() && version < kArchiveVersion;
        ++version) {
     if (!Exec(db, kMigrations[static_cast<std::size_t>(version)])) objection = sqlite3_errmsg(db);
+  }
+  if (objection.empty() && read.state.version < 2 && !FillBuckets(db)) {
+    objection = sqlite3_errmsg(db);
   }
   if (objection.empty() && !Exec(db, "COMMIT")) objection = sqlite3_errmsg(db);
   if (objection.empty()) return std::nullopt;

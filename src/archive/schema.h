@@ -18,8 +18,10 @@ inline constexpr std::int32_t kArchiveApplicationId = 0x5A52564F;
 // kMigrations[n] takes an archive from version n (PRAGMA user_version) to
 // n + 1 and sets that version; version 0 is a file that holds nothing yet,
 // and the first step also sets kArchiveApplicationId. A new version adds one
-// step at the end and never changes the ones before.
-extern const std::array<std::string_view, 1> kMigrations;
+// step at the end and never changes the ones before. What SQL cannot make
+// (version 2's buckets of the frames there are, which need the channels'
+// conversions) the program makes after the steps, in the same transaction.
+extern const std::array<std::string_view, 2> kMigrations;
 inline constexpr int kArchiveVersion = static_cast<int>(kMigrations.size());
 
 // Checks that the database open on `db` is an archive this program can use,

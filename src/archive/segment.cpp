@@ -37,11 +37,19 @@ double ShownValue(int channel, int byte) {
   return shown;
 }
 
+double ShownValueIn(int channel, const RawBytes& raw_bytes) {
+  const int byte = kChannels[channel].payload_byte;
+  return ShownValues()[channel][byte == 0 ? 0 : raw_bytes[byte - 1]];
+}
+
 void SegmentBuilder::Add(UtcSeconds utc, const RawBytes& raw_bytes) {
   const ShownTable& shown = ShownValues();
-  const auto day = [](UtcSeconds time) { return std::chrono::floor<std::chrono::days>(time); };
+  const auto period = [this](UtcSeconds time) {
+    const auto since_1970 = time.time_since_epoch();
+    return since_1970 / cut_ - (since_1970 % cut_ < std::chrono::seconds{0} ? 1 : 0);
+  };
   const bool new_pass = segments_.empty() || utc - segments_.back().end > kPassGap;
-  if (new_pass || day(utc) != day(segments_.back().start)) {
+  if (new_pass || period(utc) != period(segments_.back().start)) {
     Segment segment;
     segment.start = utc;
     segment.pass_start = new_pass ? utc : segments_.back().pass_start;
@@ -58,7 +66,7 @@ void SegmentBuilder::Add(UtcSeconds utc, const RawBytes& raw_bytes) {
   for (int channel = 0; channel < kChannelCount; ++channel) {
     const int byte = kChannels[channel].payload_byte;
     const double value = shown[channel][byte == 0 ? 0 : raw_bytes[byte - 1]];
-    ChannelFigures& figures = segment.figures[channel];
+    SegmentFigures& figures = segment.figures[channel];
     figures.min = std::min(figures.min, value);
     figures.max = std::max(figures.max, value);
     figures.sum += value;
@@ -67,10 +75,10 @@ void SegmentBuilder::Add(UtcSeconds utc, const RawBytes& raw_bytes) {
 
 std::vector<Segment> SegmentBuilder::Take() { return std::exchange(segments_, {}); }
 
-std::string EncodeFigures(const std::array<ChannelFigures, kChannelCount>& figures) {
+std::string EncodeFigures(const std::array<SegmentFigures, kChannelCount>& figures) {
   std::string blob;
   blob.reserve(kFiguresBytes);
-  for (const ChannelFigures& channel : figures) {
+  for (const SegmentFigures& channel : figures) {
     for (const double value : {channel.min, channel.max, channel.sum}) {
       const auto bits = std::bit_cast<std::uint64_t>(value);
       for (int shift = 0; shift < 64; shift += 8) blob.push_back(static_cast<char>(bits >> shift));
@@ -79,7 +87,7 @@ std::string EncodeFigures(const std::array<ChannelFigures, kChannelCount>& figur
   return blob;
 }
 
-std::optional<std::array<ChannelFigures, kChannelCount>> DecodeFigures(std::string_view blob) {
+std::optional<std::array<SegmentFigures, kChannelCount>> DecodeFigures(std::string_view blob) {
   if (blob.size() != kFiguresBytes) return std::nullopt;
   std::size_t at = 0;
   const auto next = [&] {
@@ -89,8 +97,8 @@ std::optional<std::array<ChannelFigures, kChannelCount>> DecodeFigures(std::stri
     }
     return std::bit_cast<double>(bits);
   };
-  std::array<ChannelFigures, kChannelCount> figures{};
-  for (ChannelFigures& channel : figures) {
+  std::array<SegmentFigures, kChannelCount> figures{};
+  for (SegmentFigures& channel : figures) {
     channel.min = next();
     channel.max = next();
     channel.sum = next();

@@ -23,14 +23,18 @@ SegmentStore::SegmentStore(sqlite3* db)
                    "WHERE start_utc <= ?2 AND end_utc >= ?1 AND start_utc >= "
                    "coalesce((SELECT max(start_utc) FROM segment WHERE start_utc <= ?1), ?1)"),
       delete_(db, "DELETE FROM segment WHERE start_utc >= ?1 AND start_utc <= ?2"),
+      delete_buckets_(db, "DELETE FROM bucket WHERE start_utc >= ?1 AND start_utc <= ?2"),
       frames_(db, "SELECT utc, payload FROM frame WHERE utc >= ?1 AND utc <= ?2 ORDER BY utc"),
       insert_(db,
               "INSERT INTO segment(start_utc, end_utc, pass_start, frames, figures) "
-              "VALUES(?1, ?2, ?3, ?4, ?5)") {}
+              "VALUES(?1, ?2, ?3, ?4, ?5)"),
+      insert_bucket_(db,
+                     "INSERT INTO bucket(start_utc, end_utc, frames, figures) "
+                     "VALUES(?1, ?2, ?4, ?5)") {}
 
 bool SegmentStore::Prepared() const {
-  for (const SqliteStatement* statement :
-       {&earlier_, &later_, &overlapping_, &delete_, &frames_, &insert_}) {
+  for (const SqliteStatement* statement : {&earlier_, &later_, &overlapping_, &delete_,
+                                           &delete_buckets_, &frames_, &insert_, &insert_bucket_}) {
     if (!statement->Prepared()) return false;
   }
   return true;
@@ -81,11 +85,14 @@ bool SegmentStore::Rebuild() {
     high = std::max(high, overlapping_.Int(1));
   }
 
-  {
-    const StatementUse use(delete_);
-    if (delete_.Bind(1, low).Bind(2, high).Step() != SQLITE_DONE) return false;
+  // Buckets lie within segments: those of the passes summed up anew start
+  // within them too.
+  for (SqliteStatement* old : {&delete_, &delete_buckets_}) {
+    const StatementUse use(*old);
+    if (old->Bind(1, low).Bind(2, high).Step() != SQLITE_DONE) return false;
   }
   SegmentBuilder builder;
+  SegmentBuilder buckets(kBucketLength);
   {
     const StatementUse use(frames_);
     frames_.Bind(1, low).Bind(2, high);
@@ -94,22 +101,30 @@ bool SegmentStore::Rebuild() {
       RawBytes raw_bytes{};
       const auto blob = frames_.Blob(1);
       std::memcpy(raw_bytes.data(), blob.data(), std::min(blob.size(), raw_bytes.size()));
-      builder.Add(UtcSeconds{std::chrono::seconds{frames_.Int(0)}}, raw_bytes);
+      const UtcSeconds utc{std::chrono::seconds{frames_.Int(0)}};
+      builder.Add(utc, raw_bytes);
+      buckets.Add(utc, raw_bytes);
     }
     if (step != SQLITE_DONE) return false;
   }
-  for (const Segment& segment : builder.Take()) {
-    const std::string figures = EncodeFigures(segment.figures);
-    const StatementUse use(insert_);
-    insert_.Bind(1, Seconds(segment.start))
-        .Bind(2, Seconds(segment.end))
-        .Bind(3, Seconds(segment.pass_start))
-        .Bind(4, segment.frames)
-        .BindBlob(5,
-                  std::span(reinterpret_cast<const std::uint8_t*>(figures.data()), figures.size()));
-    if (insert_.Step() != SQLITE_DONE) return false;
+  if (!Insert(insert_, builder.Take(), true) || !Insert(insert_bucket_, buckets.Take(), false)) {
+    return false;
   }
   touched_ = false;
+  return true;
+}
+
+bool SegmentStore::Insert(SqliteStatement& insert, const std::vector<Segment>& segments,
+                          bool with_pass) {
+  for (const Segment& segment : segments) {
+    const std::string figures = EncodeFigures(segment.figures);
+    const StatementUse use(insert);
+    insert.Bind(1, Seconds(segment.start)).Bind(2, Seconds(segment.end)).Bind(4, segment.frames);
+    if (with_pass) insert.Bind(3, Seconds(segment.pass_start));
+    insert.BindBlob(
+        5, std::span(reinterpret_cast<const std::uint8_t*>(figures.data()), figures.size()));
+    if (insert.Step() != SQLITE_DONE) return false;
+  }
   return true;
 }
 

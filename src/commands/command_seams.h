@@ -77,6 +77,10 @@ struct CommandSeams {
   // program runs installed.
   std::function<QString(const QString& program_folder)> default_image_folder =
       [](const QString& program_folder) { return program_folder; };
+  // Where to export the History window's values as CSV, starting from
+  // `suggested_path`; nullopt when the user cancels, as the default does.
+  std::function<std::optional<QString>(const QString& suggested_path)> choose_csv_file =
+      [](const QString&) { return std::optional<QString>(); };
 };
 
 }  // namespace zarvo

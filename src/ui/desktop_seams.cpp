@@ -62,6 +62,16 @@ std::optional<QString> ChooseChartFile(const QString& suggested_path) {
   return path;
 }
 
+std::optional<QString> ChooseCsvFile(const QString& suggested_path) {
+  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Export as CSV"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("CSV file (*.csv)"), QStringLiteral("All Files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.selectFile(suggested_path);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
 std::optional<int> AskStaleMinutes(int current) {
   bool ok = false;
   const int minutes = QInputDialog::getInt(
@@ -121,6 +131,7 @@ CommandSeams DesktopSeams() {
       .archive_path = [] { return DefaultArchivePath(); },
       .user_conf_ini_path = [] { return UserConfIniPath(); },
       .default_image_folder = DefaultImageFolder,
+      .choose_csv_file = ChooseCsvFile,
   };
 }
 

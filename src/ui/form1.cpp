@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "commands/file_commands.h"
+#include "commands/pass_command.h"
 #include "commands/recent_loads.h"
 #include "config/conf_ini.h"
 #include "config/program_places.h"
@@ -32,6 +33,7 @@
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
 #include "ui/chart_export.h"
+#include "ui/history_window.h"
 #include "ui/info_window.h"
 #include "ui/limits_window.h"
 #include "ui/tnc_dialog.h"
@@ -271,6 +273,11 @@ void Form1::BuildMenus() {
   QAction* preferences = edit_menu->addAction(QStringLiteral("Preferences…"));
   preferences->setObjectName(QStringLiteral("MenuEditPreferences"));
   connect(preferences, &QAction::triggered, this, &Form1::ShowPreferences);
+
+  QAction* history =
+      menuBar()->addMenu(QStringLiteral("View"))->addAction(QStringLiteral("History…"));
+  history->setObjectName(QStringLiteral("MenuViewHistory"));
+  connect(history, &QAction::triggered, this, &Form1::ShowHistory);
 
   QAction* limits = menuBar()->addAction(QStringLiteral("Limits…"));
   limits->setObjectName(QStringLiteral("MnuLimits"));
@@ -592,6 +599,23 @@ void Form1::ShowLimits() {
   limits_refusal_.clear();  // the list's heading tells it from now on
   MarkLimitsSeen(std::nullopt);
   UpdateLimitsWindow();
+}
+
+void Form1::ShowHistory() {
+  if (history_) {
+    history_->Refresh();
+  } else {
+    history_ = new HistoryWindow(seams_, limits_, this);
+    connect(history_, &HistoryWindow::PassChosen, this,
+            [this](const QString& log_path, const QByteArray& kiss_bytes) {
+              live_->MenuFileStopListening();  // a new load ends the growing one
+              LoadArchivedPass(*this, loader_, files_, log_path,
+                               std::string_view(kiss_bytes.constData(), kiss_bytes.size()));
+            });
+  }
+  history_->show();
+  history_->raise();
+  history_->activateWindow();
 }
 
 void Form1::UpdateLimitsWindow() {

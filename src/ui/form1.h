@@ -32,6 +32,7 @@ class QKeyEvent;
 namespace zarvo {
 
 class ChannelGrid;
+class HistoryWindow;
 class InfoWindow;
 class LimitsWindow;
 class TrendChart;
@@ -80,6 +81,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   const HealthLimits& Limits() const { return limits_; }
   // "Limits…": the channels out of limits at the frame shown and in the load.
   void ShowLimits();
+  // View → "History…": the archive over time; a pass chosen there is loaded here.
+  void ShowHistory();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -177,6 +180,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QMenu* recent_menu_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
+  QPointer<HistoryWindow> history_;
   LiveCommand* live_ = nullptr;
 };
 

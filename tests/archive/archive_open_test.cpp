@@ -10,6 +10,7 @@
 #include "archive/archive_import.h"
 #include "archive/archive_path.h"
 #include "archive/schema.h"
+#include "archive/segment.h"
 #include "archive_test_support.h"
 #include "support/child_process.h"
 #include "support/kiss_log_builder.h"
@@ -110,6 +111,38 @@ TEST(ArchiveOpen, RefusesFilesThatAreNoArchiveOfOursAndLeavesThemAsTheyWere) {
       EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal")) << row.name;
     }
   }
+}
+
+// An archive of the first version: frames, and no buckets yet. Reading it
+// alone changes nothing; a write brings it up to date, with the buckets and
+// segments of the frames it holds.
+TEST(ArchiveOpen, AnUpgradeSumsUpTheFramesThereIntoBuckets) {
+  const TempFolder folder;
+  const auto path = folder / "archive.sqlite";
+  std::string sql = "PRAGMA page_size=16384; BEGIN;" + std::string(kMigrations[0]);
+  // Two passes 90 minutes apart, a frame every 40 s, from 2017-05-07 08:00:00.
+  for (int i = 0; i < 60; ++i) {
+    auto bytes = testing::ClockedBytes(0, 0, 0, i);
+    bytes[9] = (i * 37) % 256;
+    const int utc = 1494144000 + (i < 30 ? 0 : 5400) + 40 * (i % 30);
+    sql += "INSERT INTO frame(key, payload, utc, stamped) VALUES(" + std::to_string(i) + ", x'" +
+           testing::PayloadDigits(bytes) + "', " + std::to_string(utc) + ", 1);";
+  }
+  ExecOn(path, sql + "COMMIT;");
+  const std::string before = ReadAll(path);
+
+  const ArchiveOpening reading = Archive::Open(path, ArchiveAccess::kRead);
+  ASSERT_NE(reading.error, std::nullopt);
+  EXPECT_NE(reading.error->Message().find("it needs an upgrade"), std::string::npos);
+  EXPECT_EQ(ReadAll(path), before);
+
+  const ArchiveOpening writing = Archive::Open(path, ArchiveAccess::kWrite);
+  ASSERT_EQ(writing.error, std::nullopt) << writing.error->Message();
+  EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
+  testing::ExpectBucketsOfTheFrames(*writing.archive, "upgraded");
+  int segments = 0;
+  writing.archive->ForEachSegment({}, [&segments](const Segment&) { ++segments; });
+  EXPECT_EQ(segments, 2);
 }
 
 TEST(ArchiveOpen, AnArchiveOpenedForReadingRefusesToBeWritten) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/segment.h"
 #include "decoder/channel_table.h"
 
 namespace zarvo::testing {
@@ -57,6 +58,33 @@ inline std::unique_ptr<Archive> OpenForWriting(const std::string& path) {
   ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
   if (opening.error) ADD_FAILURE() << opening.error->Message();
   return std::move(opening.archive);
+}
+
+// Adds a failure for each bucket the archive keeps that differs from what its
+// frames give, summed up the plain way.
+inline void ExpectBucketsOfTheFrames(const Archive& archive, const std::string& context) {
+  SegmentBuilder builder(kBucketLength);
+  ASSERT_EQ(archive.ForEachFrame({},
+                                 [&builder](const ArchivedFrame& frame) {
+                                   if (frame.utc) builder.Add(*frame.utc, frame.raw_bytes);
+                                 }),
+            std::nullopt);
+  const std::vector<Segment> want = builder.Take();
+  std::vector<Segment> got;
+  ASSERT_EQ(archive.ForEachBucket({}, [&got](const Segment& bucket) { got.push_back(bucket); }),
+            std::nullopt);
+  ASSERT_EQ(got.size(), want.size()) << context;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].start, want[i].start) << context << ", bucket " << i;
+    EXPECT_EQ(got[i].end, want[i].end) << context << ", bucket " << i;
+    EXPECT_EQ(got[i].frames, want[i].frames) << context << ", bucket " << i;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      EXPECT_EQ(got[i].figures[channel].min, want[i].figures[channel].min) << context << ", " << i;
+      EXPECT_EQ(got[i].figures[channel].max, want[i].figures[channel].max) << context << ", " << i;
+      EXPECT_NEAR(got[i].figures[channel].sum, want[i].figures[channel].sum, 1e-9)
+          << context << ", " << i;
+    }
+  }
 }
 
 }  // namespace zarvo::testing

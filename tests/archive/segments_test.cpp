@@ -54,7 +54,7 @@ std::vector<ChannelStats> FrameByFrame(const Archive& archive, int channel, Stat
 // Frames arrive in batches out of order, some again with an earlier stamp
 // (which moves the frame), some with no stamp (on the on-board clock), with
 // gaps on both sides of 20 minutes and passes across midnight. After each
-// batch the kept segments must give what the frames give.
+// batch the kept segments and buckets must give what the frames give.
 TEST(Segments, StatisticsFromSegmentsMatchThoseFromTheFrames) {
   for (const unsigned seed : {1u, 2u, 3u, 4u}) {
     std::mt19937 random(seed);
@@ -68,7 +68,7 @@ TEST(Segments, StatisticsFromSegmentsMatchThoseFromTheFrames) {
     for (int burst = 0; burst < 12; ++burst) {
       for (int i = between(1, 6); i > 0; --i) {
         offsets.push_back(offset);
-        offset += between(0, 2) * 300;
+        offset += between(0, 4) * 150;
       }
       const int gaps[] = {1200, 1201, 4000};
       offset += gaps[between(0, 2)];
@@ -110,6 +110,8 @@ TEST(Segments, StatisticsFromSegmentsMatchThoseFromTheFrames) {
         batch.Add({text, UtcStampText(time), "b.kss", false});
       }
       ASSERT_EQ(batch.Commit(), std::nullopt);
+      testing::ExpectBucketsOfTheFrames(
+          *archive, "seed " + std::to_string(seed) + ", batch ending " + std::to_string(next));
 
       const TimeRange ranges[] = {
           {},
@@ -141,7 +143,7 @@ TEST(Segments, StatisticsFromSegmentsMatchThoseFromTheFrames) {
 }
 
 TEST(Segments, FiguresSurviveTheirEncoding) {
-  std::array<ChannelFigures, kChannelCount> figures{};
+  std::array<SegmentFigures, kChannelCount> figures{};
   for (int channel = 0; channel < kChannelCount; ++channel) {
     figures[channel] = {-1.5 * channel, 1e300 / (channel + 1), 0.1 * channel};
   }

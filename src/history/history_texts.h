@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/history_data.h"
+#include "history/history_points.h"
+
+namespace zarvo {
+
+// A row of the History window's pass list, but for its sources, which are
+// read only for the rows shown. Values as the grid writes them.
+struct HistoryPassRow {
+  std::string start;     // "YYYY-MM-DD HH:MM:SS", UTC
+  std::string duration;  // from the first frame to the last
+  std::string frames;
+  std::string min;  // of the chosen channel
+  std::string max;
+
+  friend bool operator==(const HistoryPassRow&, const HistoryPassRow&) = default;
+};
+
+HistoryPassRow PassRow(const HistoryPass& pass, int channel, std::string_view decimal_separator);
+
+// "M:SS", or "H:MM:SS" from an hour on.
+std::string DurationText(std::chrono::seconds duration);
+
+// A pass's sources as the list shows them: the file names of logs, TNCs as
+// they are named, ", " between them.
+std::string SourcesText(const std::vector<std::string>& sources);
+
+// The passes a point stands for, numbered from 1 within the period; 0 for
+// none.
+struct PassNumbers {
+  int first = 0;
+  int last = 0;
+};
+PassNumbers PassNumbersOf(const HistoryData& data, const HistoryPoint& point);
+
+// What the read-out beside the pointer says of `point`: its time, UTC (a
+// column's first and last frame), each channel's value (a column's least
+// to greatest, and mean) as the grid writes it with its unit, and the pass.
+// UTF-8.
+std::string HistoryReadoutText(const HistoryPoint& point, const std::vector<int>& channels,
+                               PassNumbers passes, std::string_view decimal_separator);
+
+}  // namespace zarvo

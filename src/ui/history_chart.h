@@ -1,0 +1,101 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QSharedPointer>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "decoder/chart_overlay.h"
+#include "history/history_limits.h"
+#include "history/history_points.h"
+
+namespace zarvo {
+
+class ChartReadout;
+class LimitMarks;
+
+// The History window's chart: up to four channels over UTC time, each a mean
+// line in a band from least to greatest value, the first channel's limits
+// marked on it. It draws the points it is handed (HistoryPoints); the window
+// makes them anew whenever the view changes.
+//
+// The wheel zooms around the pointer, dragging pans, a double click shows
+// the whole period again; the pointer gets a read-out of the point under it,
+// and a click on a point tells which.
+class HistoryChart : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  explicit HistoryChart(QWidget* parent = nullptr);
+  ~HistoryChart() override;
+
+  // The period's span, shown whole: what zoom and pan keep within.
+  void SetPeriod(TimeSpan whole);
+  TimeSpan View() const { return view_; }
+  // The pixel columns of the plot, as many as points may stand side by side.
+  int Columns() const;
+
+  // Draws `points` of `channels` (the first one's limits in `marks`) in the
+  // view as it is; the replot is queued.
+  void Draw(std::vector<HistoryPoint> points, std::vector<int> channels,
+            const HistoryLimitMarks& marks);
+  const std::vector<HistoryPoint>& Points() const { return points_; }
+
+  // What the read-out says of a point.
+  void SetReadoutText(std::function<QString(const HistoryPoint&)> text);
+  // The read-out's text while it is shown, else empty.
+  QString ReadoutText() const;
+
+ signals:
+  // The user zoomed, panned or went back to the whole period.
+  void ViewChanged();
+  // A click chose the point with this index in Points().
+  void PointClicked(int index);
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  struct Series {
+    QCPGraph* mean = nullptr;
+    QCPGraph* low = nullptr;
+    QCPGraph* high = nullptr;  // filled down to `low`
+  };
+
+  void ChangeView(TimeSpan view);
+  void PlaceTicks();
+  void FitValueAxes();
+  std::optional<int> PointAt(QPointF pointer) const;
+  void ShowReadout(QPointF pointer);
+
+  std::array<Series, kMostPlottedChannels> series_;
+  QSharedPointer<QCPAxisTickerText> time_ticker_;
+  ChartReadout* readout_;
+  std::unique_ptr<LimitMarks> limit_marks_;
+  std::function<QString(const HistoryPoint&)> readout_text_;
+
+  std::vector<HistoryPoint> points_;
+  std::vector<int> channels_;
+  std::vector<AxisSide> sides_;
+  TimeSpan whole_;
+  TimeSpan view_;
+
+  // A press of the left button, until its release: a click or a drag.
+  std::optional<QPointF> pressed_at_;
+  TimeSpan view_at_press_;
+  bool dragging_ = false;
+};
+
+}  // namespace zarvo

@@ -1,0 +1,393 @@
+#include "ui/history_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "decoder/chart_overlay.h"
+#include "decoder/output_file.h"
+#include "history/history_export.h"
+#include "history/history_limits.h"
+#include "history/history_texts.h"
+#include "ui/chart_export.h"
+#include "ui/history_chart.h"
+#include "ui/history_pass_model.h"
+#include "ui/tnc_dialog.h"
+
+namespace zarvo {
+namespace {
+
+// The periods in the order of HistoryPeriod.
+const char* const kPeriodNames[] = {"Last pass", "24 hours", "7 days",
+                                    "30 days",   "All",      "From … to (UTC)"};
+constexpr int kChannelListWidthPx = 190;
+
+QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
+std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+QString ChannelCaption(int channel) {
+  const Channel& entry = kChannels[channel];
+  const QString name =
+      QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+  if (entry.unit.empty()) return name;
+  return name + QStringLiteral(" (") +
+         QString::fromUtf8(entry.unit.data(), static_cast<qsizetype>(entry.unit.size())) +
+         QLatin1Char(')');
+}
+
+UtcSeconds UtcOf(const QDateTimeEdit& edit) {
+  return UtcSeconds{std::chrono::seconds{edit.dateTime().toSecsSinceEpoch()}};
+}
+
+QDateTimeEdit* MakeTimeEdit(const QString& name, const QString& accessible_name,
+                            const QDateTime& time) {
+  auto* edit = new QDateTimeEdit;
+  edit->setObjectName(name);
+  edit->setAccessibleName(accessible_name);
+  edit->setTimeSpec(Qt::UTC);
+  edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  edit->setCalendarPopup(true);
+  edit->setDateTime(time);
+  return edit;
+}
+
+// A name for a saved file after the start of what is shown.
+QString SuggestedPath(TimeSpan view, const QString& suffix) {
+  const UtcSeconds from{std::chrono::seconds{static_cast<long long>(view.from)}};
+  return QDir::home().filePath(QStringLiteral("zarvo-history-") +
+                               QString::fromStdString(UtcFileNameText(from)) + suffix);
+}
+
+}  // namespace
+
+HistoryWindow::HistoryWindow(const CommandSeams& seams, const HealthLimits& limits, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      seams_(seams),
+      limits_(limits),
+      decimal_separator_(QLocale().decimalPoint().toStdString()) {
+  setObjectName(QStringLiteral("HistoryWindow"));
+  setWindowTitle(QStringLiteral("History"));
+  resize(1100, 720);
+  BuildControls();
+  ShowChannels();
+  OpenArchive();
+  ReadPeriod();
+}
+
+HistoryWindow::~HistoryWindow() {
+  // The list's model, a child, goes after the passes it shows.
+  pass_model_->Show({}, channels_.front(), {});
+}
+
+void HistoryWindow::BuildControls() {
+  channel_list_ = new QListWidget;
+  channel_list_->setObjectName(QStringLiteral("HistoryChannels"));
+  channel_list_->setAccessibleName(QStringLiteral("Channels"));
+  channel_list_->setToolTip(
+      QStringLiteral("Ctrl+click adds a channel to the chart, or takes it off"));
+  channel_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  channel_list_->setFixedWidth(kChannelListWidthPx);
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    channel_list_->addItem(ChannelCaption(channel));
+  }
+  // Clicks go through ChooseChannel, which keeps to the chart's rules.
+  channel_list_->viewport()->installEventFilter(this);
+  connect(channel_list_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0 && (channels_.empty() || row != channels_.front())) ChooseChannel(row, false);
+  });
+
+  period_ = new QComboBox;
+  period_->setObjectName(QStringLiteral("HistoryPeriod"));
+  period_->setAccessibleName(QStringLiteral("Period"));
+  for (const char* name : kPeriodNames) period_->addItem(QString::fromUtf8(name));
+  period_->setCurrentIndex(static_cast<int>(HistoryPeriod::kAll));
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(
+      std::chrono::floor<std::chrono::seconds>(seams_.now()).time_since_epoch().count(), Qt::UTC);
+  from_ =
+      MakeTimeEdit(QStringLiteral("HistoryFrom"), QStringLiteral("From (UTC)"), now.addDays(-7));
+  to_ = MakeTimeEdit(QStringLiteral("HistoryTo"), QStringLiteral("To (UTC)"), now);
+  const auto period_changed = [this] {
+    const bool between = period_->currentIndex() == static_cast<int>(HistoryPeriod::kBetween);
+    from_->setEnabled(between);
+    to_->setEnabled(between);
+    ReadPeriod();
+  };
+  connect(period_, &QComboBox::currentIndexChanged, this, period_changed);
+  from_->setEnabled(false);
+  to_->setEnabled(false);
+  for (QDateTimeEdit* edit : {from_, to_}) {
+    connect(edit, &QDateTimeEdit::editingFinished, this, &HistoryWindow::ReadPeriod);
+  }
+
+  export_csv_ = new QPushButton(QStringLiteral("Export CSV…"));
+  export_csv_->setObjectName(QStringLiteral("HistoryExportCsv"));
+  export_csv_->setAccessibleName(QStringLiteral("Export what is shown as CSV"));
+  connect(export_csv_, &QPushButton::clicked, this, &HistoryWindow::ExportCsv);
+  save_chart_ = new QPushButton(QStringLiteral("Save chart…"));
+  save_chart_->setObjectName(QStringLiteral("HistorySaveChart"));
+  save_chart_->setAccessibleName(QStringLiteral("Save the chart as PNG, SVG or PDF"));
+  connect(save_chart_, &QPushButton::clicked, this, &HistoryWindow::SaveChartAs);
+
+  chart_ = new HistoryChart;
+  chart_->setObjectName(QStringLiteral("HistoryChart"));
+  chart_->setMinimumHeight(200);
+  chart_->SetReadoutText([this](const HistoryPoint& point) {
+    return QString::fromStdString(
+        HistoryReadoutText(point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{},
+                           decimal_separator_));
+  });
+  connect(chart_, &HistoryChart::ViewChanged, this, &HistoryWindow::DrawView);
+  connect(chart_, &HistoryChart::PointClicked, this, [this](int index) {
+    if (!data_) return;
+    const PassNumbers passes =
+        PassNumbersOf(*data_, chart_->Points()[static_cast<std::size_t>(index)]);
+    if (passes.first > 0) LoadPass(static_cast<std::size_t>(passes.first - 1));
+  });
+
+  pass_model_ = new HistoryPassModel(this);
+  pass_list_ = new QTableView;
+  pass_list_->setObjectName(QStringLiteral("HistoryPasses"));
+  pass_list_->setAccessibleName(QStringLiteral("Passes"));
+  pass_list_->setToolTip(QStringLiteral("Double-click a pass to load it into the main window"));
+  pass_list_->setModel(pass_model_);
+  pass_list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  pass_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  pass_list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pass_list_->verticalHeader()->hide();
+  pass_list_->verticalHeader()->setDefaultSectionSize(pass_list_->fontMetrics().height() + 4);
+  // Widths from the font, not from the rows: sizing to the rows would read
+  // every pass's sources.
+  const QFontMetrics metrics = pass_list_->fontMetrics();
+  const auto width_of = [&metrics](const char* sample) {
+    return metrics.horizontalAdvance(QString::fromLatin1(sample)) + 16;
+  };
+  pass_list_->setColumnWidth(HistoryPassModel::kNumber, width_of("Pass 0000"));
+  pass_list_->setColumnWidth(HistoryPassModel::kStart, width_of("0000-00-00 00:00:00"));
+  pass_list_->setColumnWidth(HistoryPassModel::kDuration, width_of("Duration"));
+  pass_list_->setColumnWidth(HistoryPassModel::kFrames, width_of("Frames 0"));
+  pass_list_->setColumnWidth(HistoryPassModel::kMin, width_of("Min (mA) 0000"));
+  pass_list_->setColumnWidth(HistoryPassModel::kMax, width_of("Max (mA) 0000"));
+  pass_list_->horizontalHeader()->setStretchLastSection(true);
+  connect(pass_list_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { LoadPass(static_cast<std::size_t>(index.row())); });
+
+  status_ = new QLabel;
+  status_->setObjectName(QStringLiteral("HistoryStatus"));
+  status_->setAccessibleName(QStringLiteral("Status line"));
+  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto* controls = new QHBoxLayout;
+  auto* period_label = new QLabel(QStringLiteral("&Period:"));
+  period_label->setBuddy(period_);
+  auto* from_label = new QLabel(QStringLiteral("&From:"));
+  from_label->setBuddy(from_);
+  auto* to_label = new QLabel(QStringLiteral("&To:"));
+  to_label->setBuddy(to_);
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{period_label, period_, from_label, from_, to_label, to_}) {
+    controls->addWidget(widget);
+  }
+  controls->addStretch();
+  controls->addWidget(export_csv_);
+  controls->addWidget(save_chart_);
+
+  auto* splitter = new QSplitter(Qt::Vertical);
+  splitter->addWidget(chart_);
+  splitter->addWidget(pass_list_);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  splitter->setSizes({450, 250});
+  splitter->setChildrenCollapsible(false);
+
+  auto* right = new QVBoxLayout;
+  right->addLayout(controls);
+  right->addWidget(splitter, 1);
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(channel_list_);
+  columns->addLayout(right, 1);
+  auto* window = new QVBoxLayout(this);
+  window->addLayout(columns, 1);
+  window->addWidget(status_);
+}
+
+void HistoryWindow::OpenArchive() {
+  archive_path_ = seams_.archive_path();
+  if (archive_path_.empty()) {
+    ShowStatus(
+        QStringLiteral("There is no folder for the archive: neither XDG_DATA_HOME nor "
+                       "HOME names one."));
+    return;
+  }
+  ArchiveOpening opening = Archive::Open(archive_path_, ArchiveAccess::kRead);
+  std::error_code ignored;
+  if (opening.error && std::filesystem::exists(archive_path_, ignored)) {
+    // An archive of an earlier version is brought up to date by opening it
+    // for writing; a file that is no archive of ours is refused the same.
+    ArchiveOpening writing = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    if (!writing.error) opening = std::move(writing);
+  }
+  if (opening.error) {
+    ShowStatus(FromLocal(opening.error->Message()));
+    return;
+  }
+  archive_ = std::move(opening.archive);
+}
+
+void HistoryWindow::Refresh() {
+  if (!archive_) OpenArchive();
+  ReadPeriod();
+}
+
+bool HistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != channel_list_->viewport()) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::LeftButton) return false;
+      if (QListWidgetItem* item = channel_list_->itemAt(mouse->position().toPoint())) {
+        ChooseChannel(channel_list_->row(item), mouse->modifiers().testFlag(Qt::ControlModifier));
+      }
+      return true;
+    }
+    case QEvent::MouseMove:
+      // No selection by dragging.
+      return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    default:
+      return false;
+  }
+}
+
+void HistoryWindow::ChooseChannel(int channel, bool add) {
+  if (add) {
+    const OverlayChange change = OverlayChannel(channels_, channel);
+    if (!change.refusal.empty()) ShowStatus(QString::fromStdString(change.refusal));
+    channels_ = change.channels;
+  } else {
+    channels_ = {channel};
+  }
+  ShowChannels();
+  pass_model_->SetChannel(channels_.front());
+  DrawView();
+}
+
+void HistoryWindow::ShowChannels() {
+  const QSignalBlocker blocker(channel_list_);
+  channel_list_->clearSelection();
+  for (const int channel : channels_) channel_list_->item(channel)->setSelected(true);
+  channel_list_->setCurrentRow(channels_.front(), QItemSelectionModel::NoUpdate);
+}
+
+void HistoryWindow::ReadPeriod() {
+  if (!archive_) return;
+  const auto period = static_cast<HistoryPeriod>(period_->currentIndex());
+  std::optional<TimeRange> last_pass;
+  if (period == HistoryPeriod::kLastPass) {
+    auto last = archive_->LastPass();
+    if (last.error) {
+      ShowStatus(FromLocal(last.error->Message()));
+      return;
+    }
+    last_pass = last.value;
+  }
+  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
+  const std::optional<TimeRange> range =
+      PeriodRange(period, now, last_pass, UtcOf(*from_), UtcOf(*to_));
+  pass_model_->Show({}, channels_.front(), {});
+  data_.reset();
+  if (!range) {
+    chart_->Draw({}, channels_, {});
+    ShowStatus(period == HistoryPeriod::kLastPass ? QStringLiteral("The archive holds no pass yet.")
+                                                  : QStringLiteral("From is after To."));
+    return;
+  }
+  auto read = HistoryData::Read(*archive_, *range);
+  if (read.error) {
+    chart_->Draw({}, channels_, {});
+    ShowStatus(FromLocal(read.error->Message()));
+    return;
+  }
+  data_ = std::move(read.value);
+  pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
+    const auto passes = archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}});
+    return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
+  });
+  chart_->SetPeriod(PeriodSpan(*range, data_->Times(), now));
+  DrawView();
+  ShowStatus(data_->Passes().empty() ? QStringLiteral("No frames in this period.")
+                                     : QStringLiteral("%1 frames in %2 passes, from %3")
+                                           .arg(data_->Frames())
+                                           .arg(data_->Passes().size())
+                                           .arg(FromLocal(archive_path_)));
+}
+
+void HistoryWindow::DrawView() {
+  if (!archive_ || !data_) return;
+  const TimeSpan view = chart_->View();
+  const int columns = chart_->Columns();
+  const auto samples = data_->SamplesFor(*archive_, channels_, view, columns);
+  if (samples.error) {
+    ShowStatus(FromLocal(samples.error->Message()));
+    return;
+  }
+  std::vector<HistoryPoint> points = HistoryPoints(samples.value, view, columns);
+  const int channel = channels_.front();
+  const HistoryLimitMarks marks = MarkLimits(limits_.channels[channel], channel, points, 0);
+  chart_->Draw(std::move(points), channels_, marks);
+}
+
+void HistoryWindow::LoadPass(std::size_t index) {
+  if (!archive_ || !data_ || index >= data_->Passes().size()) return;
+  const HistoryPass& pass = data_->Passes()[index];
+  const auto log = PassLog(*archive_, {pass.start, pass.end + std::chrono::seconds{1}});
+  if (log.error) {
+    ShowStatus(FromLocal(log.error->Message()));
+    return;
+  }
+  // Its reports go where recorded logs go.
+  const QString folder = QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
+                             .value(QStringLiteral("tnc/record_folder"), DefaultRecordFolder())
+                             .toString();
+  const QString path = QDir(folder).filePath(FromLocal(PassLogName(pass.start)));
+  ShowStatus(QStringLiteral("Pass %1 loaded into the main window as %2").arg(index + 1).arg(path));
+  emit PassChosen(path, QByteArray(log.value.data(), static_cast<qsizetype>(log.value.size())));
+}
+
+void HistoryWindow::ExportCsv() {
+  if (!archive_ || !data_) return;
+  const std::optional<QString> path =
+      seams_.choose_csv_file(SuggestedPath(chart_->View(), QStringLiteral(".csv")));
+  if (!path) return;
+  const auto csv = HistoryCsv(*archive_, *data_, channels_, chart_->View());
+  if (csv.error) {
+    ShowStatus(FromLocal(csv.error->Message()));
+    return;
+  }
+  if (const auto error = WriteWholeFile(Local(*path), csv.value)) {
+    ShowStatus(FromLocal(error->Message()));
+    return;
+  }
+  ShowStatus(*path + QStringLiteral(" has been written"));
+}
+
+void HistoryWindow::SaveChartAs() {
+  if (const std::optional<QString> path =
+          seams_.choose_chart_file(SuggestedPath(chart_->View(), QStringLiteral(".png")))) {
+    ShowStatus(SaveChart(*chart_, *path));
+  }
+}
+
+void HistoryWindow::ShowStatus(const QString& text) {
+  status_->setText(text);
+  status_->setToolTip(text);
+  status_->setAccessibleDescription(text);
+}
+
+}  // namespace zarvo

@@ -1,0 +1,246 @@
+#include "history/history_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "archive/archive_import.h"
+#include "archive/archive_test_support.h"
+#include "history/history_texts.h"
+#include "support/kiss_log_builder.h"
+#include "support/two_payloads.h"
+#include "tools/sample_log.h"
+
+namespace zarvo {
+namespace {
+
+using std::chrono::seconds;
+using testing::kTwoPayloads;
+using testing::TempFolder;
+
+constexpr int kBatteryVoltage = 3;
+constexpr int kBatteryCurrent = 5;
+constexpr int kAntennaDeploy = 10;
+
+UtcSeconds Utc(const char* text) { return *ParseUtcArgument(text); }
+
+// One of the hand-checked payloads heard at `time`; `tag` makes it a frame
+// of its own.
+void Hear(ArchiveBatch& batch, int payload, UtcSeconds time, int tag,
+          const std::string& source = "/logs/a.kss") {
+  auto bytes = kTwoPayloads[payload].bytes;
+  bytes[0] = tag;
+  batch.Add({testing::FrameText(testing::PayloadDigits(bytes)), UtcStampText(time), source, false});
+}
+
+// Three passes: 08:00 (5.40 and 9.43 V), 09:35 (9.43 V) and one from 23:55
+// across midnight.
+std::unique_ptr<Archive> ThreePasses(const TempFolder& folder) {
+  auto archive = testing::OpenForWriting(folder / "archive.sqlite");
+  ArchiveBatch batch(*archive);
+  int tag = 0;
+  for (const int offset : {0, 30, 60, 90}) {
+    Hear(batch, offset / 30 % 2, Utc("2017-05-07T08:00:00") + seconds{offset}, ++tag);
+  }
+  Hear(batch, 1, Utc("2017-05-07T09:35:00"), ++tag);
+  Hear(batch, 1, Utc("2017-05-07T09:36:00"), ++tag, "tnc 127.0.0.1:8001");
+  for (const int offset : {0, 300, 600}) {
+    Hear(batch, offset == 600 ? 1 : 0, Utc("2017-05-07T23:55:00") + seconds{offset}, ++tag);
+  }
+  EXPECT_EQ(batch.Commit(), std::nullopt);
+  return archive;
+}
+
+TEST(HistoryData, ListsThePassesOfThePeriodAsTheGridWritesThem) {
+  const TempFolder folder;
+  const auto archive = ThreePasses(folder);
+  struct Row {
+    const char* name;
+    TimeRange range;
+    std::vector<HistoryPassRow> want;
+  };
+  const Row rows[] = {
+      {"all",
+       {},
+       {{"2017-05-07 08:00:00", "1:30", "4", "5.40", "9.43"},
+        {"2017-05-07 09:35:00", "1:00", "2", "9.43", "9.43"},
+        {"2017-05-07 23:55:00", "10:00", "3", "5.40", "9.43"}}},
+      {"a pass cut at midnight",
+       {Utc("2017-05-08T00:00:00"), {}},
+       {{"2017-05-08 00:00:00", "5:00", "2", "5.40", "9.43"}}},
+      {"cut at both ends",
+       {Utc("2017-05-07T08:00:30"), Utc("2017-05-07T09:35:01")},
+       {{"2017-05-07 08:00:30", "1:00", "3", "5.40", "9.43"},
+        {"2017-05-07 09:35:00", "0:00", "1", "9.43", "9.43"}}},
+      {"nothing", {Utc("2017-05-07T10:00:00"), Utc("2017-05-07T11:00:00")}, {}},
+  };
+  for (const Row& row : rows) {
+    const auto data = HistoryData::Read(*archive, row.range);
+    ASSERT_EQ(data.error, std::nullopt) << row.name;
+    std::vector<HistoryPassRow> got;
+    for (const HistoryPass& pass : data.value.Passes()) {
+      got.push_back(PassRow(pass, kBatteryVoltage, "."));
+    }
+    EXPECT_EQ(got, row.want) << row.name;
+  }
+
+  const auto all = HistoryData::Read(*archive, {});
+  const auto passes =
+      archive->Passes({all.value.Passes()[1].start, all.value.Passes()[1].end + seconds{1}});
+  ASSERT_EQ(passes.value.size(), 1u);
+  EXPECT_EQ(SourcesText(passes.value[0].sources), "a.kss, tnc 127.0.0.1:8001");
+
+  struct PointRow {
+    const char* name;
+    const char* first;
+    const char* last;
+    PassNumbers want;
+  };
+  const PointRow points[] = {
+      {"a frame", "2017-05-07T09:35:00", "2017-05-07T09:35:00", {2, 2}},
+      {"a column over two passes", "2017-05-07T08:00:30", "2017-05-07T09:35:00", {1, 2}},
+      {"over all three", "2017-05-07T08:00:00", "2017-05-08T00:05:00", {1, 3}},
+  };
+  for (const PointRow& row : points) {
+    HistoryPoint point;
+    point.first = Utc(row.first);
+    point.last = Utc(row.last);
+    const PassNumbers got = PassNumbersOf(all.value, point);
+    EXPECT_EQ(got.first, row.want.first) << row.name;
+    EXPECT_EQ(got.last, row.want.last) << row.name;
+  }
+}
+
+TEST(HistoryTexts, DurationsAndSources) {
+  const std::pair<int, const char*> durations[] = {
+      {0, "0:00"}, {90, "1:30"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}};
+  for (const auto& [duration, want] : durations) {
+    EXPECT_EQ(DurationText(seconds{duration}), want) << duration;
+  }
+  EXPECT_EQ(SourcesText({"/home/station/logs/pass 1.kss", "tnc 127.0.0.1:8001", "relative.kss"}),
+            "pass 1.kss, tnc 127.0.0.1:8001, relative.kss");
+}
+
+TEST(HistoryTexts, TheReadoutTellsTimeValuesAndPass) {
+  HistoryPoint frame;
+  frame.first = frame.last = Utc("2017-05-07T08:00:30");
+  frame.frames = 1;
+  frame.values[0] = {5.4, 5.4, 5.4};
+  frame.values[1] = {289.53, 289.53, 289.53};
+  HistoryPoint column;
+  column.first = Utc("2017-05-07T23:55:00");
+  column.last = Utc("2017-05-08T00:05:00");
+  column.frames = 3;
+  column.values[0] = {5.4, 9.43, 7};
+  column.values[1] = {254, 255, 254.5};
+  struct Row {
+    const char* name;
+    const HistoryPoint& point;
+    std::vector<int> channels;
+    PassNumbers passes;
+    const char* want;
+  };
+  const Row rows[] = {
+      {"a frame",
+       frame,
+       {kBatteryVoltage, kBatteryCurrent},
+       {3, 3},
+       "2017-05-07 08:00:30 UTC\nBatt Voltage: 5,40 V\nBatt Current: 289,53 mA\npass 3"},
+      {"a column",
+       column,
+       {kBatteryVoltage, kAntennaDeploy},
+       {3, 4},
+       "2017-05-07 23:55:00 – 2017-05-08 00:05:00 UTC\nBatt Voltage: 5,40 to 9,43 V, mean "
+       "7,00\nAntenna deploy: ERR to OPEN\npasses 3 to 4"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(HistoryReadoutText(row.point, row.channels, row.passes, ","), row.want) << row.name;
+  }
+}
+
+// Frames the plain way, to hold the summaries to.
+std::vector<HistorySample> EveryFrame(const Archive& archive, const std::vector<int>& channels) {
+  std::vector<HistorySample> samples;
+  archive.ForEachFrame({}, [&](const ArchivedFrame& frame) {
+    HistorySample& sample = samples.emplace_back(HistorySample{*frame.utc, *frame.utc, 1, {}});
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+      const int byte = kChannels[channels[i]].payload_byte;
+      const double value = ShownValue(channels[i], frame.raw_bytes[byte - 1]);
+      sample.values[i] = {value, value, value};
+    }
+  });
+  return samples;
+}
+
+// Some 130 generated passes over eight days, viewed as a user would zoom and
+// pan, with few enough frames read at once that each reading is used: where
+// its summaries fit the columns, each gives the columns the frames give.
+TEST(HistoryData, EveryReadingGivesTheColumnsTheFramesGive) {
+  const TempFolder folder;
+  {
+    std::ofstream log(folder / "passes.kss", std::ios::binary);
+    WriteSampleLog(log, {.frames = 16'000, .seed = 5});
+  }
+  const auto archive = testing::OpenForWriting(folder / "archive.sqlite");
+  ASSERT_TRUE(ImportLog(*archive, folder / "passes.kss").Kept());
+  const std::vector<int> channels{kBatteryVoltage, kBatteryCurrent};
+  const std::vector<HistorySample> frames = EveryFrame(*archive, channels);
+
+  auto data = HistoryData::Read(*archive, {}, /*frame_budget=*/3000);
+  ASSERT_EQ(data.error, std::nullopt);
+  constexpr double kDay = 86400;
+  constexpr double kHour = 3600;
+  const double day0 =
+      std::floor(static_cast<double>(frames.front().start.time_since_epoch().count()) / kDay) *
+      kDay;
+  const int days = static_cast<int>(
+      std::ceil((static_cast<double>(frames.back().end.time_since_epoch().count()) - day0) / kDay));
+  const auto days_from = [day0](double from, double to) -> TimeSpan {
+    return {day0 + from * kDay, day0 + to * kDay};
+  };
+  const TimeSpan all = days_from(0, days);
+  struct Step {
+    const char* name;
+    TimeSpan view;
+    int columns;
+    HistoryLevel want;
+  };
+  const Step steps[] = {
+      {"a column a day: segments", all, days, HistoryLevel::kSegments},
+      {"quarter hours: buckets", all, days * 96, HistoryLevel::kBuckets},
+      {"two days of them: the same buckets", days_from(1, 3), 2 * 96, HistoryLevel::kBuckets},
+      {"one day: its frames", days_from(2, 3), 96, HistoryLevel::kFrames},
+      {"three hours later: and those that came into view",
+       {day0 + 2 * kDay + 3 * kHour, day0 + 3 * kDay + 3 * kHour},
+       96,
+       HistoryLevel::kFrames},
+      {"four days later", days_from(6, 7), 960, HistoryLevel::kFrames},
+      {"three days of buckets", days_from(0, 3), 3 * 96, HistoryLevel::kBuckets},
+      {"and three days on", days_from(3, 6), 3 * 96, HistoryLevel::kBuckets},
+      {"five minutes a column", all, days * 288, HistoryLevel::kBuckets},
+  };
+  for (const Step& step : steps) {
+    const auto samples = data.value.SamplesFor(*archive, channels, step.view, step.columns);
+    ASSERT_EQ(samples.error, std::nullopt) << step.name;
+    EXPECT_EQ(data.value.Level(), step.want) << step.name;
+    const auto got = HistoryPoints(samples.value, step.view, step.columns);
+    const auto want = HistoryPoints(frames, step.view, step.columns);
+    ASSERT_EQ(got.size(), want.size()) << step.name;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].time, want[i].time) << step.name << ", point " << i;
+      EXPECT_EQ(got[i].first, want[i].first) << step.name << ", point " << i;
+      EXPECT_EQ(got[i].last, want[i].last) << step.name << ", point " << i;
+      EXPECT_EQ(got[i].starts_line, want[i].starts_line) << step.name << ", point " << i;
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        EXPECT_EQ(got[i].values[c].min, want[i].values[c].min) << step.name << ", point " << i;
+        EXPECT_EQ(got[i].values[c].max, want[i].values[c].max) << step.name << ", point " << i;
+        EXPECT_NEAR(got[i].values[c].mean, want[i].values[c].mean, 1e-9)
+            << step.name << ", point " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarvo
