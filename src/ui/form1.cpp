@@ -275,7 +275,7 @@ void Form1::BuildMenus() {
   connect(preferences, &QAction::triggered, this, &Form1::ShowPreferences);
 
   QAction* history =
-      menuBar()->addMenu(QStringLiteral("View"))->addAction(QStringLiteral("History…"));
+      menuBar()->addMenu(QStringLiteral("&View"))->addAction(QStringLiteral("History…"));
   history->setObjectName(QStringLiteral("MenuViewHistory"));
   connect(history, &QAction::triggered, this, &Form1::ShowHistory);
 
