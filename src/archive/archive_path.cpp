@@ -1,24 +1,19 @@
 #include "archive/archive_path.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include "decoder/user_files.h"
 
 namespace zarvo {
 
+namespace {
+
+constexpr std::string_view kArchiveName = "archive.sqlite";
+
+}  // namespace
+
 std::string DefaultArchivePath(const char* xdg_data_home, const char* home) {
-  std::filesystem::path data_home;
-  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
-    data_home = xdg_data_home;
-  } else if (home != nullptr && home[0] != '\0') {
-    data_home = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    return {};
-  }
-  return (data_home / "zarvo" / "archive.sqlite").string();
+  return UserFilePath(UserFolder::kData, kArchiveName, xdg_data_home, home);
 }
 
-std::string DefaultArchivePath() {
-  return DefaultArchivePath(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-}
+std::string DefaultArchivePath() { return UserFilePath(UserFolder::kData, kArchiveName); }
 
 }  // namespace zarvo

@@ -1,9 +1,9 @@
 #include "config/program_places.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "config/conf_ini.h"
+#include "decoder/user_files.h"
 
 namespace zarvo {
 
@@ -18,20 +18,10 @@ bool RunsInstalled(const std::string& program_folder) {
 }
 
 std::string UserConfIniPath(const char* xdg_config_home, const char* home) {
-  std::filesystem::path folder;
-  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
-    folder = xdg_config_home;
-  } else if (home != nullptr && home[0] != '\0') {
-    folder = std::filesystem::path(home) / ".config";
-  } else {
-    return {};
-  }
-  return (folder / "zarvo" / kConfIniFileName).string();
+  return UserFilePath(UserFolder::kConfig, kConfIniFileName, xdg_config_home, home);
 }
 
-std::string UserConfIniPath() {
-  return UserConfIniPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
+std::string UserConfIniPath() { return UserFilePath(UserFolder::kConfig, kConfIniFileName); }
 
 std::string ConfIniPath(const std::string& program_folder, const std::string& user_conf_ini) {
   const std::string beside_program =

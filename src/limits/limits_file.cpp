@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "decoder/display_format.h"
 #include "decoder/file_error.h"
 #include "decoder/small_file.h"
+#include "decoder/user_files.h"
 
 namespace zarvo {
 namespace {
@@ -273,20 +273,10 @@ class LimitsParser {
 }  // namespace
 
 std::string DefaultLimitsPath(const char* xdg_config_home, const char* home) {
-  std::filesystem::path folder;
-  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
-    folder = xdg_config_home;
-  } else if (home != nullptr && home[0] != '\0') {
-    folder = std::filesystem::path(home) / ".config";
-  } else {
-    return {};
-  }
-  return (folder / "zarvo" / "limits.ini").string();
+  return UserFilePath(UserFolder::kConfig, "limits.ini", xdg_config_home, home);
 }
 
-std::string DefaultLimitsPath() {
-  return DefaultLimitsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
+std::string DefaultLimitsPath() { return UserFilePath(UserFolder::kConfig, "limits.ini"); }
 
 LimitsRead ParseLimits(std::string_view text, std::string_view path) {
   return LimitsParser(text, path).Parse();
