@@ -114,6 +114,11 @@ std::string RecordResumedNote(const KissRecorder& recorder) {
          " could not be recorded)";
 }
 
+std::string RecordLostNote(const KissRecorder& recorder) {
+  return recorder.Path() + ": " + PacketsText(recorder.UnrecordedCount()) +
+         " could not be recorded";
+}
+
 std::string RecordNewFileNote(const KissRecorder& recorder) {
   return recorder.Path() + " was removed or replaced; recording into a new " + recorder.Path();
 }

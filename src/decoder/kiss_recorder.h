@@ -79,5 +79,8 @@ class KissRecorder {
 std::string RecordFailedNote(const KissRecorder& recorder);
 std::string RecordResumedNote(const KissRecorder& recorder);
 std::string RecordNewFileNote(const KissRecorder& recorder);
+// At the end of a recording that lost packets: "PATH: N packets could not be
+// recorded".
+std::string RecordLostNote(const KissRecorder& recorder);
 
 }  // namespace zarvo

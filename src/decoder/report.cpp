@@ -16,7 +16,8 @@ std::string PadRight(std::string_view text, std::size_t width) {
 std::string TlmReport(const FrameTable& table,
                       const std::array<std::string, kChannelCount>& shown_texts) {
   std::string report;
-  report.reserve(512 + static_cast<std::size_t>(table.FrameCount() - table.FirstFrame() + 1) * 128 + kChannelCount * 64);
+  report.reserve(512 + static_cast<std::size_t>(table.FrameCount() - table.FirstFrame() + 1) * 128 +
+                 kChannelCount * 64);
   report.append(kReportTitle).append(kLineEnd);
   report.append(kReportWidth, '=').append(kLineEnd);
   report.append(kLineEnd);

@@ -17,7 +17,7 @@ struct Column {
   double frames = 0;
   UtcSeconds first;
   UtcSeconds last;
-  std::array<SampleValues, kMostPlottedChannels> values{};
+  std::array<SegmentFigures, kMostPlottedChannels> values{};
 };
 
 bool Breaks(UtcSeconds before, UtcSeconds after) { return after - before > kHistoryLineGap; }
@@ -70,8 +70,8 @@ std::vector<HistoryPoint> HistoryPoints(std::span<const HistorySample> samples, 
       const UtcSeconds last_here =
           c == to ? sample.end : std::min(sample.end, AtSecond(view.from + (c + 1) * width));
       for (std::size_t i = 0; i < sample.values.size(); ++i) {
-        const SampleValues& values = sample.values[i];
-        SampleValues& into = column.values[i];
+        const SegmentFigures& values = sample.values[i];
+        SegmentFigures& into = column.values[i];
         into.min = column.frames == 0 ? values.min : std::min(into.min, values.min);
         into.max = column.frames == 0 ? values.max : std::max(into.max, values.max);
         into.sum += values.sum * share / static_cast<double>(sample.frames);
@@ -93,7 +93,7 @@ std::vector<HistoryPoint> HistoryPoints(std::span<const HistorySample> samples, 
     point.frames = column.frames;
     point.starts_line = points.size() == 1 || Breaks(points[points.size() - 2].last, column.first);
     for (std::size_t i = 0; i < column.values.size(); ++i) {
-      const SampleValues& values = column.values[i];
+      const SegmentFigures& values = column.values[i];
       point.values[i] = {values.min, values.max, values.sum / column.frames};
     }
   }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "archive/segment.h"
 #include "decoder/chart_overlay.h"
 #include "decoder/utc_time.h"
 
@@ -22,20 +23,14 @@ struct TimeSpan {
   friend bool operator==(const TimeSpan&, const TimeSpan&) = default;
 };
 
-// One chosen channel's values over some frames, as the grid shows them.
-struct SampleValues {
-  double min = 0;
-  double max = 0;
-  double sum = 0;
-};
-
 // Frames as the History window reads them: one frame, or a bucket or a
 // segment of them summed up.
 struct HistorySample {
   UtcSeconds start;  // the first frame's time
   UtcSeconds end;    // the last frame's
   long long frames = 0;
-  std::array<SampleValues, kMostPlottedChannels> values{};  // the chosen channels', in order
+  // The chosen channels' values, in order, each taken as the grid shows it.
+  std::array<SegmentFigures, kMostPlottedChannels> values{};
 };
 
 struct PointValues {

@@ -26,9 +26,8 @@ std::optional<FileError> LiveReception::Start() {
   return std::nullopt;
 }
 
-const std::optional<FileError>& LiveReception::RecordError() const {
-  static const std::optional<FileError> kNone;
-  return recorder_ ? recorder_->Error() : kNone;
+std::string LiveReception::RecordFailureNote() const {
+  return recorder_ && recorder_->Error() ? RecordFailedNote(*recorder_) : std::string();
 }
 
 void LiveReception::Stop() {
@@ -36,6 +35,10 @@ void LiveReception::Stop() {
   if (!recorder_) return;
   if (const auto error = recorder_->Sync()) {
     emit RecordStateChanged(QString::fromStdString(error->Message()));
+  }
+  // The notes while it failed told the count so far; the end tells it all.
+  if (recorder_->UnrecordedCount() > 0) {
+    emit RecordStateChanged(QString::fromStdString(RecordLostNote(*recorder_)));
   }
 }
 

@@ -42,8 +42,9 @@ class LiveReception : public QObject {
   const std::string& RecordPath() const;
   long long PacketCount() const { return packet_count_; }
   long long DroppedCount() const { return splitter_.DroppedCount(); }
-  // The last write's failure, while writes fail.
-  const std::optional<FileError>& RecordError() const;
+  // What the status tells while writes fail: the failure and the packets
+  // not recorded so far; "" while they succeed.
+  std::string RecordFailureNote() const;
   // Whether a packet could not be recorded or the log not be synced.
   bool RecordFailed() const { return recorder_ && recorder_->Failed(); }
 

@@ -215,7 +215,7 @@ std::string LiveSession::StatusText() const {
     if (!text.empty()) text += "; ";
     text += part;
   };
-  if (reception_ && reception_->RecordError()) add(reception_->RecordError()->Message());
+  if (reception_) add(reception_->RecordFailureNote());
   add(state_note_);
   const LogRead& read = loader_.Current();
   if (reception_) {

@@ -11,7 +11,9 @@ constexpr std::chrono::seconds kPollInterval{2};
 }  // namespace
 
 LogFollower::LogFollower(std::string path, QObject* parent)
-    : QObject(parent), log_(std::move(path)), watched_path_(QFile::decodeName(log_.Path().c_str())) {
+    : QObject(parent),
+      log_(std::move(path)),
+      watched_path_(QFile::decodeName(log_.Path().c_str())) {
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollower::ReadNew);
   connect(&poll_, &QTimer::timeout, this, &LogFollower::ReadNew);
   poll_.setInterval(kPollInterval);
@@ -35,7 +37,8 @@ void LogFollower::ReadNew() {
       .appended = [this](std::string_view bytes) { emit Appended(bytes); },
       .restarted =
           [this](std::string_view reason) {
-            emit Restarted(QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size())));
+            emit Restarted(
+                QString::fromLatin1(reason.data(), static_cast<qsizetype>(reason.size())));
           },
       .failed =
           [this](const FileError& error) {

@@ -81,7 +81,8 @@ QString SaveChart(QCustomPlot& plot, const QString& path) {
   } else {
     return failed("the name must end in .png, .svg or .pdf");
   }
-  if (bytes.isEmpty()) return failed("the chart could not be drawn as " + suffix.toUpper().toStdString());
+  if (bytes.isEmpty())
+    return failed("the chart could not be drawn as " + suffix.toUpper().toStdString());
   if (const auto error =
           SaveWholeFile(local_path, std::string_view(bytes.constData(), bytes.size()))) {
     return QFile::decodeName(error->Message().c_str());

@@ -66,7 +66,7 @@ TEST(KissRecorder, APathThatCannotBeWrittenIsKnownAtOpen) {
 TEST(KissRecorder, ATornPacketIsCutBackAndCounted) {
   const testing::TempFolder temp;
   const fs::path log = temp / "pass.kss";
-  const auto result = testing::RunInChild([&] {
+  const auto told = testing::RunInChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     KissRecorder recorder(log.string());
     if (recorder.Open()) return std::string("cannot open");
@@ -88,11 +88,10 @@ TEST(KissRecorder, ATornPacketIsCutBackAndCounted) {
     outcome += recorder.Failed() ? " failed" : " whole";
     return outcome;
   });
-  ASSERT_TRUE(result);
-  EXPECT_EQ(*result, "WFF " + log.string() +
-                         " could not be written: File too large (2 packets not recorded)W " +
-                         log.string() +
-                         " is written again (2 packets could not be recorded) failed");
+  ASSERT_TRUE(told);
+  EXPECT_EQ(*told, "WFF " + log.string() +
+                       " could not be written: File too large (2 packets not recorded)W " +
+                       log.string() + " is written again (2 packets could not be recorded) failed");
   EXPECT_EQ(ReadBack(log),
             (std::vector<std::string>{"2026-12-13 03:00:00 01", "2026-12-13 03:00:03 04"}));
 }
@@ -126,6 +125,7 @@ TEST(KissRecorder, ARemovedLogOrFolderIsNoticedAndMadeAgain) {
             RecordResult::kWritten);
   EXPECT_FALSE(recorder.Error());
   EXPECT_EQ(recorder.UnrecordedCount(), 1);
+  EXPECT_EQ(RecordLostNote(recorder), log.string() + ": 1 packet could not be recorded");
   EXPECT_EQ(ReadBack(log), std::vector<std::string>{"2026-12-13 03:00:03 04"});
 }
 

@@ -85,7 +85,8 @@ TEST(LoadLogs, TellsWhatTheUserShouldKnowOfTheLoad) {
       {"no telemetry", {empty}, empty + ": the log holds no telemetry frames"},
       {"a note and frames not kept",
        {cut, big},
-       cut + ": the log ends inside a frame (cut short?) (5 telemetry frames beyond 1000 not kept)"},
+       cut +
+           ": the log ends inside a frame (cut short?) (5 telemetry frames beyond 1000 not kept)"},
   };
   for (const Case& row : cases) {
     FrameTable table;

@@ -15,7 +15,7 @@ UtcSeconds At(double offset) {
 }
 
 HistorySample Frame(double offset, double value) {
-  return {At(offset), At(offset), 1, {SampleValues{value, value, value}}};
+  return {At(offset), At(offset), 1, {SegmentFigures{value, value, value}}};
 }
 
 struct WantPoint {
@@ -56,7 +56,7 @@ TEST(HistoryPoints, ColumnsHoldTheLeastGreatestAndMeanOfTheirFrames) {
        2,
        {{901.5, 1, 1, 1, true}, {2704.5, 2, 2, 2, false}}},
       {"a segment wider than a column reaches each column it covers",
-       {{At(0), At(299), 30, {SampleValues{1, 9, 150}}}},
+       {{At(0), At(299), 30, {SegmentFigures{1, 9, 150}}}},
        300,
        3,
        {{50, 1, 9, 5, true}, {150, 1, 9, 5, false}, {250, 1, 9, 5, false}}},

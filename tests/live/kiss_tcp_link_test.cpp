@@ -65,16 +65,18 @@ TEST_F(KissTcpLinkTest, TellsAResetFromAClose) {
                sizeof reset);
   tnc_->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link_->State() == LinkState::kRetrying; }, kWaitMs));
-  EXPECT_EQ(notes_.back(), QStringLiteral("lost 127.0.0.1:%1: the TNC reset the connection; retrying")
-                               .arg(server_.serverPort()));
+  EXPECT_EQ(notes_.back(),
+            QStringLiteral("lost 127.0.0.1:%1: the TNC reset the connection; retrying")
+                .arg(server_.serverPort()));
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return server_.hasPendingConnections(); }, kWaitMs));
   tnc_ = server_.nextPendingConnection();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link_->State() == LinkState::kConnected; }, kWaitMs));
   tnc_->disconnectFromHost();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link_->State() == LinkState::kRetrying; }, kWaitMs));
-  EXPECT_EQ(notes_.back(), QStringLiteral("lost 127.0.0.1:%1: the TNC closed the connection; retrying")
-                               .arg(server_.serverPort()));
+  EXPECT_EQ(notes_.back(),
+            QStringLiteral("lost 127.0.0.1:%1: the TNC closed the connection; retrying")
+                .arg(server_.serverPort()));
 }
 
 TEST_F(KissTcpLinkTest, WritesAnIpv6AddressWithItsBrackets) {

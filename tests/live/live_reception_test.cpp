@@ -174,7 +174,8 @@ TEST_F(LiveReceptionTest, ALogThatCannotBeWrittenAtTheStartStartsNothing) {
   const fs::path gone = folder_ / "gone" / "pass.kss";
   ListenTcp(tnc.Port(), gone);
   ASSERT_TRUE(start_error_);
-  EXPECT_EQ(start_error_->Message(), gone.string() + " could not be written: No such file or directory");
+  EXPECT_EQ(start_error_->Message(),
+            gone.string() + " could not be written: No such file or directory");
   EXPECT_EQ(reception_->Link().State(), LinkState::kStopped);
   EXPECT_FALSE(tnc.WaitForClient(100));
 }
@@ -192,9 +193,9 @@ TEST_F(LiveReceptionTest, ALogThatFailsLaterIsToldAndReceptionGoesOn) {
   ASSERT_TRUE(WaitForPackets(1));
   tnc.Send(Frame("two"));
   ASSERT_TRUE(WaitForPackets(2));
-  EXPECT_EQ(record_notes_, QStringList{QString::fromStdString(
-                               log.string() +
-                               " could not be written: No such file or directory (1 packet not "
+  EXPECT_EQ(record_notes_,
+            QStringList{QString::fromStdString(
+                log.string() + " could not be written: No such file or directory (1 packet not "
                                "recorded)")});
 
   fs::create_directories(logs);
