@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "share/http_client.h"
+#include "share/station_settings.h"
+
+namespace zarvo {
+
+// What "Test connection" found for one enabled destination.
+struct ConnectionCheck {
+  std::string destination;  // "SiDS" or "InfluxDB"
+  bool ok = false;
+  std::string text;  // one sentence for the user; never holds the password
+};
+
+// Asks each enabled destination whether it is there, sending no frame:
+// InfluxDB's /ping (204, and with the user and password given, a /query of
+// SHOW DATABASES that must list the database), and any HTTP answer from the
+// SiDS address to a GET. Settings with SharingProblems are not tried: their
+// problems come back instead.
+std::vector<ConnectionCheck> CheckConnections(const StationSettings& settings,
+                                              HttpClient& client);
+
+}  // namespace zarvo

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoder/file_error.h"
+
+namespace zarvo {
+
+// Where the station is, in decimal degrees: north and east positive.
+struct StationPosition {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// The station and where it shares its frames: station.ini, one plain file
+// for the window and zarvo-decode alike.
+//
+//   [station]  callsign, latitude, longitude (or locator = JN49fr)
+//   [sids]     enabled, url, norad_id
+//   [influx]   enabled, url, database, user, password
+//
+// Nothing is shared unless a destination is enabled and has an address:
+// there is no default server. The password is never printed, logged or shown.
+struct StationSettings {
+  std::string callsign;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::string locator;  // Maidenhead; used where latitude and longitude are not given
+
+  struct Sids {
+    bool enabled = false;
+    std::string url;
+    std::string norad_id;
+  } sids;
+
+  struct Influx {
+    bool enabled = false;
+    std::string url = "http://127.0.0.1:8086";
+    std::string database = "zarvo";
+    std::string user;
+    std::string password;
+  } influx;
+};
+
+// $XDG_CONFIG_HOME/zarvo/station.ini (else ~/.config/zarvo/station.ini);
+// "" when neither names a folder.
+std::string DefaultStationSettingsPath();
+
+struct StationSettingsRead {
+  StationSettings settings;  // the defaults when there is an error
+  // "PATH line N: REASON" for what the program does not take, "PATH could
+  // not be read: REASON" for a file that cannot be read.
+  std::optional<std::string> error;
+};
+
+// A missing file gives the defaults and no error.
+StationSettingsRead ReadStationSettings(const std::string& path);
+StationSettingsRead ParseStationSettings(std::string_view text, std::string_view path);
+
+// Writes the whole file, replacing what was there in one step; the file is
+// made readable by its owner alone (0600), since it may hold a password.
+std::optional<FileError> WriteStationSettings(const std::string& path,
+                                              const StationSettings& settings);
+
+// The station's position: latitude and longitude where both are given,
+// else the centre of the locator's square; nullopt when neither tells.
+std::optional<StationPosition> PositionOf(const StationSettings& settings);
+// A Maidenhead locator of 2, 4, 6 or 8 characters, either case.
+std::optional<StationPosition> LocatorPosition(std::string_view locator);
+
+// Why the enabled destinations cannot be used, one sentence each ("the
+// callsign is not set", "latitude 91 is not between -90 and 90", "the SiDS
+// url \"x\" is not an http:// or https:// address"); empty when they can.
+// Never quotes the password.
+std::vector<std::string> SharingProblems(const StationSettings& settings);
+
+}  // namespace zarvo
