@@ -1,12 +1,12 @@
 #include "archive/archive.h"
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 
 #include "archive/frame_store.h"
 #include "archive/pass_grouping.h"
+#include "archive/reception_row.h"
 #include "archive/schema.h"
 #include "archive/sqlite_statement.h"
 
@@ -15,6 +15,7 @@ namespace zarvo {
 struct Archive::Connection {
   SqliteHandle db{nullptr, &sqlite3_close_v2};
   std::unique_ptr<FrameStore> store;  // made at the first write
+  std::vector<std::string> live_queues;
 };
 
 namespace {
@@ -24,27 +25,11 @@ constexpr int kBusyTimeoutMs = 10'000;
 
 std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); }
 
-std::optional<UtcSeconds> TimeAt(const SqliteStatement& statement, int column) {
-  if (statement.IsNull(column)) return std::nullopt;
-  return UtcSeconds{std::chrono::seconds{statement.Int(column)}};
-}
-
 std::int64_t From(const TimeRange& range) {
   return range.from ? Seconds(*range.from) : std::numeric_limits<std::int64_t>::min();
 }
 std::int64_t To(const TimeRange& range) {
   return range.to ? Seconds(*range.to) : std::numeric_limits<std::int64_t>::max();
-}
-
-RawBytes RawBytesAt(const SqliteStatement& statement, int column) {
-  RawBytes raw_bytes{};
-  const auto blob = statement.Blob(column);
-  std::memcpy(raw_bytes.data(), blob.data(), std::min(blob.size(), raw_bytes.size()));
-  return raw_bytes;
-}
-
-std::string TextAt(const SqliteStatement& statement, int column) {
-  return std::string(statement.Text(column));
 }
 
 bool Exec(sqlite3* db, const char* sql) {
@@ -208,42 +193,12 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
   return result;
 }
 
-namespace {
-
-// The columns of a reception as ReceptionAt reads them, and the tables they
-// come from: reception r, frame f, source s and wrapping w.
-constexpr std::string_view kReceptionColumns =
-    "r.id, r.frame_id, f.utc, s.name, r.stamp, r.stamp_utc, r.archived_at, r.live, w.head, "
-    "f.payload, w.tail, r.frame_text";
-
-ArchivedReception ReceptionAt(const SqliteStatement& row) {
-  const auto text = [&](int column) {
-    const auto bytes = row.Blob(column);
-    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  };
-  return {
-      .id = row.Int(0),
-      .frame_id = row.Int(1),
-      .frame_utc = TimeAt(row, 2),
-      .source = TextAt(row, 3),
-      .stamp = TextAt(row, 4),
-      .stamp_utc = TimeAt(row, 5),
-      .archived_at = UtcSeconds{std::chrono::seconds{row.Int(6)}},
-      .live = row.Int(7) != 0,
-      .frame_text = row.IsNull(8) ? std::string(text(11))
-                                  : RebuildFrameText(text(8), RawBytesAt(row, 9), text(10)),
-  };
-}
-
-}  // namespace
-
 std::optional<FileError> Archive::ForEachReception(
     std::int64_t after_id,
     const std::function<void(const ArchivedReception&)>& on_reception) const {
   static const std::string kSql =
       "SELECT " + std::string(kReceptionColumns) +
-      " FROM reception r JOIN frame f ON f.id = r.frame_id JOIN source s ON s.id = r.source_id "
-      "LEFT JOIN wrapping w ON w.id = r.wrapping_id WHERE r.id > ?1 ORDER BY r.id";
+      " FROM " + std::string(kReceptionTables) + " WHERE r.id > ?1 ORDER BY r.id";
   SqliteStatement receptions(connection_->db.get(), kSql);
   if (!receptions.Prepared()) return Failed("read");
   receptions.Bind(1, after_id);
@@ -324,6 +279,12 @@ ArchiveResult<std::optional<TimeRange>> Archive::LastPass() const {
   return {TimeRange{*TimeAt(last, 0), *TimeAt(last, 1) + std::chrono::seconds{1}}, {}};
 }
 
+sqlite3* Archive::Db() const { return connection_->db.get(); }
+
+void Archive::QueueLiveReceptionsFor(std::vector<std::string> destinations) {
+  connection_->live_queues = std::move(destinations);
+}
+
 ArchiveResult<ArchiveCounts> Archive::Counts() const {
   SqliteStatement counts(connection_->db.get(),
                          "SELECT (SELECT count(*) FROM frame), (SELECT count(*) FROM reception), "
@@ -340,7 +301,7 @@ ArchiveBatch::ArchiveBatch(Archive& archive, UtcSeconds archived_at)
   }
   Archive::Connection& connection = *archive_.connection_;
   if (!connection.store) {
-    auto store = std::make_unique<FrameStore>(connection.db.get());
+    auto store = std::make_unique<FrameStore>(connection.db.get(), connection.live_queues);
     if (!store->Prepared()) {
       error_ = archive_.Failed("written");
       return;

@@ -13,6 +13,8 @@
 #include "decoder/payload.h"
 #include "decoder/utc_time.h"
 
+struct sqlite3;
+
 namespace zarvo {
 
 // The station archive: every ZARVO telemetry frame this station has read
@@ -151,12 +153,19 @@ class Archive {
 
   ArchiveResult<ArchiveCounts> Counts() const;
 
+  // Queues each live reception with a UTC stamp that this object archives
+  // from now on for `destinations` (see DeliveryQueue): what a station shares
+  // by itself. Receptions from logs, and those of no known time, are not.
+  void QueueLiveReceptionsFor(std::vector<std::string> destinations);
+
  private:
   friend class ArchiveBatch;
+  friend class DeliveryQueue;
   struct Connection;
 
   Archive(std::string path, std::unique_ptr<Connection> connection, bool writable);
   FileError Failed(std::string action) const;
+  sqlite3* Db() const;
   std::optional<FileError> ForEachSummary(
       const char* sql, const TimeRange& range,
       const std::function<void(const Segment&)>& on_summary) const;

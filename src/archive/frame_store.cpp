@@ -15,8 +15,9 @@ std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); 
 
 }  // namespace
 
-FrameStore::FrameStore(sqlite3* db)
+FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
     : db_(db),
+      live_queues_(live_queues),
       insert_source_(db, "INSERT INTO source(name) VALUES(?1) ON CONFLICT(name) DO NOTHING"),
       find_source_(db, "SELECT id FROM source WHERE name = ?1"),
       insert_wrapping_(
@@ -31,12 +32,13 @@ FrameStore::FrameStore(sqlite3* db)
                         "INSERT INTO reception(frame_id, source_id, stamp, stamp_utc, archived_at, "
                         "live, wrapping_id, frame_text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
       set_frame_time_(db, "UPDATE frame SET utc = ?2, stamped = 1 WHERE id = ?1"),
+      queue_(db, "INSERT INTO delivery(destination, reception_id, state) VALUES(?1, ?2, 0)"),
       segments_(db) {}
 
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
        {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &insert_frame_,
-        &find_frame_, &find_reception_, &insert_reception_, &set_frame_time_}) {
+        &find_frame_, &find_reception_, &insert_reception_, &set_frame_time_, &queue_}) {
     if (!statement->Prepared()) return false;
   }
   return segments_.Prepared();
@@ -160,7 +162,16 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
                      frame.frame_text.size()));
   }
   if (insert_reception_.Step() != SQLITE_DONE) return Added::kFailed;
+  if (frame.live && stamp_utc && !QueueLive(sqlite3_last_insert_rowid(db_))) return Added::kFailed;
   return row.is_new ? Added::kNewFrame : Added::kNewReception;
+}
+
+bool FrameStore::QueueLive(std::int64_t reception_id) {
+  for (const std::string& destination : live_queues_) {
+    const StatementUse use(queue_);
+    if (queue_.Bind(1, destination).Bind(2, reception_id).Step() != SQLITE_DONE) return false;
+  }
+  return true;
 }
 
 }  // namespace zarvo

@@ -19,7 +19,10 @@ class FrameStore {
  public:
   enum class Added { kNewFrame, kNewReception, kKnown, kNotArchived, kFailed };
 
-  explicit FrameStore(sqlite3* db);
+  // A live reception with a UTC stamp is queued for each of `live_queues`
+  // (destinations that share what this station hears), as they are when it
+  // is added.
+  FrameStore(sqlite3* db, const std::vector<std::string>& live_queues);
   FrameStore(const FrameStore&) = delete;
   FrameStore& operator=(const FrameStore&) = delete;
 
@@ -55,7 +58,10 @@ class FrameStore {
   // Finds or makes the row; id 0 on failure.
   FrameRow FrameOf(const RawBytes& raw_bytes, std::optional<UtcSeconds> utc, bool stamped);
 
+  bool QueueLive(std::int64_t reception_id);
+
   sqlite3* db_;
+  const std::vector<std::string>& live_queues_;
   SqliteStatement insert_source_;
   SqliteStatement find_source_;
   SqliteStatement insert_wrapping_;
@@ -65,6 +71,7 @@ class FrameStore {
   SqliteStatement find_reception_;
   SqliteStatement insert_reception_;
   SqliteStatement set_frame_time_;
+  SqliteStatement queue_;
   SegmentStore segments_;
 
   std::string source_name_;  // the source met last, most likely the next one too

@@ -76,9 +76,26 @@ CREATE TABLE bucket(
 PRAGMA user_version=2;
 )sql";
 
+constexpr std::string_view kVersion3 = R"sql(
+-- Which receptions are passed on to each destination they are queued for,
+-- and how that went; what waits is sent in id order.
+CREATE TABLE delivery(
+  destination TEXT NOT NULL,   -- 'sids', 'influx'
+  reception_id INTEGER NOT NULL REFERENCES reception(id),
+  state INTEGER NOT NULL,      -- 0 waiting, 1 delivered, 2 refused
+  answer TEXT,                 -- a refusal's status and words
+  PRIMARY KEY(destination, reception_id)
+) WITHOUT ROWID;
+CREATE INDEX delivery_waiting ON delivery(destination, reception_id) WHERE state = 0;
+-- Receptions of one second, numbered in id order, stay apart as points of a
+-- time series.
+CREATE INDEX reception_second ON reception(stamp_utc);
+PRAGMA user_version=3;
+)sql";
+
 }  // namespace
 
-const std::array<std::string_view, 2> kMigrations = {kVersion1, kVersion2};
+const std::array<std::string_view, 3> kMigrations = {kVersion1, kVersion2, kVersion3};
 
 namespace {
 
