@@ -157,6 +157,10 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
   if (!args.empty() && args.front() == "archive") {
     return RunArchiveCommand(args.subspan(1), out, err);
   }
+  if (!args.empty() && args.front() == "share") {
+    out.flush();
+    return run_live(args);
+  }
   const auto parsed = ParseDecodeArguments(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return Usage(err, error->message);
   const DecodeOptions& options = std::get<DecodeOptions>(parsed);

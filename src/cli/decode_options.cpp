@@ -17,6 +17,8 @@ constexpr std::string_view kUsage =
   or:  zarvo-decode --check [--limits FILE] [--format tsv|json] FILE...
   or:  zarvo-decode archive import|passes|export|stats ...
        (see 'zarvo-decode archive --help')
+  or:  zarvo-decode share [--archive FILE] [--config FILE] [--once] [--backlog]
+       (see 'zarvo-decode share --help')
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
@@ -77,6 +79,14 @@ Live reception:
   --archive FILE
                the archive of --archive-frames (default
                ~/.local/share/zarvo/archive.sqlite)
+  --share      with --archive-frames, also share the frames as they are
+               archived with the destinations the station settings enable
+               (see 'zarvo-decode share --help'); frames received while a
+               destination is enabled are queued for it in the archive even
+               without --share
+  --config FILE
+               the station settings of --archive-frames (default station.ini
+               in $XDG_CONFIG_HOME/zarvo, or in ~/.config/zarvo)
   A line is printed per telemetry frame as it arrives, numbered on without the
   limit of 1000. The connection is retried until the TNC is there and again
   when it goes away (a TNC that vanishes without closing the connection is
@@ -125,6 +135,12 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
   }
   if (!options.archive.empty() && !options.archive_frames) {
     return UsageError{"--archive goes with --archive-frames"};
+  }
+  if (options.share && !options.archive_frames) {
+    return UsageError{"--share goes with --archive-frames: the archive is what is shared"};
+  }
+  if (!options.config.empty() && !options.archive_frames) {
+    return UsageError{"--config goes with --archive-frames"};
   }
   if (!options.record.empty() && options.listen.empty() && options.listen_serial.empty()) {
     return UsageError{"--record goes with --listen or --listen-serial"};
@@ -225,6 +241,11 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
       options.limits = *value;
     } else if (arg == "--archive-frames") {
       options.archive_frames = true;
+    } else if (arg == "--share") {
+      options.share = true;
+    } else if (takes_value("--config")) {
+      if (!value || value->empty()) return missing("a settings file");
+      options.config = *value;
     } else if (takes_value("--archive")) {
       if (!value || value->empty()) return missing("an archive file");
       options.archive = *value;

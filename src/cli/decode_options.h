@@ -29,6 +29,8 @@ struct DecodeOptions {
   std::string limits;         // the limits file; empty: the default one (--check only)
   bool archive_frames = false;  // the live modes keep every frame in the archive
   std::string archive;          // the archive; empty: the default one
+  bool share = false;           // share what is archived as it arrives
+  std::string config;           // the station settings; empty: the default ones
 
   // Reads from a TNC or a growing log instead of reading files once.
   bool Live() const { return !listen.empty() || !listen_serial.empty() || !follow.empty(); }

@@ -11,6 +11,8 @@
 namespace zarvo {
 namespace {
 
+constexpr std::string_view kInfluxMeasurement = "zarvo_telemetry";
+
 // Line protocol has no escape for a line break inside a string: a blank.
 void AppendInfluxString(std::string_view text, std::string& out) {
   out.push_back('"');
@@ -22,6 +24,7 @@ void AppendInfluxString(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+// A field key or a tag's value.
 void AppendInfluxKey(std::string_view key, std::string& out) {
   for (char c : key) {
     if (c == ' ' || c == ',' || c == '=') out.push_back('\\');
@@ -114,7 +117,27 @@ void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
 
 void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp,
                                   const RawBytes& raw_bytes, std::string& out) {
-  out.append("zarvo_telemetry frame=").append(std::to_string(frame_number)).append("i,stamp=");
+  out.append(kInfluxMeasurement);
+  AppendInfluxFields(frame_number, stamp, raw_bytes, out);
+  if (const auto time = StampUtc(stamp)) {
+    out.push_back(' ');
+    out.append(std::to_string(time->time_since_epoch().count())).append("000000000");
+  }
+}
+
+void DumpLineWriter::AppendInfluxPoint(long long frame_number, std::string_view stamp,
+                                       const RawBytes& raw_bytes, std::string_view station,
+                                       std::int64_t time_ns, std::string& out) {
+  out.append(kInfluxMeasurement).append(",station=");
+  AppendInfluxKey(station, out);
+  AppendInfluxFields(frame_number, stamp, raw_bytes, out);
+  out.push_back(' ');
+  out.append(std::to_string(time_ns)).push_back('\n');
+}
+
+void DumpLineWriter::AppendInfluxFields(long long frame_number, std::string_view stamp,
+                                        const RawBytes& raw_bytes, std::string& out) {
+  out.append(" frame=").append(std::to_string(frame_number)).append("i,stamp=");
   AppendInfluxString(stamp, out);
   out.append(",obc_time=");
   AppendInfluxString(ObcTimeText(raw_bytes), out);
@@ -128,10 +151,6 @@ void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp
     } else {
       AppendInfluxString(text, out);
     }
-  }
-  if (const auto time = StampUtc(stamp)) {
-    out.push_back(' ');
-    out.append(std::to_string(time->time_since_epoch().count())).append("000000000");
   }
 }
 

@@ -39,6 +39,11 @@ class DumpLineWriter {
   void Append(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
               std::string& out);
 
+  // One influx line with the tag station=`station` and `time_ns` as its
+  // time, whatever the writer's format: a point as sharing sends it.
+  void AppendInfluxPoint(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+                         std::string_view station, std::int64_t time_ns, std::string& out);
+
  private:
   // Where a value's text lies in `texts_`.
   struct TextPlace {
@@ -69,6 +74,9 @@ class DumpLineWriter {
                   std::string& out);
   void AppendInflux(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                     std::string& out);
+  // The fields of an influx line, from the blank before them to the last.
+  void AppendInfluxFields(long long frame_number, std::string_view stamp,
+                          const RawBytes& raw_bytes, std::string& out);
 
   DumpFormat format_;
   std::array<std::array<TextPlace, 256>, kChannelCount> value_places_{};

@@ -91,6 +91,8 @@ class LiveSession : public QObject {
   // A channel's state changed at a frame: `text` as LimitStatusText tells it,
   // at the frame's time of reception. `worse` when it turned yellow or red.
   void LimitChanged(int channel, bool worse, const QString& text);
+  // New receptions went into the archive.
+  void Archived();
 
  private:
   std::optional<LiveStartFailure> StartReception();

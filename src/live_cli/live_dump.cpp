@@ -12,6 +12,7 @@
 #include "archive/archive_path.h"
 #include "cli/decode_command.h"
 #include "limits/limits_file.h"
+#include "share/destination.h"
 
 namespace zarvo::cli {
 namespace {
@@ -42,7 +43,8 @@ void OnSignal(int) {
 }  // namespace
 
 LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-                   HealthLimits limits, Clock clock)
+                   HealthLimits limits, const StationSettings& station,
+                   const HttpClientFactory& make_client, Clock clock)
     : out_(out),
       err_(err),
       sink_(out, options.format),
@@ -58,8 +60,23 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
       err_ << kProgram << ": " << opening.error->Message() << "; no frame is archived" << std::endl;
     } else {
       archive_ = std::move(opening.archive);
+      archive_->QueueLiveReceptionsFor(EnabledDestinationKeys(station));
       session_.ArchiveInto(archive_.get());
     }
+  }
+  if (archive_ && options.share) {
+    share_ = std::make_unique<ShareService>(
+        archive_->Path(), station, make_client, [this](const ShareStatus& status) {
+          QMetaObject::invokeMethod(
+              &session_,
+              [this, status] {
+                for (const std::string& note : share_notes_.Of(status)) {
+                  err_ << kProgram << ": " << note << std::endl;
+                }
+              },
+              Qt::QueuedConnection);
+        });
+    QObject::connect(&session_, &LiveSession::Archived, &session_, [this] { share_->Wake(); });
   }
   QObject::connect(&session_, &LiveSession::Note, &session_, [this](const QString& note) {
     err_ << kProgram << ": " << QFile::encodeName(note).toStdString() << std::endl;
@@ -78,11 +95,16 @@ std::optional<LiveStartFailure> LiveDump::Start() { return session_.Start(); }
 
 void LiveDump::Stop() {
   session_.Stop();
+  if (share_) {
+    share_->Stop();
+    err_ << kProgram << ": " << share_->Status().Text() << std::endl;
+  }
   sink_.Flush();
   out_.flush();
 }
 
-int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err,
+                   const HttpClientFactory& make_client) {
   // A limits file that cannot be used stops the program before it listens,
   // as it stops --check: running without the limits asked for would hide alarms.
   LimitsRead limits;
@@ -93,6 +115,27 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
       return kExitUsage;
     }
     if (!limits.limits.Any()) err << kProgram << ": " << options.limits << " sets no limit\n";
+  }
+
+  // What is queued for sharing follows the station settings; settings that
+  // cannot be used stop --share before it listens, and only queue nothing
+  // without it.
+  StationSettings station;
+  if (options.archive_frames) {
+    const std::string path =
+        options.config.empty() ? DefaultStationSettingsPath() : options.config;
+    StationSettingsRead read = ReadStationSettings(path);
+    const std::vector<std::string> refusals = SharingRefusals(read, path);
+    for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
+    if (options.share && (!refusals.empty() || EnabledDestinations(read.settings).empty())) {
+      if (refusals.empty()) err << kProgram << ": " << path << " enables no destination to share with\n";
+      return kExitUsage;
+    }
+    if (refusals.empty()) {
+      station = std::move(read.settings);
+    } else {
+      err << kProgram << ": no frame is queued for sharing\n";
+    }
   }
 
   int argc = 1;
@@ -116,7 +159,7 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
 
   int status = kExitSuccess;
   {
-    LiveDump dump(options, out, err, std::move(limits.limits));
+    LiveDump dump(options, out, err, std::move(limits.limits), station, make_client);
     if (const auto failure = dump.Start()) {
       err << kProgram << ": " << failure->message << '\n';
       if (failure->usage) err << "Try '" << kProgram << " --help'.\n";

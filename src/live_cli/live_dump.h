@@ -11,6 +11,8 @@
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "live/live_session.h"
+#include "share/share_service.h"
+#include "share/station_settings.h"
 
 namespace zarvo::cli {
 
@@ -18,9 +20,13 @@ namespace zarvo::cli {
 // telemetry frame as it arrives and each of the session's notes on `err`.
 class LiveDump {
  public:
-  // Tells each change of a channel's state against `limits` on `err`.
+  // Tells each change of a channel's state against `limits` on `err`. With
+  // --archive-frames, live frames are queued for the destinations `station`
+  // enables; with --share, sent there by clients `make_client` makes.
   LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-           HealthLimits limits = {}, Clock clock = std::chrono::system_clock::now);
+           HealthLimits limits = {}, const StationSettings& station = {},
+           const HttpClientFactory& make_client = {},
+           Clock clock = std::chrono::system_clock::now);
 
   // Begins to listen or follow; the failure when it cannot.
   std::optional<LiveStartFailure> Start();
@@ -38,9 +44,12 @@ class LiveDump {
   LogLoader loader_{table_};
   std::unique_ptr<Archive> archive_;  // --archive-frames
   LiveSession session_;
+  std::unique_ptr<ShareService> share_;  // --share
+  NewShareNotes share_notes_;
 };
 
 // Runs a live mode until SIGINT or SIGTERM; returns the exit status.
-int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err);
+int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err,
+                   const HttpClientFactory& make_client);
 
 }  // namespace zarvo::cli

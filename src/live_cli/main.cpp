@@ -1,5 +1,6 @@
-// The live modes of zarvo-decode, which hands its arguments over to this
-// program: the only part of the command line that needs Qt.
+// The live modes and the sharing of zarvo-decode, which hands its arguments
+// over to this program: the only part of the command line that needs Qt or
+// an HTTP client.
 #include <iostream>
 #include <string>
 #include <variant>
@@ -8,16 +9,22 @@
 #include "cli/decode_command.h"
 #include "cli/decode_options.h"
 #include "live_cli/live_dump.h"
+#include "live_cli/share_command.h"
+#include "share/http_client.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "share") {
+    return zarvo::cli::RunShareCommand(std::span(args).subspan(1), std::cout, std::cerr,
+                                       zarvo::MakeCurlHttpClient);
+  }
   const auto parsed = zarvo::cli::ParseDecodeArguments(args);
   const auto* options = std::get_if<zarvo::cli::DecodeOptions>(&parsed);
   if (options == nullptr || !options->Live()) {
     std::cerr << "zarvo-decode-live: run by zarvo-decode for --listen, --listen-serial and "
-                 "--follow\n";
+                 "--follow, and share\n";
     return zarvo::cli::kExitUsage;
   }
-  return zarvo::cli::RunLiveCommand(*options, std::cout, std::cerr);
+  return zarvo::cli::RunLiveCommand(*options, std::cout, std::cerr, zarvo::MakeCurlHttpClient);
 }

@@ -1,0 +1,232 @@
+#include "live_cli/share_command.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <mutex>
+#include <optional>
+#include <ostream>
+
+#include "archive/archive_path.h"
+#include "archive/delivery_queue.h"
+#include "cli/decode_command.h"
+#include "share/destination.h"
+#include "share/destination_lock.h"
+#include "share/destination_sender.h"
+#include "share/station_settings.h"
+
+namespace zarvo::cli {
+namespace {
+
+constexpr std::string_view kProgram = "zarvo-decode";
+
+constexpr std::string_view kUsage =
+    R"(Usage: zarvo-decode share [--archive FILE] [--config FILE] [--once] [--backlog]
+Shares the telemetry frames of the station archive with the destinations that
+the station settings enable: the SiDS telemetry network (one request per
+reception) and an InfluxDB 1.x database (in batches). What this station
+received live while a destination was enabled waits for it in the archive and
+is sent in the order it was archived; an answer that refuses a frame is kept
+with it, and what could not be delivered is tried again later.
+
+  --archive FILE  the archive (default ~/.local/share/zarvo/archive.sqlite)
+  --config FILE   the station settings (default station.ini in
+                  $XDG_CONFIG_HOME/zarvo, or in ~/.config/zarvo)
+  --once          send what waits, then end; without it the program keeps
+                  sending as frames arrive, until SIGINT or SIGTERM
+  --backlog       also send what the archive holds that was never queued:
+                  frames imported from logs, other stations' logs, and
+                  receptions from before a destination was enabled
+  -h, --help      print this help and exit
+
+Exit status: 0 all that waited was delivered or refused; 1 a destination
+could not be reached or refused the settings (what waits keeps waiting), or
+the archive could not be used; 2 wrong usage or unusable station settings.
+)";
+
+struct ShareOptions {
+  std::string archive;
+  std::string config;
+  bool once = false;
+  bool backlog = false;
+  bool help = false;
+};
+
+// The file of `--name FILE` or `--name=FILE` at args[i] (moving i past it):
+// nullopt for another argument, "" where the file is missing.
+std::optional<std::string> FileOption(std::span<const std::string> args, std::size_t& i,
+                                      std::string_view name) {
+  const std::string& arg = args[i];
+  if (arg == name) return i + 1 < args.size() ? args[++i] : std::string();
+  if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+    return arg.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<ShareOptions> Parse(std::span<const std::string> args, std::ostream& err) {
+  ShareOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<std::string> file;
+    if (arg == "--once") {
+      options.once = true;
+    } else if (arg == "--backlog") {
+      options.backlog = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if ((file = FileOption(args, i, "--archive")) ||
+               (file = FileOption(args, i, "--config"))) {
+      if (file->empty()) {
+        err << kProgram << " share: " << arg << " needs a file\n";
+        return std::nullopt;
+      }
+      (arg.starts_with("--archive") ? options.archive : options.config) = *file;
+    } else {
+      err << kProgram << " share: unknown argument '" << arg << "'\n";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+int UsageFailure(std::ostream& err) {
+  err << "Try '" << kProgram << " share --help'.\n";
+  return kExitUsage;
+}
+
+std::string BacklogText(const Backlog& backlog) {
+  std::string text = std::to_string(backlog.receptions) + " receptions";
+  if (backlog.first && backlog.last) {
+    text += " of " + UtcStampText(*backlog.first) + " to " + UtcStampText(*backlog.last);
+  }
+  text += " from ";
+  for (std::size_t i = 0; i < backlog.sources.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + backlog.sources[i];
+  }
+  return text;
+}
+
+// Queues the backlog when asked, else tells of it: it is never sent unasked.
+bool HandleBacklog(Archive& archive, Destination destination, bool send, std::ostream& err) {
+  DeliveryQueue queue(archive);
+  const std::string key(DestinationKey(destination));
+  const auto backlog = queue.BacklogOf(key);
+  if (backlog.error) {
+    err << kProgram << ": " << backlog.error->Message() << '\n';
+    return false;
+  }
+  if (backlog.value.receptions == 0) return true;
+  const std::string name(DestinationName(destination));
+  if (!send) {
+    err << kProgram << ": " << name << ": the archive holds " << BacklogText(backlog.value)
+        << " that were never queued; --backlog sends them\n";
+    return true;
+  }
+  if (const auto queued = queue.QueueBacklog(key); queued.error) {
+    err << kProgram << ": " << queued.error->Message() << '\n';
+    return false;
+  }
+  err << kProgram << ": " << name << ": queued " << BacklogText(backlog.value) << '\n';
+  return true;
+}
+
+// Sends what waits for each destination once; whether all of it was
+// delivered or refused.
+bool ShareOnce(Archive& archive, const StationSettings& settings,
+               const HttpClientFactory& make_client, std::ostream& out, std::ostream& err) {
+  bool all = true;
+  const std::atomic<bool> never_stop{false};
+  for (const Destination destination : EnabledDestinations(settings)) {
+    const std::string name(DestinationName(destination));
+    const DestinationLock lock(archive.Path(), DestinationKey(destination));
+    if (!lock.Held()) {
+      err << kProgram << ": another program is sharing this archive with " << name
+          << "; nothing was sent to it\n";
+      all = false;
+      continue;
+    }
+    const auto client = make_client();
+    DestinationSender sender(destination, settings, archive, *client);
+    const RoundResult round = sender.SendWaiting(never_stop);
+    if (!round.note.empty()) err << kProgram << ": " << round.note << '\n';
+    const auto counts = DeliveryQueue(archive).Counts(DestinationKey(destination));
+    out << name << ": " << round.delivered << " delivered, " << round.refused << " refused, "
+        << counts.value.waiting << " waiting\n";
+    if (round.refused > 0) {
+      out << name << ": " << counts.value.refused << " refused in all; the last: "
+          << counts.value.last_refusal << '\n';
+    }
+    all = all && round.end == RoundEnd::kNothingWaiting;
+  }
+  return all;
+}
+
+// Shares as frames arrive until SIGINT or SIGTERM; the service's notes go
+// to `err` as they change.
+void ShareUntilStopped(const std::string& archive_path, const StationSettings& settings,
+                       const HttpClientFactory& make_client, std::ostream& err) {
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  // The service's threads inherit the mask, so the signal waits for sigwait.
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  std::mutex err_mutex;
+  NewShareNotes notes;
+  ShareService service(archive_path, settings, make_client, [&](const ShareStatus& status) {
+    const std::lock_guard lock(err_mutex);
+    for (const std::string& note : notes.Of(status)) err << kProgram << ": " << note << std::endl;
+  });
+  int signal = 0;
+  sigwait(&stop_signals, &signal);
+  service.Stop();
+  const std::lock_guard lock(err_mutex);
+  err << kProgram << ": " << service.Status().Text() << std::endl;
+}
+
+}  // namespace
+
+int RunShareCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                    const HttpClientFactory& make_client) {
+  const auto options = Parse(args, err);
+  if (!options) return UsageFailure(err);
+  if (options->help) {
+    out << kUsage << std::flush;
+    return kExitSuccess;
+  }
+  const std::string config =
+      options->config.empty() ? DefaultStationSettingsPath() : options->config;
+  const StationSettingsRead read = ReadStationSettings(config);
+  if (const auto refusals = SharingRefusals(read, config); !refusals.empty()) {
+    for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
+    return kExitUsage;
+  }
+  if (EnabledDestinations(read.settings).empty()) {
+    err << kProgram << ": " << config
+        << " enables no destination: nothing is shared until [sids] or [influx] says "
+           "enabled = yes\n";
+    return kExitUsage;
+  }
+
+  const std::string archive_path =
+      options->archive.empty() ? DefaultArchivePath() : options->archive;
+  ArchiveOpening opening = Archive::Open(archive_path, ArchiveAccess::kWrite);
+  if (opening.error) {
+    err << kProgram << ": " << opening.error->Message() << '\n';
+    return kExitFileFailed;
+  }
+  for (const Destination destination : EnabledDestinations(read.settings)) {
+    if (!HandleBacklog(*opening.archive, destination, options->backlog, err)) return kExitFileFailed;
+  }
+  if (options->once) {
+    const bool all = ShareOnce(*opening.archive, read.settings, make_client, out, err);
+    out.flush();
+    return all ? kExitSuccess : kExitFileFailed;
+  }
+  opening.archive.reset();
+  ShareUntilStopped(archive_path, read.settings, make_client, err);
+  return kExitSuccess;
+}
+
+}  // namespace zarvo::cli

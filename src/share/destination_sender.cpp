@@ -1,0 +1,108 @@
+#include "share/destination_sender.h"
+
+#include <vector>
+
+#include "share/answer_rules.h"
+#include "share/share_requests.h"
+
+namespace zarvo {
+namespace {
+
+std::vector<std::int64_t> IdsOf(std::span<const QueuedReception> batch) {
+  std::vector<std::int64_t> ids;
+  ids.reserve(batch.size());
+  for (const QueuedReception& queued : batch) ids.push_back(queued.reception.id);
+  return ids;
+}
+
+std::string AddressOf(Destination destination, const StationSettings& settings) {
+  return destination == Destination::kSids ? settings.sids.url : settings.influx.url;
+}
+
+}  // namespace
+
+DestinationSender::DestinationSender(Destination destination, StationSettings settings,
+                                     Archive& archive, HttpClient& client)
+    : destination_(destination),
+      settings_(std::move(settings)),
+      position_(PositionOf(settings_).value_or(StationPosition{})),
+      queue_(archive),
+      client_(client),
+      batch_limit_(destination == Destination::kSids ? 1 : kInfluxBatch) {}
+
+RoundResult DestinationSender::SendWaiting(const std::atomic<bool>& stop) {
+  RoundResult result;
+  while (true) {
+    if (stop) {
+      result.end = RoundEnd::kStopped;
+      return result;
+    }
+    const auto waiting = queue_.Waiting(DestinationKey(destination_), static_cast<int>(batch_limit_));
+    if (waiting.error) {
+      result.end = RoundEnd::kArchiveFailed;
+      result.note = std::string(DestinationName(destination_)) + ": " + waiting.error->Message();
+      return result;
+    }
+    if (waiting.value.empty()) {
+      result.end = RoundEnd::kNothingWaiting;
+      return result;
+    }
+    if (!Send(waiting.value, result)) return result;
+  }
+}
+
+bool DestinationSender::Send(std::span<const QueuedReception> batch, RoundResult& result) {
+  const HttpRequest request = destination_ == Destination::kSids
+                                  ? SidsRequest(batch.front(), settings_, position_)
+                                  : InfluxRequest(batch, settings_);
+  const HttpAnswer answer = client_.Send(request);
+  const AnswerMeaning meaning = MeaningOf(answer);
+  // A batch that is refused, or too large, goes again in halves: the
+  // receptions the destination takes are delivered, and only those it
+  // refuses are kept as refused. Sent again, a point lands on itself.
+  if (batch.size() > 1 &&
+      (meaning == AnswerMeaning::kRefused || (meaning == AnswerMeaning::kPause && answer.status == 413))) {
+    if (answer.status == 413) batch_limit_ = batch.size() / 2;
+    const std::size_t half = batch.size() / 2;
+    return Send(batch.first(half), result) && Send(batch.subspan(half), result);
+  }
+  return Record(batch, answer, result);
+}
+
+bool DestinationSender::Record(std::span<const QueuedReception> batch, const HttpAnswer& answer,
+                               RoundResult& result) {
+  const std::string name(DestinationName(destination_));
+  const std::string key(DestinationKey(destination_));
+  const std::vector<std::int64_t> ids = IdsOf(batch);
+  std::optional<FileError> error;
+  switch (MeaningOf(answer)) {
+    case AnswerMeaning::kDelivered:
+      error = queue_.MarkDelivered(key, ids);
+      if (!error) result.delivered += static_cast<long long>(ids.size());
+      break;
+    case AnswerMeaning::kRefused:
+      error = queue_.MarkRefused(key, ids, AnswerText(answer));
+      if (!error) result.refused += static_cast<long long>(ids.size());
+      break;
+    case AnswerMeaning::kPause:
+      result.end = RoundEnd::kPaused;
+      result.note = "sharing with " + name + " is paused: " + AddressOf(destination_, settings_) +
+                    " answered " + AnswerText(answer) +
+                    "; mend the address, database, user or password in the station settings";
+      return false;
+    case AnswerMeaning::kRetry:
+      result.end = RoundEnd::kRetryLater;
+      result.note = name + " at " + AddressOf(destination_, settings_) +
+                    (answer.Answered() ? " answered " : " cannot be reached: ") +
+                    AnswerText(answer);
+      return false;
+  }
+  if (error) {
+    result.end = RoundEnd::kArchiveFailed;
+    result.note = name + ": " + error->Message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zarvo

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "archive/delivery_queue.h"
+#include "share/destination.h"
+#include "share/http_client.h"
+#include "share/station_settings.h"
+
+namespace zarvo {
+
+// How a round of sending ended.
+enum class RoundEnd {
+  kNothingWaiting,  // all that waited is delivered or refused
+  kRetryLater,      // the destination could not take it now (no answer, 408, 429, 5xx)
+  kPaused,          // the settings need mending (401, 403, 404, 413, a redirect)
+  kStopped,         // asked to stop
+  kArchiveFailed,   // the queue could not be read or written
+};
+
+struct RoundResult {
+  RoundEnd end = RoundEnd::kNothingWaiting;
+  long long delivered = 0;
+  long long refused = 0;
+  // Why it ended, unless nothing was left: a sentence naming the destination.
+  std::string note;
+};
+
+// Sends what waits for one destination, oldest reception first: SiDS one
+// reception a request, InfluxDB up to 5000 a request. The answer to each
+// request is written to the archive before the next is sent, so a crash in
+// between sends at most that one request again. Settings must have no
+// SharingProblems.
+class DestinationSender {
+ public:
+  static constexpr std::size_t kInfluxBatch = 5000;
+
+  DestinationSender(Destination destination, StationSettings settings, Archive& archive,
+                    HttpClient& client);
+
+  RoundResult SendWaiting(const std::atomic<bool>& stop);
+
+ private:
+  // False when the round ends here; `result` tells how.
+  bool Send(std::span<const QueuedReception> batch, RoundResult& result);
+  bool Record(std::span<const QueuedReception> batch, const HttpAnswer& answer,
+              RoundResult& result);
+
+  Destination destination_;
+  StationSettings settings_;
+  StationPosition position_;
+  DeliveryQueue queue_;
+  HttpClient& client_;
+  std::size_t batch_limit_;
+};
+
+}  // namespace zarvo

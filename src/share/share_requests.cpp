@@ -1,0 +1,103 @@
+#include "share/share_requests.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "decoder/dump_lines.h"
+#include "decoder/kiss_reader.h"
+
+namespace zarvo {
+namespace {
+
+constexpr std::chrono::milliseconds kRequestTimeout{30'000};
+
+std::string Degrees(double value, char positive, char negative) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5f%c", std::fabs(value), value < 0 ? negative : positive);
+  return text;
+}
+
+std::string UpperHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex.push_back(kDigits[byte >> 4]);
+    hex.push_back(kDigits[byte & 0xF]);
+  }
+  return hex;
+}
+
+// The address with one path added, whether or not it ends in a slash.
+std::string Below(std::string url, std::string_view path) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url.append(path);
+}
+
+}  // namespace
+
+std::string FormEncoded(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '*') {
+      encoded.push_back(c);
+    } else if (c == ' ') {
+      encoded.push_back('+');
+    } else {
+      encoded.push_back('%');
+      encoded.push_back(kDigits[byte >> 4]);
+      encoded.push_back(kDigits[byte & 0xF]);
+    }
+  }
+  return encoded;
+}
+
+HttpRequest SidsRequest(const QueuedReception& queued, const StationSettings& settings,
+                        const StationPosition& position) {
+  const ArchivedReception& reception = queued.reception;
+  const std::string timestamp = UtcIsoText(*reception.stamp_utc);  // ends in "Z"
+  const std::pair<std::string_view, std::string> fields[] = {
+      {"noradID", settings.sids.norad_id},
+      {"source", settings.callsign},
+      {"timestamp", timestamp.substr(0, timestamp.size() - 1) + ".000Z"},
+      {"frame", UpperHex(reception.frame_text)},
+      {"locator", "longLat"},
+      {"longitude", Degrees(position.longitude, 'E', 'W')},
+      {"latitude", Degrees(position.latitude, 'N', 'S')},
+      {"version", ZARVO_VERSION},
+  };
+  HttpRequest request;
+  request.url = settings.sids.url;
+  request.content_type = "application/x-www-form-urlencoded";
+  request.timeout = kRequestTimeout;
+  for (const auto& [name, value] : fields) {
+    if (!request.body.empty()) request.body.push_back('&');
+    request.body.append(name).append("=").append(FormEncoded(value));
+  }
+  return request;
+}
+
+HttpRequest InfluxRequest(std::span<const QueuedReception> batch, const StationSettings& settings) {
+  HttpRequest request;
+  request.url =
+      Below(settings.influx.url, "/write?db=" + FormEncoded(settings.influx.database) + "&precision=ns");
+  request.content_type = "text/plain; charset=utf-8";
+  request.user = settings.influx.user;
+  request.password = settings.influx.password;
+  request.timeout = kRequestTimeout;
+  DumpLineWriter writer(DumpFormat::kInflux);
+  for (const QueuedReception& queued : batch) {
+    const ArchivedReception& reception = queued.reception;
+    const std::int64_t time_ns =
+        reception.stamp_utc->time_since_epoch().count() * 1'000'000'000 + queued.order_in_second;
+    writer.AppendInfluxPoint(reception.id, reception.stamp,
+                             DecodePayload(PayloadOf(reception.frame_text)), settings.callsign,
+                             time_ns, request.body);
+  }
+  return request;
+}
+
+}  // namespace zarvo
