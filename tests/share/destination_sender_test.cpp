@@ -1,0 +1,139 @@
+#include "share/destination_sender.h"
+
+#include <gtest/gtest.h>
+
+#include "share/destination_lock.h"
+#include "share_test_support.h"
+#include "support/fake_http_server.h"
+#include "support/kiss_log_builder.h"
+
+namespace zarvo {
+namespace {
+
+using testing::ArchiveLiveFrames;
+using testing::CountsOf;
+using testing::FakeAnswer;
+using testing::FakeHttpServer;
+using testing::FakeRequest;
+using testing::FormFields;
+using testing::OpenForWriting;
+using testing::SharingSettings;
+using testing::TempFolder;
+
+const std::atomic<bool> kGoOn{false};
+
+// The second of 08:47 a SiDS request's frame was heard at.
+int SecondOf(const FakeRequest& request) {
+  return std::stoi(FormFields(request.body).at("timestamp").substr(17, 2));
+}
+
+// SiDS answers 201, then 500 for a while, then 400 for one frame: nothing is
+// lost, nothing is sent out of order, and the refused frame keeps its answer.
+TEST(DestinationSender, SendsToSidsInOrderThroughErrorsAndKeepsARefusal) {
+  const TempFolder folder;
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ArchiveLiveFrames(*archive, 5);
+  FakeHttpServer server;
+  int requests = 0;
+  server.SetHandler([&requests](const FakeRequest& request) {
+    ++requests;
+    if (requests == 2 || requests == 3) return FakeAnswer{.status = 500, .body = "down"};
+    if (SecondOf(request) == 3) return FakeAnswer{.status = 400, .body = "Missing request parameter"};
+    return FakeAnswer{.status = 201};
+  });
+  const auto client = MakeCurlHttpClient();
+  DestinationSender sender(Destination::kSids, SharingSettings(server.Url() + "/api/telemetry/", ""),
+                           *archive, *client);
+
+  for (int round = 0; round < 2; ++round) {
+    const RoundResult failed = sender.SendWaiting(kGoOn);
+    EXPECT_EQ(failed.end, RoundEnd::kRetryLater);
+    EXPECT_EQ(failed.note, "SiDS at " + server.Url() + "/api/telemetry/ answered 500 down");
+  }
+  const RoundResult last = sender.SendWaiting(kGoOn);
+  EXPECT_EQ(last.end, RoundEnd::kNothingWaiting);
+  EXPECT_EQ(last.delivered, 3);
+  EXPECT_EQ(last.refused, 1);
+
+  std::vector<int> seconds;
+  for (const FakeRequest& request : server.Requests()) {
+    EXPECT_EQ(request.target, "/api/telemetry/");
+    seconds.push_back(SecondOf(request));
+  }
+  EXPECT_EQ(seconds, (std::vector<int>{0, 1, 1, 1, 2, 3, 4}));
+  const DeliveryCounts counts = CountsOf(*archive, "sids");
+  EXPECT_EQ(counts.delivered, 4);
+  EXPECT_EQ(counts.refused, 1);
+  EXPECT_EQ(counts.waiting, 0);
+  EXPECT_EQ(counts.last_refusal, "400 Missing request parameter");
+  EXPECT_EQ(CountsOf(*archive, "influx").waiting, 5) << "each destination has its own queue";
+}
+
+int PointsIn(const FakeRequest& request) {
+  return static_cast<int>(std::count(request.body.begin(), request.body.end(), '\n'));
+}
+
+// InfluxDB: batches of 5000; a refused batch is halved until only the point
+// at fault is refused; a batch too large is halved for good.
+TEST(DestinationSender, SplitsInfluxBatchesItCannotWriteWhole) {
+  const TempFolder folder;
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ArchiveLiveFrames(*archive, 10);
+  FakeHttpServer server;
+  server.SetHandler([](const FakeRequest& request) {
+    if (PointsIn(request) > 4) return FakeAnswer{.status = 413};
+    // The point of reception 7 is one the database will not take.
+    if (request.body.find("frame=7i") != std::string::npos) {
+      return FakeAnswer{.status = 400, .body = "{\"error\":\"field type conflict\"}"};
+    }
+    return FakeAnswer{.status = 204};
+  });
+  const auto client = MakeCurlHttpClient();
+  DestinationSender sender(Destination::kInflux, SharingSettings("", server.Url()), *archive,
+                           *client);
+  const RoundResult round = sender.SendWaiting(kGoOn);
+  EXPECT_EQ(round.end, RoundEnd::kNothingWaiting);
+  EXPECT_EQ(round.delivered, 9);
+  EXPECT_EQ(round.refused, 1);
+  EXPECT_EQ(CountsOf(*archive, "influx").last_refusal,
+            "400 {\"error\":\"field type conflict\"}");
+  for (const FakeRequest& request : server.Requests()) {
+    EXPECT_EQ(request.target, "/write?db=zarvo&precision=ns");
+    EXPECT_EQ(request.Header("Authorization"), "Basic c3RhdGlvbjpzZWNyZXQtd29yZA==");
+  }
+  EXPECT_EQ(PointsIn(server.Requests().front()), 10);
+}
+
+TEST(DestinationSender, WrongSettingsPauseAndLeaveEveryFrameWaiting) {
+  const TempFolder folder;
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ArchiveLiveFrames(*archive, 3);
+  FakeHttpServer server;
+  server.SetHandler([](const FakeRequest&) {
+    return FakeAnswer{.status = 401, .body = "{\"error\":\"authorization failed\"}"};
+  });
+  const auto client = MakeCurlHttpClient();
+  DestinationSender sender(Destination::kInflux, SharingSettings("", server.Url()), *archive,
+                           *client);
+  const RoundResult round = sender.SendWaiting(kGoOn);
+  EXPECT_EQ(round.end, RoundEnd::kPaused);
+  EXPECT_NE(round.note.find("sharing with InfluxDB is paused"), std::string::npos);
+  EXPECT_NE(round.note.find("401"), std::string::npos);
+  EXPECT_EQ(round.note.find("secret-word"), std::string::npos);
+  EXPECT_EQ(CountsOf(*archive, "influx").waiting, 3);
+}
+
+TEST(DestinationLock, OneSenderPerDestinationAndArchive) {
+  const TempFolder folder;
+  const std::string archive = folder / "archive.sqlite";
+  {
+    const DestinationLock first(archive, "sids");
+    EXPECT_TRUE(first.Held());
+    EXPECT_FALSE(DestinationLock(archive, "sids").Held());
+    EXPECT_TRUE(DestinationLock(archive, "influx").Held());
+  }
+  EXPECT_TRUE(DestinationLock(archive, "sids").Held()) << "let go with its holder";
+}
+
+}  // namespace
+}  // namespace zarvo
