@@ -51,9 +51,7 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-TempFile CreateTempFileBeside(const std::string& target) {
+TempFile CreateTempFileWithMode(const std::string& target, mode_t mode) {
   // A name of its own rather than the target's with more added, which would
   // be too long for a target name near the limit.
   const std::size_t name_start = target.rfind('/') + 1;  // 0 when there is no folder
@@ -61,11 +59,21 @@ TempFile CreateTempFileBeside(const std::string& target) {
   std::minstd_rand random(std::random_device{}());
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     TempFile temp{-1, prefix + RandomSuffix(random)};
-    temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temp.fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (temp.fd >= 0) return temp;
     if (errno != EEXIST) return {-1, {}, errno};
   }
   return {-1, {}, EEXIST};
+}
+
+}  // namespace
+
+TempFile CreateTempFileBeside(const std::string& target) {
+  return CreateTempFileWithMode(target, 0666);
+}
+
+TempFile CreatePrivateTempFileBeside(const std::string& target) {
+  return CreateTempFileWithMode(target, 0600);
 }
 
 namespace {

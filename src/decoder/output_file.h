@@ -24,6 +24,9 @@ using TempFileMaker = std::function<TempFile(const std::string& target)>;
 // can be renamed over the target. Its permissions are the usual ones of a new
 // file (0666 less the umask), not mkstemp's 0600.
 TempFile CreateTempFileBeside(const std::string& target);
+// The same, readable and writable by its owner alone (0600) from the start:
+// for a file that holds a password.
+TempFile CreatePrivateTempFileBeside(const std::string& target);
 
 // Writes `contents` as the whole of the file at `path`: into a temporary file
 // beside it, flushed to disk, then renamed over it. A failed write leaves an

@@ -6,10 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 
+#include "config/ini_lines.h"
 #include "decoder/display_format.h"
 #include "decoder/file_error.h"
 #include "decoder/small_file.h"
@@ -17,14 +17,6 @@
 
 namespace zarvo {
 namespace {
-
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 
 // The keys of a section; the four limits in the order their values must keep.
 enum FileKey {
@@ -43,15 +35,6 @@ constexpr std::array<std::string_view, kFileKeyCount> kKeyNames = {
 constexpr std::array<std::optional<double> ChannelLimits::*, kNumberKeyCount> kNumberFields = {
     &ChannelLimits::red_low, &ChannelLimits::yellow_low, &ChannelLimits::yellow_high,
     &ChannelLimits::red_high};
-
-std::optional<double> ParseNumber(std::string_view text) {
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, value);
-  if (result.ec != std::errc{} || result.ptr != end || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
 
 std::optional<int> ParseWholeNumber(std::string_view text) {
   int value = 0;
@@ -79,81 +62,29 @@ std::string Joined(const std::vector<std::string>& words) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// Hands the text to inih one line per call, counting lines: the handler of
-// this inih build is not told a key's line, and it is not called for a
-// section heading, so headings are taken here as they pass.
 class LimitsParser {
  public:
-  LimitsParser(std::string_view text, std::string_view path) : rest_(text), path_(path) {
-    if (rest_.starts_with("\xEF\xBB\xBF")) rest_.remove_prefix(3);  // the BOM some editors write
-  }
+  LimitsParser(std::string_view text, std::string_view path)
+      : lines_(text, [this](std::string_view name) { return TakeHeading(name); }), path_(path) {}
 
   LimitsRead Parse() {
-    const int inih_fault_line = ini_parse_stream(&ReadLine, this, &OnKey, this);
+    const int inih_result = ini_parse_stream(&IniLines::Read, &lines_, &OnKey, this);
     LimitsRead read;
-    if (inih_fault_line > 0 && (!fault_ || inih_fault_line < fault_->line)) {
-      read.error =
-          Message(inih_fault_line, "expected a [channel] heading, key = value or a comment");
-    } else if (fault_) {
-      read.error = Message(fault_->line, fault_->reason);
-    } else if (inih_fault_line < 0) {
-      read.error = FileError{std::string(path_), "read", std::strerror(ENOMEM)}.Message();
-    } else {
-      read.limits = limits_;
-    }
+    read.error =
+        lines_.Error(inih_result, path_, "expected a [channel] heading, key = value or a comment");
+    if (!read.error) read.limits = limits_;
     return read;
   }
 
  private:
-  struct Fault {
-    int line;
-    std::string reason;
-  };
-
-  static char* ReadLine(char* buffer, int size, void* parser) {
-    return static_cast<LimitsParser*>(parser)->NextLine(buffer, static_cast<std::size_t>(size));
-  }
   static int OnKey(void* parser, const char*, const char* name, const char* value) {
     return static_cast<LimitsParser*>(parser)->TakeKey(name != nullptr ? name : "",
                                                        value != nullptr ? value : "");
   }
 
-  std::string Message(int line, const std::string& reason) const {
-    return std::string(path_) + " line " + std::to_string(line) + ": " + reason;
-  }
+  bool Refuse(std::string reason) { return lines_.Refuse(std::move(reason)); }
 
-  bool Refuse(std::string reason) {
-    if (!fault_) fault_ = Fault{line_number_, std::move(reason)};
-    return false;
-  }
-
-  char* NextLine(char* buffer, std::size_t size) {
-    if (fault_ || rest_.empty()) return nullptr;
-    ++line_number_;
-    const std::size_t end = rest_.find('\n');
-    std::string_view line = rest_.substr(0, end);
-    rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    // inih takes an indented line for the continuation of the value before;
-    // here an indent means nothing, so it is not handed on.
-    line.remove_prefix(std::min(line.find_first_not_of(kBlanks), line.size()));
-    if (line.find('\0') != std::string_view::npos)
-      return Refuse("the line holds a NUL byte"), nullptr;
-    // inih's buffer holds the line, its line feed and a NUL.
-    if (line.size() + 2 > size) {
-      return Refuse("the line is longer than " + std::to_string(size - 2) + " characters"), nullptr;
-    }
-    if (line.starts_with('[') && !TakeHeading(line)) return nullptr;
-    line.copy(buffer, line.size());
-    buffer[line.size()] = '\n';
-    buffer[line.size() + 1] = '\0';
-    return buffer;
-  }
-
-  bool TakeHeading(std::string_view line) {
-    const std::size_t close = line.find(']');
-    if (close == std::string_view::npos) return true;  // inih refuses it
-    const std::string_view name = Trim(line.substr(1, close - 1));
+  bool TakeHeading(std::string_view name) {
     const auto entry =
         std::ranges::find_if(kChannels, [name](const Channel& c) { return c.name == name; });
     if (entry == kChannels.end()) return Refuse("no channel is named " + Quoted(name));
@@ -162,7 +93,7 @@ class LimitsParser {
       return Refuse("[" + std::string(name) + "] is given a second time (first on line " +
                     std::to_string(heading_lines_[channel]) + ")");
     }
-    heading_lines_[channel] = line_number_;
+    heading_lines_[channel] = lines_.Line();
     channel_ = channel;
     return true;
   }
@@ -183,7 +114,7 @@ class LimitsParser {
       return Refuse(std::string(name) + " is given a second time in [" + channel_name +
                     "] (first on line " + std::to_string(first_line) + ")");
     }
-    first_line = line_number_;
+    first_line = lines_.Line();
     if (key == kPersistenceKey) return TakePersistence(value);
     const bool number_key = key < kNumberKeyCount;
     if (number_key && !numbers) {
@@ -210,7 +141,7 @@ class LimitsParser {
   }
 
   bool TakeLimit(FileKey key, std::string_view value) {
-    const std::optional<double> limit = ParseNumber(value);
+    const std::optional<double> limit = ParseIniNumber(value);
     if (!limit)
       return Refuse(std::string(kKeyNames[key]) + " " + Quoted(value) + " is not a number");
     ChannelLimits& limits = limits_.channels[channel_];
@@ -242,7 +173,7 @@ class LimitsParser {
     const std::vector<std::string> shown = WordsShown(channel_);
     for (std::string_view rest = value; true;) {
       const std::size_t comma = rest.find(',');
-      const std::string word(Trim(rest.substr(0, comma)));
+      const std::string word(TrimBlanks(rest.substr(0, comma)));
       if (word.empty()) {
         return Refuse(std::string(kKeyNames[key]) + " " + Quoted(value) + " lists an empty word");
       }
@@ -259,11 +190,9 @@ class LimitsParser {
     }
   }
 
-  std::string_view rest_;  // the text not yet handed to inih
+  IniLines lines_;
   std::string_view path_;
-  int line_number_ = 0;  // of the line last handed to inih
-  int channel_ = -1;     // of the section being read
-  std::optional<Fault> fault_;
+  int channel_ = -1;                                // of the section being read
   std::array<int, kChannelCount> heading_lines_{};  // 0: no heading yet
   std::array<std::array<int, kFileKeyCount>, kChannelCount> key_lines_{};
   std::array<std::array<std::string, kNumberKeyCount>, kChannelCount> limit_texts_;  // as written
