@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libinih-dev
   libsqlite3-dev
+  libcurl4-openssl-dev ca-certificates
+  influxdb
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   direwolf sox

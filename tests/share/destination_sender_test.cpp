@@ -37,9 +37,9 @@ TEST(DestinationSender, SendsToSidsInOrderThroughErrorsAndKeepsARefusal) {
   int requests = 0;
   server.SetHandler([&requests](const FakeRequest& request) {
     ++requests;
-    if (requests == 2 || requests == 3) return FakeAnswer{.status = 500, .body = "down"};
-    if (SecondOf(request) == 3) return FakeAnswer{.status = 400, .body = "Missing request parameter"};
-    return FakeAnswer{.status = 201};
+    if (requests == 2 || requests == 3) return FakeAnswer::Of(500, "down");
+    if (SecondOf(request) == 3) return FakeAnswer::Of(400, "Missing request parameter");
+    return FakeAnswer::Of(201);
   });
   const auto client = MakeCurlHttpClient();
   DestinationSender sender(Destination::kSids, SharingSettings(server.Url() + "/api/telemetry/", ""),
@@ -81,12 +81,12 @@ TEST(DestinationSender, SplitsInfluxBatchesItCannotWriteWhole) {
   ArchiveLiveFrames(*archive, 10);
   FakeHttpServer server;
   server.SetHandler([](const FakeRequest& request) {
-    if (PointsIn(request) > 4) return FakeAnswer{.status = 413};
+    if (PointsIn(request) > 4) return FakeAnswer::Of(413);
     // The point of reception 7 is one the database will not take.
     if (request.body.find("frame=7i") != std::string::npos) {
-      return FakeAnswer{.status = 400, .body = "{\"error\":\"field type conflict\"}"};
+      return FakeAnswer::Of(400, "{\"error\":\"field type conflict\"}");
     }
-    return FakeAnswer{.status = 204};
+    return FakeAnswer::Of(204);
   });
   const auto client = MakeCurlHttpClient();
   DestinationSender sender(Destination::kInflux, SharingSettings("", server.Url()), *archive,
@@ -110,7 +110,7 @@ TEST(DestinationSender, WrongSettingsPauseAndLeaveEveryFrameWaiting) {
   ArchiveLiveFrames(*archive, 3);
   FakeHttpServer server;
   server.SetHandler([](const FakeRequest&) {
-    return FakeAnswer{.status = 401, .body = "{\"error\":\"authorization failed\"}"};
+    return FakeAnswer::Of(401, "{\"error\":\"authorization failed\"}");
   });
   const auto client = MakeCurlHttpClient();
   DestinationSender sender(Destination::kInflux, SharingSettings("", server.Url()), *archive,

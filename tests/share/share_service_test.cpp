@@ -22,7 +22,8 @@ constexpr ShareService::Timing kQuick{.look_every = std::chrono::milliseconds(50
                                       .first_retry = std::chrono::milliseconds(50),
                                       .longest_retry = std::chrono::milliseconds(200)};
 
-// Waits (bounded) until `done` holds of the status the service told last.
+// Waits (bounded) until `done` holds of the one destination's status the
+// service told last.
 class StatusWaiter {
  public:
   ShareService::StatusCallback Callback() {
@@ -32,9 +33,11 @@ class StatusWaiter {
       changed_.notify_all();
     };
   }
-  bool WaitFor(const std::function<bool(const ShareStatus&)>& done) {
+  bool WaitFor(const std::function<bool(const DestinationStatus&)>& done) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done(last_); });
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+      return !last_.destinations.empty() && done(last_.destinations.front());
+    });
   }
 
  private:
@@ -51,18 +54,18 @@ TEST(ShareService, SharesWhatArrivesAndRetriesADestinationThatWasDown) {
   FakeHttpServer server;
   std::atomic<bool> down{true};
   server.SetHandler([&down](const FakeRequest&) {
-    return down ? FakeAnswer{.status = 503, .body = "starting"} : FakeAnswer{.status = 204};
+    return down ? FakeAnswer::Of(503, "starting") : FakeAnswer::Of(204);
   });
   StatusWaiter waiter;
   ShareService service(path, SharingSettings("", server.Url()), MakeCurlHttpClient,
                        waiter.Callback(), kQuick);
-  ASSERT_TRUE(waiter.WaitFor([](const ShareStatus& status) {
-    return status.destinations.at(0).note.find("answered 503 starting; trying again in") !=
+  ASSERT_TRUE(waiter.WaitFor([](const DestinationStatus& status) {
+    return status.note.find("answered 503 starting; trying again in") !=
            std::string::npos;
   }));
   down = false;
   ASSERT_TRUE(waiter.WaitFor(
-      [](const ShareStatus& status) { return status.destinations.at(0).counts.delivered == 3; }));
+      [](const DestinationStatus& status) { return status.counts.delivered == 3; }));
   EXPECT_EQ(service.Status().Text(), "shared: 3 sent, 0 waiting, 0 refused");
 
   // Frames archived later, here by this program, then woken for.
@@ -71,7 +74,7 @@ TEST(ShareService, SharesWhatArrivesAndRetriesADestinationThatWasDown) {
   ASSERT_EQ(writer.Commit().error, std::nullopt);
   service.Wake();
   ASSERT_TRUE(waiter.WaitFor(
-      [](const ShareStatus& status) { return status.destinations.at(0).counts.delivered == 4; }));
+      [](const DestinationStatus& status) { return status.counts.delivered == 4; }));
 }
 
 // A server that takes the request and never answers holds no one up: the
@@ -82,7 +85,7 @@ TEST(ShareService, StopsWhileAServerHangs) {
   const auto archive = OpenForWriting(path);
   ArchiveLiveFrames(*archive, 1);
   FakeHttpServer server;
-  server.SetHandler([](const FakeRequest&) { return FakeAnswer{.never_answer = true}; });
+  server.SetHandler([](const FakeRequest&) { return FakeAnswer::Hang(); });
   {
     ShareService service(path, SharingSettings(server.Url(), ""), MakeCurlHttpClient, {}, kQuick);
     ASSERT_TRUE(server.WaitForRequests(1));
@@ -98,17 +101,17 @@ TEST(ShareService, OneSenderPerDestination) {
   const auto archive = OpenForWriting(path);
   ArchiveLiveFrames(*archive, 2);
   FakeHttpServer server;
-  server.SetHandler([](const FakeRequest&) { return FakeAnswer{.status = 201}; });
+  server.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(201); });
   StatusWaiter first_status;
   StatusWaiter second_status;
   ShareService first(path, SharingSettings(server.Url(), ""), MakeCurlHttpClient,
                      first_status.Callback(), kQuick);
   ASSERT_TRUE(first_status.WaitFor(
-      [](const ShareStatus& status) { return status.destinations.at(0).counts.delivered == 2; }));
+      [](const DestinationStatus& status) { return status.counts.delivered == 2; }));
   ShareService second(path, SharingSettings(server.Url(), ""), MakeCurlHttpClient,
                       second_status.Callback(), kQuick);
-  EXPECT_TRUE(second_status.WaitFor([](const ShareStatus& status) {
-    return status.destinations.at(0).note.find("another program is sharing") != std::string::npos;
+  EXPECT_TRUE(second_status.WaitFor([](const DestinationStatus& status) {
+    return status.note.find("another program is sharing") != std::string::npos;
   }));
   EXPECT_EQ(server.Requests().size(), 2u);
 }

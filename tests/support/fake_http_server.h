@@ -45,6 +45,18 @@ struct FakeAnswer {
   std::string body;
   std::chrono::milliseconds delay{0};
   bool never_answer = false;  // holds the connection open until the server stops
+
+  static FakeAnswer Of(int status, std::string body = {}) {
+    FakeAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    return answer;
+  }
+  static FakeAnswer Hang() {
+    FakeAnswer answer;
+    answer.never_answer = true;
+    return answer;
+  }
 };
 
 // An HTTP/1.1 server on loopback, on a port the system picks, standing in
