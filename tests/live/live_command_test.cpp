@@ -199,5 +199,79 @@ TEST_F(LiveCommandTest, ALogThatCannotBeRecordedEndsItAtOnce) {
   EXPECT_FALSE(tnc.WaitForClient(100)) << "nothing started";
 }
 
+// Settings that cannot be used stop sharing before anything is sent or
+// listened to; the password is never printed.
+TEST_F(LiveCommandTest, SettingsThatCannotShareAreRefusedFirst) {
+  FakeKissServer tnc;
+  const std::string archive = (folder_ / "archive.sqlite").string();
+  const std::string config = (folder_ / "station.ini").string();
+  const std::string influx = "[influx]\nenabled = yes\nurl = http://127.0.0.1:9/\n"
+                             "password = secret-word\n";
+  struct Case {
+    std::string settings;
+    QString says;
+  };
+  const Case cases[] = {
+      {"[station]\ncallsign = N0CALL\nlatitude = 49.7\nlongitude = 8.9\n", "enables no destination"},
+      {"[station]\nlatitude = 49.7\nlongitude = 8.9\n" + influx, "callsign"},
+      {"[station]\ncallsign = N0CALL\nlatitude = 91\nlongitude = 8.9\n" + influx, "latitude 91"},
+      {"[station]\ncallsign = N0CALL\nlatitude = 49.7\nlongitude = 8.9\n"
+       "[sids]\nenabled = yes\nurl = ftp://example.org/\nnorad_id = 1\n",
+       "ftp://example.org/"},
+      {"[station]\ncallsign = N0CALL\nheight = 3\n", "line 3"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(config) << c.settings;
+    const QStringList ways[] = {
+        {"share", "--once", "--archive", QString::fromStdString(archive), "--config",
+         QString::fromStdString(config)},
+        {"--listen", tnc.Address(), "--archive-frames", "--share", "--archive",
+         QString::fromStdString(archive), "--config", QString::fromStdString(config)},
+    };
+    for (const QStringList& args : ways) {
+      Run(args);
+      ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
+      const QString err = decode_.readAllStandardError();
+      EXPECT_EQ(decode_.exitCode(), 2) << err.toStdString();
+      EXPECT_TRUE(err.contains(c.says)) << c.says.toStdString() << ": " << err.toStdString();
+      EXPECT_FALSE(err.contains("secret-word")) << err.toStdString();
+      EXPECT_FALSE(tnc.WaitForClient(100)) << "nothing started";
+    }
+  }
+}
+
+// zarvo-decode share --once: what a destination could not take keeps
+// waiting, and the exit status says so; the backlog is only told of.
+TEST_F(LiveCommandTest, ShareOnceTellsWhatCouldNotBeSent) {
+  const std::string archive = (folder_ / "archive.sqlite").string();
+  const std::filesystem::path log = folder_ / "pass.kss";
+  KissLogBuilder().Pass(3).WriteTo(log);
+  Run({"archive", "import", "--archive", QString::fromStdString(archive),
+       QString::fromStdString(log.string())});
+  ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
+  const std::string config = (folder_ / "station.ini").string();
+  // Port 9 (discard) on loopback: nothing listens there.
+  std::ofstream(config) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
+                        << "[influx]\nenabled = yes\nurl = http://127.0.0.1:9\n";
+  const QStringList share = {"share", "--once", "--archive", QString::fromStdString(archive),
+                             "--config", QString::fromStdString(config)};
+  Run(share);
+  ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
+  QString err = decode_.readAllStandardError();
+  EXPECT_EQ(decode_.exitCode(), 0) << err.toStdString();
+  EXPECT_TRUE(err.contains("the archive holds 3 receptions of 2017-05-07 08:00:00 to 2017-05-07 "
+                           "08:00:02 from " + QString::fromStdString(log.string()) +
+                           " that were never queued; --backlog sends them"))
+      << err.toStdString();
+
+  Run(share + QStringList{"--backlog"});
+  ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
+  err = decode_.readAllStandardError();
+  EXPECT_EQ(decode_.exitCode(), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains("InfluxDB at http://127.0.0.1:9 cannot be reached")) << err.toStdString();
+  EXPECT_EQ(QString(decode_.readAllStandardOutput()),
+            "InfluxDB: 0 delivered, 0 refused, 3 waiting\n");
+}
+
 }  // namespace
 }  // namespace zarvo
