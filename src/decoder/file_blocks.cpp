@@ -68,8 +68,9 @@ class ReadAhead {
     changed_.notify_all();
   }
 
-  // Hands the blocks to `consume` in order; returns the errno of a failed read.
-  int ConsumeAll(const std::function<void(std::string_view)>& consume) {
+  // Hands the blocks to `consume` in order, until it returns false; returns
+  // the errno of a failed read.
+  int ConsumeAll(const std::function<bool(std::string_view)>& consume) {
     for (std::size_t turn = 0;; turn ^= 1) {
       {
         std::unique_lock lock(mutex_);
@@ -77,8 +78,8 @@ class ReadAhead {
       }
       const Block& block = blocks_[turn];
       if (block.error != 0) return block.error;
-      if (block.count > 0) consume(block.Bytes());
-      const bool last = block.IsLast();
+      const bool go_on = block.count == 0 || consume(block.Bytes());
+      const bool last = block.IsLast() || !go_on;
       {
         const std::lock_guard lock(mutex_);
         filled_[turn] = false;
@@ -143,7 +144,7 @@ std::pair<int, std::string> OpenLog(const std::string& path) {
 }  // namespace
 
 std::optional<FileError> ReadFileInBlocks(const std::string& path,
-                                          const std::function<void(std::string_view)>& consume) {
+                                          const std::function<bool(std::string_view)>& consume) {
   auto [fd, reason] = OpenLog(path);
   const FileDescriptor file(fd);
   if (file.get() < 0) return FileError{path, "read", std::move(reason)};

@@ -10,10 +10,10 @@
 namespace zarvo {
 
 // Reads a file from start to end in large blocks, handing each to `consume`
-// in order. Memory stays flat whatever the file's size. A file of more than
-// one block is read ahead on a second thread, so that reading one block
-// overlaps the work on the one before.
+// in order, until it returns false. Memory stays flat whatever the file's
+// size. A file of more than one block is read ahead on a second thread, so
+// that reading one block overlaps the work on the one before.
 std::optional<FileError> ReadFileInBlocks(const std::string& path,
-                                          const std::function<void(std::string_view)>& consume);
+                                          const std::function<bool(std::string_view)>& consume);
 
 }  // namespace zarvo

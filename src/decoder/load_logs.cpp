@@ -6,6 +6,7 @@ namespace zarvo {
 
 std::string LoadResult::Notice() const {
   if (error) return error->Message();
+  if (stopped) return "the load was cancelled while " + reads.back().path + " was read";
   std::string notice;
   for (const LogRead& read : reads) {
     const std::string file_notice = LogReadNotice(read);
@@ -25,12 +26,13 @@ LoadResult LoadLogs(LogLoader& loader, std::vector<std::string> paths,
   loader.StartLoad();
   for (const std::string& path : result.paths) {
     if (progress.reading) progress.reading(path);
-    LogRead read = loader.ReadKissFile(path, progress.observer);
+    LogRead read = loader.ReadKissFile(path, progress.observer, progress.go_on);
     result.telemetry_frames += read.telemetry_frames;
     result.stamps += read.stamps;
     result.not_kept += read.not_kept;
-    if (read.error) {
+    if (read.error || read.stopped) {
       result.error = read.error;
+      result.stopped = read.stopped;
       result.reads.push_back(std::move(read));
       return result;
     }

@@ -18,6 +18,7 @@ struct LoadResult {
   long long stamps = 0;
   long long not_kept = 0;
   std::optional<FileError> error;  // the log that ended the load
+  bool stopped = false;            // the front end stopped it in the last log read
 
   // What the user should hear of the load: why it ended, or what the logs
   // held that they should know of (LogReadNotice of each, frames not kept).
@@ -30,11 +31,13 @@ struct LoadProgress {
   std::function<void(const std::string& path)> reading;  // before each log
   std::function<void(const LogRead& read)> read;          // after each log read whole
   TelemetryObserver observer;                             // each telemetry frame
+  ReadGoOn go_on;  // after each large block of a log; false stops the load
 };
 
 // The load of the window's Open command and of zarvo-decode: empties the
 // table and reads the logs in name order (SortedLogFiles) into it, stopping
-// at the first that cannot be read.
+// at the first that cannot be read, or where the front end stops it. What
+// was read stays in the table either way; `read` is told of logs read whole.
 LoadResult LoadLogs(LogLoader& loader, std::vector<std::string> paths,
                     const LoadProgress& progress = {});
 

@@ -9,10 +9,17 @@ LogLoader::LogLoader(FrameTable& table) : table_(table) {}
 
 void LogLoader::StartLoad(TableKeeps keeps) { table_.Reset(keeps); }
 
-LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver& observer) {
+LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver& observer,
+                                const ReadGoOn& go_on) {
   StartStream(path);
-  auto error = ReadFileInBlocks(path, [&](std::string_view block) { Feed(block, observer); });
-  if (error) {
+  std::uint64_t bytes_read = 0;
+  auto error = ReadFileInBlocks(path, [&](std::string_view block) {
+    Feed(block, observer);
+    bytes_read += block.size();
+    current_.stopped = go_on && !go_on(bytes_read);
+    return !current_.stopped;
+  });
+  if (error || current_.stopped) {
     reader_.Abandon();
     current_.error = std::move(error);
     return std::move(current_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,8 +39,13 @@ struct LogRead {
   long long not_hex = 0;   // kept, but the payload is no hex text: not ZARVO's
   long long stamps = 0;
   bool cut_short = false;  // ended inside a frame, read as far as it goes
+  bool stopped = false;    // the reader was asked to stop before the end
   std::optional<FileError> error;
 };
+
+// Hears how far a log has been read, after each large block; returning
+// false stops the read there.
+using ReadGoOn = std::function<bool(std::uint64_t bytes_read)>;
 
 // Called once per telemetry frame, as soon as it has been stored or refused.
 using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
@@ -71,9 +77,10 @@ class LogLoader {
   void StartLoad(TableKeeps keeps = TableKeeps::kFirstFrames);
 
   // Reads one KISS log file from start to end, appending to the table. A
-  // file that cannot be read gives the error; frames read before a failure
-  // stay in the table.
-  LogRead ReadKissFile(const std::string& path, const TelemetryObserver& observer = {});
+  // file that cannot be read gives the error; frames read before a failure,
+  // or before `go_on` stopped the read, stay in the table.
+  LogRead ReadKissFile(const std::string& path, const TelemetryObserver& observer = {},
+                       const ReadGoOn& go_on = {});
 
   void StartStream(std::string name, StreamOrigin origin = StreamOrigin::kLog);
   // KISS bytes in chunks of any size; a frame may span chunks.

@@ -8,6 +8,7 @@
 
 #include "decoder/display_format.h"
 #include "decoder/file_blocks.h"
+#include "decoder/load_logs.h"
 #include "decoder/log_loader.h"
 
 namespace zarvo {
@@ -311,19 +312,51 @@ TEST_F(ReadKissFileTest, BlocksArriveWholeAndInOrder) {
        {std::size_t{0}, std::size_t{100}, kBlock, kBlock + 1, bytes.size()}) {
     const std::string path = WriteFile("blocks.bin", bytes.substr(0, size));
     std::string read;
-    ASSERT_FALSE(ReadFileInBlocks(path, [&](std::string_view block) { read += block; }));
+    ASSERT_FALSE(ReadFileInBlocks(path, [&](std::string_view block) {
+      read += block;
+      return true;
+    }));
     EXPECT_EQ(read, bytes.substr(0, size)) << size;
   }
 }
 
+// Whether it throws or says so, a consumer that gives up hears of no
+// further block, and the read-ahead thread ends with the read.
 TEST_F(ReadKissFileTest, AConsumerThatGivesUpStopsTheReadAhead) {
   const std::string path = WriteFile("long.bin", std::string(4 * 1024 * 1024, 'x'));
   int blocks = 0;
-  const auto give_up = [&](std::string_view) {
+  const auto throw_at_two = [&](std::string_view) {
     if (++blocks == 2) throw std::runtime_error("enough");
+    return true;
   };
-  EXPECT_THROW(ReadFileInBlocks(path, give_up), std::runtime_error);
+  EXPECT_THROW(ReadFileInBlocks(path, throw_at_two), std::runtime_error);
   EXPECT_EQ(blocks, 2);
+
+  blocks = 0;
+  EXPECT_EQ(ReadFileInBlocks(path, [&](std::string_view) { return ++blocks < 2; }), std::nullopt);
+  EXPECT_EQ(blocks, 2);
+}
+
+// A load stopped inside a log keeps what was read, and says where it stopped.
+TEST_F(ReadKissFileTest, ALoadStoppedInALogKeepsWhatWasRead) {
+  const std::string first = WriteFile("a.kss", Frame(std::string(16, 'H') + std::string(80, '1')));
+  std::string big;
+  while (big.size() < 3 * 1024 * 1024) big += Frame(std::string(16, 'H') + std::string(80, '2'));
+  const std::string second = WriteFile("b.kss", big);
+  FrameTable table;
+  LogLoader loader(table);
+  std::vector<std::string> read_whole;
+  const LoadResult load = LoadLogs(
+      loader, {second, first},
+      {.reading = {},
+       .read = [&](const LogRead& read) { read_whole.push_back(read.path); },
+       .observer = {},
+       .go_on = [](std::uint64_t bytes) { return bytes < 1024 * 1024; }});
+  EXPECT_TRUE(load.stopped);
+  EXPECT_EQ(read_whole, std::vector<std::string>{first});
+  EXPECT_EQ(load.Notice(), "the load was cancelled while " + second + " was read");
+  EXPECT_GT(table.FrameCount(), 1);
+  EXPECT_LT(load.telemetry_frames, static_cast<long long>(big.size() / 100));
 }
 
 TEST_F(ReadKissFileTest, EmptyFileLeavesTheTableAlone) {
