@@ -34,6 +34,8 @@ struct StationSettings {
     bool enabled = false;
     std::string url;
     std::string norad_id;
+
+    bool operator==(const Sids&) const = default;
   } sids;
 
   struct Influx {
@@ -42,7 +44,11 @@ struct StationSettings {
     std::string database = "zarvo";
     std::string user;
     std::string password;
+
+    bool operator==(const Influx&) const = default;
   } influx;
+
+  bool operator==(const StationSettings&) const = default;
 };
 
 // $XDG_CONFIG_HOME/zarvo/station.ini (else ~/.config/zarvo/station.ini);

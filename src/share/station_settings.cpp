@@ -1,0 +1,349 @@
+#include "share/station_settings.h"
+
+#include <ini.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+#include "config/ini_lines.h"
+#include "decoder/ascii_case.h"
+#include "decoder/output_file.h"
+#include "decoder/small_file.h"
+#include "decoder/user_files.h"
+#include "share/hidden_password.h"
+
+namespace zarvo {
+namespace {
+
+// Far above any real station.ini.
+constexpr std::size_t kMaxStationIniBytes = std::size_t{64} << 10;
+
+constexpr std::array<std::string_view, 3> kSections = {"station", "sids", "influx"};
+
+// A key of station.ini and the field it sets; the table gives the order the
+// file is written in, too.
+using Field = std::variant<std::string*, std::optional<double>*, bool*>;
+struct Key {
+  std::string_view section;
+  std::string_view name;
+  Field (*field)(StationSettings& settings);
+};
+constexpr std::array<Key, 12> kKeys = {{
+    {"station", "callsign", [](StationSettings& s) -> Field { return &s.callsign; }},
+    {"station", "latitude", [](StationSettings& s) -> Field { return &s.latitude; }},
+    {"station", "longitude", [](StationSettings& s) -> Field { return &s.longitude; }},
+    {"station", "locator", [](StationSettings& s) -> Field { return &s.locator; }},
+    {"sids", "enabled", [](StationSettings& s) -> Field { return &s.sids.enabled; }},
+    {"sids", "url", [](StationSettings& s) -> Field { return &s.sids.url; }},
+    {"sids", "norad_id", [](StationSettings& s) -> Field { return &s.sids.norad_id; }},
+    {"influx", "enabled", [](StationSettings& s) -> Field { return &s.influx.enabled; }},
+    {"influx", "url", [](StationSettings& s) -> Field { return &s.influx.url; }},
+    {"influx", "database", [](StationSettings& s) -> Field { return &s.influx.database; }},
+    {"influx", "user", [](StationSettings& s) -> Field { return &s.influx.user; }},
+    {"influx", "password", [](StationSettings& s) -> Field { return &s.influx.password; }},
+}};
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::optional<bool> ParseFlag(std::string_view text) {
+  for (std::string_view yes : {"yes", "true", "1", "on"}) {
+    if (EqualsIgnoringAsciiCase(text, yes)) return true;
+  }
+  for (std::string_view no : {"no", "false", "0", "off"}) {
+    if (EqualsIgnoringAsciiCase(text, no)) return false;
+  }
+  return std::nullopt;
+}
+
+// The shortest text that reads back as `value`: "91", "-0.5".
+std::string NumberText(double value) {
+  std::array<char, 32> text{};
+  return {text.data(), std::to_chars(text.begin(), text.end(), value).ptr};
+}
+
+// Degrees as station.ini keeps them: five decimals, about a metre.
+std::string DegreesText(double value) {
+  std::array<char, 32> text{};
+  return {text.data(),
+          std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, 5).ptr};
+}
+
+class StationParser {
+ public:
+  StationParser(std::string_view text, std::string_view path)
+      : lines_(text, [this](std::string_view name) { return TakeHeading(name); }), path_(path) {}
+
+  StationSettingsRead Parse() {
+    const int inih_result = ini_parse_stream(&IniLines::Read, &lines_, &OnKey, this);
+    StationSettingsRead read;
+    read.error =
+        lines_.Error(inih_result, path_, "expected a [section] heading, key = value or a comment");
+    if (!read.error) read.settings = settings_;
+    return read;
+  }
+
+ private:
+  static int OnKey(void* parser, const char*, const char* name, const char* value) {
+    return static_cast<StationParser*>(parser)->TakeKey(name != nullptr ? name : "",
+                                                        value != nullptr ? value : "");
+  }
+
+  bool Refuse(std::string reason) { return lines_.Refuse(std::move(reason)); }
+
+  bool TakeHeading(std::string_view name) {
+    const auto known = std::ranges::find(kSections, name);
+    if (known == kSections.end()) {
+      return Refuse("no section is named " + Quoted(name) +
+                    "; station.ini has [station], [sids] and [influx]");
+    }
+    const auto section = static_cast<std::size_t>(known - kSections.begin());
+    if (heading_lines_[section] != 0) {
+      return Refuse("[" + std::string(name) + "] is given a second time (first on line " +
+                    std::to_string(heading_lines_[section]) + ")");
+    }
+    heading_lines_[section] = lines_.Line();
+    section_ = name;
+    return true;
+  }
+
+  bool TakeKey(std::string_view name, std::string_view value) {
+    if (section_.empty()) {
+      return Refuse(std::string(name) + " comes before any [station], [sids] or [influx] heading");
+    }
+    const auto key = std::ranges::find_if(
+        kKeys, [&](const Key& k) { return k.section == section_ && k.name == name; });
+    if (key == kKeys.end()) return Refuse("unknown key " + Quoted(name) + "; " + KeysTaken());
+    int& first_line = key_lines_[static_cast<std::size_t>(key - kKeys.begin())];
+    if (first_line != 0) {
+      return Refuse(std::string(name) + " is given a second time in [" + std::string(section_) +
+                    "] (first on line " + std::to_string(first_line) + ")");
+    }
+    first_line = lines_.Line();
+    return std::visit([&](auto* field) { return Take(name, value, *field); },
+                      key->field(settings_));
+  }
+
+  // "[sids] takes enabled, url and norad_id"
+  std::string KeysTaken() const {
+    std::vector<std::string_view> names;
+    for (const Key& key : kKeys) {
+      if (key.section == section_) names.push_back(key.name);
+    }
+    std::string text = "[" + std::string(section_) + "] takes ";
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      text += std::string(n == 0                  ? ""
+                          : n + 1 == names.size() ? " and "
+                                                  : ", ") +
+              std::string(names[n]);
+    }
+    return text;
+  }
+
+  bool Take(std::string_view, std::string_view value, std::string& field) {
+    field = value;
+    return true;
+  }
+  bool Take(std::string_view name, std::string_view value, std::optional<double>& field) {
+    if (value.empty()) return true;
+    field = ParseIniNumber(value);
+    return field || Refuse(std::string(name) + " " + Quoted(value) + " is not a number");
+  }
+  bool Take(std::string_view name, std::string_view value, bool& field) {
+    if (value.empty()) return true;
+    const std::optional<bool> flag = ParseFlag(value);
+    field = flag.value_or(false);
+    return flag || Refuse(std::string(name) + " " + Quoted(value) + " is not yes or no");
+  }
+
+  IniLines lines_;
+  std::string_view path_;
+  std::string_view section_;                           // of the heading last read
+  std::array<int, kSections.size()> heading_lines_{};  // 0: no heading yet
+  std::array<int, kKeys.size()> key_lines_{};
+  StationSettings settings_;
+};
+
+// A copy, as the key table reaches the fields through a non-const reference.
+std::string StationIniText(StationSettings settings) {
+  std::string text;
+  std::string_view section;
+  for (const Key& key : kKeys) {
+    if (key.section != section) {
+      text += (section.empty() ? "[" : "\n[") + std::string(key.section) + "]\n";
+      section = key.section;
+    }
+    const std::string value = std::visit(
+        [](const auto* field) {
+          using Type = std::remove_cvref_t<decltype(*field)>;
+          if constexpr (std::is_same_v<Type, bool>) {
+            return std::string(*field ? "yes" : "no");
+          } else if constexpr (std::is_same_v<Type, std::optional<double>>) {
+            return *field ? DegreesText(**field) : std::string();
+          } else {
+            return *field;
+          }
+        },
+        key.field(settings));
+    // Most stations give latitude and longitude; the locator is written only when given.
+    if (key.name == "locator" && value.empty()) continue;
+    text += std::string(key.name) + (value.empty() ? " =" : " = " + value) + "\n";
+  }
+  return text;
+}
+
+bool IsCallsignCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '/';
+}
+
+std::optional<std::string> RangeProblem(std::string_view name, std::optional<double> degrees,
+                                        double limit) {
+  if (!degrees || (*degrees >= -limit && *degrees <= limit)) return std::nullopt;
+  return std::string(name) + " " + NumberText(*degrees) + " is not between " + NumberText(-limit) +
+         " and " + NumberText(limit);
+}
+
+// Whether `url` is an http:// or https:// address with a host, and holds no
+// user or password.
+std::optional<std::string> UrlProblem(std::string_view destination, std::string_view url) {
+  const std::string what = "the " + std::string(destination) + " url";
+  if (url.empty()) return what + " is not set";
+  const std::string not_an_address =
+      what + " " + Quoted(url) + " is not an http:// or https:// address";
+  std::string_view rest = url;
+  if (EqualsIgnoringAsciiCase(rest.substr(0, 7), "http://")) {
+    rest.remove_prefix(7);
+  } else if (EqualsIgnoringAsciiCase(rest.substr(0, 8), "https://")) {
+    rest.remove_prefix(8);
+  } else {
+    return not_an_address;
+  }
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  // Checked before the address is quoted, which would show the password.
+  if (authority.find('@') != std::string_view::npos) {
+    return what + " holds a user and password: " +
+           (destination == "InfluxDB" ? "put the user and password in their own fields"
+                                      : "SiDS takes none");
+  }
+  const bool blank = std::ranges::any_of(url, [](char c) { return c <= ' ' || c == '\x7F'; });
+  if (blank || authority.empty() || authority.starts_with(':')) return not_an_address;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string DefaultStationSettingsPath() {
+  return UserFilePath(UserFolder::kConfig, "station.ini");
+}
+
+StationSettingsRead ParseStationSettings(std::string_view text, std::string_view path) {
+  return StationParser(text, path).Parse();
+}
+
+StationSettingsRead ReadStationSettings(const std::string& path) {
+  SmallFile file = ReadSmallFile(path, kMaxStationIniBytes);
+  if (file.text) return ParseStationSettings(*file.text, path);
+  if (file.unread_reason.empty()) return {};
+  return {.settings = {},
+          .error = FileError{path, "read", std::move(file.unread_reason)}.Message()};
+}
+
+std::optional<FileError> WriteStationSettings(const std::string& path,
+                                              const StationSettings& settings) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::create_directories(folder, error);
+  if (error) return FileError{path, "written", error.message()};
+  // A file that others could read is closed to them before the new text
+  // goes in; WriteWholeFile keeps the permissions it finds.
+  struct stat existing {};
+  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::chmod(path.c_str(), existing.st_mode & S_IRWXU);
+  }
+  return WriteWholeFile(path, StationIniText(settings), CreatePrivateTempFileBeside);
+}
+
+std::optional<StationPosition> PositionOf(const StationSettings& settings) {
+  if (settings.latitude && settings.longitude) {
+    return StationPosition{*settings.latitude, *settings.longitude};
+  }
+  return LocatorPosition(settings.locator);
+}
+
+std::optional<StationPosition> LocatorPosition(std::string_view locator) {
+  // Each pair of characters narrows the square: fields of 20° of longitude
+  // by 10° of latitude (A-R), squares of 2° by 1° (0-9), subsquares of 5' by
+  // 2.5' (A-X), extended squares of 30" by 15" (0-9).
+  struct Pair {
+    char first;
+    int count;
+    double longitude_size;
+    double latitude_size;
+  };
+  static constexpr std::array<Pair, 4> kPairs = {{
+      {'a', 18, 20, 10},
+      {'0', 10, 2, 1},
+      {'a', 24, 2.0 / 24, 1.0 / 24},
+      {'0', 10, 2.0 / 240, 1.0 / 240},
+  }};
+  const std::size_t pairs = locator.size() / 2;
+  if (locator.size() % 2 != 0 || pairs == 0 || pairs > kPairs.size()) return std::nullopt;
+  StationPosition corner{-90, -180};
+  for (std::size_t n = 0; n < pairs; ++n) {
+    const Pair& pair = kPairs[n];
+    const int east = LowerAscii(locator[2 * n]) - pair.first;
+    const int north = LowerAscii(locator[2 * n + 1]) - pair.first;
+    if (east < 0 || east >= pair.count || north < 0 || north >= pair.count) return std::nullopt;
+    corner.longitude += east * pair.longitude_size;
+    corner.latitude += north * pair.latitude_size;
+  }
+  const Pair& last = kPairs[pairs - 1];
+  return StationPosition{corner.latitude + last.latitude_size / 2,
+                         corner.longitude + last.longitude_size / 2};
+}
+
+std::vector<std::string> SharingProblems(const StationSettings& settings) {
+  if (!settings.sids.enabled && !settings.influx.enabled) return {};
+  std::vector<std::string> problems;
+  const auto add = [&problems](std::optional<std::string> problem) {
+    if (problem) problems.push_back(std::move(*problem));
+  };
+  if (settings.callsign.empty()) {
+    add("the callsign is not set");
+  } else if (!std::ranges::all_of(settings.callsign, IsCallsignCharacter)) {
+    add("the callsign " + Quoted(settings.callsign) +
+        " may hold only letters, digits, \"-\" and \"/\"");
+  }
+  add(RangeProblem("latitude", settings.latitude, 90));
+  add(RangeProblem("longitude", settings.longitude, 180));
+  if (!settings.locator.empty() && !LocatorPosition(settings.locator)) {
+    add("the locator " + Quoted(settings.locator) +
+        " is not a Maidenhead locator of 2, 4, 6 or 8 characters such as JN49fr");
+  } else if (!PositionOf(settings)) {
+    add("the position is not set: give the latitude and longitude, or a locator");
+  }
+  if (settings.sids.enabled) {
+    add(UrlProblem("SiDS", settings.sids.url));
+    const std::string& norad_id = settings.sids.norad_id;
+    if (norad_id.empty()) {
+      add("the SiDS NORAD ID is not set");
+    } else if (!std::ranges::all_of(norad_id, [](char c) { return c >= '0' && c <= '9'; })) {
+      add("the SiDS NORAD ID " + Quoted(norad_id) + " is not a number");
+    }
+  }
+  if (settings.influx.enabled) {
+    add(UrlProblem("InfluxDB", settings.influx.url));
+    if (settings.influx.database.empty()) add("the InfluxDB database is not set");
+  }
+  for (std::string& problem : problems) {
+    problem = WithoutPassword(std::move(problem), settings.influx.password);
+  }
+  return problems;
+}
+
+}  // namespace zarvo
