@@ -10,7 +10,7 @@ namespace zarvo {
 
 // What "Test connection" found for one enabled destination.
 struct ConnectionCheck {
-  std::string destination;  // "SiDS" or "InfluxDB"
+  std::string destination;  // "SiDS" or "InfluxDB"; "" for a problem of the settings
   bool ok = false;
   std::string text;  // one sentence for the user; never holds the password
 };
@@ -19,8 +19,7 @@ struct ConnectionCheck {
 // InfluxDB's /ping (204, and with the user and password given, a /query of
 // SHOW DATABASES that must list the database), and any HTTP answer from the
 // SiDS address to a GET. Settings with SharingProblems are not tried: their
-// problems come back instead.
-std::vector<ConnectionCheck> CheckConnections(const StationSettings& settings,
-                                              HttpClient& client);
+// problems come back instead, as does the news that no destination is enabled.
+std::vector<ConnectionCheck> CheckConnections(const StationSettings& settings, HttpClient& client);
 
 }  // namespace zarvo
