@@ -4,8 +4,11 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "share/http_client.h"
 
 namespace zarvo {
 
@@ -81,6 +84,12 @@ struct CommandSeams {
   // `suggested_path`; nullopt when the user cancels, as the default does.
   std::function<std::optional<QString>(const QString& suggested_path)> choose_csv_file =
       [](const QString&) { return std::optional<QString>(); };
+  // The station.ini the window reads and Preferences writes; "" for none, as
+  // the default: a test never touches the user's own.
+  std::function<std::string()> station_settings_path = [] { return std::string(); };
+  // Makes the client Preferences tests the sharing destinations with. Left
+  // empty, as the default, there is no test: a test never reaches a server.
+  std::function<std::unique_ptr<HttpClient>()> make_http_client = {};
 };
 
 }  // namespace zarvo

@@ -21,7 +21,7 @@ namespace zarvo {
 namespace {
 
 // Far above any real station.ini.
-constexpr std::size_t kMaxStationIniBytes = 64 * 1024;
+constexpr std::size_t kMaxStationIniBytes = std::size_t{64} << 10;
 
 constexpr std::array<std::string_view, 3> kSections = {"station", "sids", "influx"};
 
@@ -168,6 +168,7 @@ class StationParser {
   StationSettings settings_;
 };
 
+// A copy, as the key table reaches the fields through a non-const reference.
 std::string StationIniText(StationSettings settings) {
   std::string text;
   std::string_view section;

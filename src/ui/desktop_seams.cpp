@@ -13,6 +13,8 @@
 #include "commands/last_load_folder.h"
 #include "config/program_places.h"
 #include "limits/limits_file.h"
+#include "share/http_client.h"
+#include "share/station_settings.h"
 #include "ui/tnc_dialog.h"
 
 namespace zarvo {
@@ -132,6 +134,8 @@ CommandSeams DesktopSeams() {
       .user_conf_ini_path = [] { return UserConfIniPath(); },
       .default_image_folder = DefaultImageFolder,
       .choose_csv_file = ChooseCsvFile,
+      .station_settings_path = [] { return DefaultStationSettingsPath(); },
+      .make_http_client = MakeCurlHttpClient,
   };
 }
 

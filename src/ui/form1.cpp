@@ -30,6 +30,7 @@
 #include "limits/limit_summary.h"
 #include "limits/limit_texts.h"
 #include "limits/limits_file.h"
+#include "share/station_settings.h"
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
 #include "ui/chart_export.h"
@@ -415,6 +416,7 @@ void Form1::dropEvent(QDropEvent* event) {
 void Form1::Form_Load() {
   InitChannelLabels();
   ApplyConfiguration();
+  ReadStation();
   ReadLimits();
   // Off unless the user sets it: passes come some 95 minutes apart.
   live_->SetStaleAfter(std::chrono::minutes(UserSettings().value(kStaleAfterKey, 0).toInt()));
@@ -430,6 +432,16 @@ void Form1::ReadLimits() {
   if (limits_error_) {
     limits_refusal_ = FromLocal(*limits_error_) + QStringLiteral("; running without limits");
     ShowTitleAndStatus();
+  }
+}
+
+void Form1::ReadStation() {
+  station_path_ = seams_.station_settings_path();
+  if (station_path_.empty()) return;
+  StationSettingsRead read = ReadStationSettings(station_path_);
+  station_ = std::move(read.settings);
+  if (read.error) {
+    ShowStatus(FromLocal(*read.error) + QStringLiteral("; nothing is shared until it is mended"));
   }
 }
 
@@ -455,9 +467,10 @@ void Form1::ApplySettings(const ConfSettings& settings) {
 }
 
 void Form1::ShowPreferences() {
-  const Preferences shown{.conf = conf_, .record_folder = RememberedRecordFolder()};
+  const Preferences shown{
+      .conf = conf_, .record_folder = RememberedRecordFolder(), .station = station_};
   auto* dialog = new PreferencesDialog(shown, seams_.default_image_folder(program_folder_),
-                                       FromLocal(conf_ini_path_), this);
+                                       FromLocal(conf_ini_path_), seams_.make_http_client, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this,
           [this, dialog, shown] { SavePreferences(dialog->Chosen(), shown); });
@@ -465,8 +478,8 @@ void Form1::ShowPreferences() {
 }
 
 // Applies the choice at once, and keeps it for the next run: conf.ini
-// rewritten with its other lines kept, the folder for recorded logs in the
-// user's settings.
+// rewritten with its other lines kept, station.ini written when its page
+// changed, the folder for recorded logs in the user's settings.
 void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown) {
   if (chosen.record_folder.isEmpty()) {
     UserSettings().remove(kRecordFolderKey);  // the default again
@@ -485,9 +498,18 @@ void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown)
     QDir().mkpath(QFileInfo(FromLocal(conf_ini_path_)).absolutePath());
     error = WriteWholeFile(conf_ini_path_, RewriteConfIni(file.text.value_or(""), conf_));
   }
+  QString saved_in = QStringLiteral("Preferences saved in ") + FromLocal(conf_ini_path_);
+  if (chosen.station != shown.station) {
+    station_ = chosen.station;
+    if (!station_path_.empty()) {
+      const std::optional<FileError> station_error = WriteStationSettings(station_path_, station_);
+      if (!error) error = station_error;
+      saved_in += QStringLiteral(" and ") + FromLocal(station_path_);
+    }
+  }
   ShowStatus(error ? FromLocal(error->Message()) +
                          QStringLiteral("; the preferences hold until the program ends")
-                   : QStringLiteral("Preferences saved in ") + FromLocal(conf_ini_path_));
+                   : saved_in);
 }
 
 void Form1::InitChannelLabels() {

@@ -113,6 +113,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // Edit → Preferences…: a dialog whose OK saves and applies at once.
   void ShowPreferences();
   void SavePreferences(const Preferences& chosen, const Preferences& shown);
+  // Reads the station.ini the seams name; a file refused is not used at all.
+  void ReadStation();
   // Reads the limits file the seams name; a file refused is not used at all.
   void ReadLimits();
   void AskStaleAfter();
@@ -150,6 +152,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   SnapshotSettings snapshot_;
   std::string conf_ini_path_;
   ConfSettings conf_;  // as read or last saved
+  std::string station_path_;
+  StationSettings station_;  // as read or last saved
 
   HealthLimits limits_;
   std::string limits_path_;

@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/station_page.h"
+
 namespace zarvo {
 namespace {
 
@@ -135,7 +137,8 @@ class RecordedLogsPage : public PreferencesPage {
 
 PreferencesDialog::PreferencesDialog(const Preferences& preferences,
                                      const QString& default_image_folder,
-                                     const QString& conf_ini_path, QWidget* parent)
+                                     const QString& conf_ini_path, HttpClientMaker make_http_client,
+                                     QWidget* parent)
     : QDialog(parent), initial_(preferences) {
   setObjectName(QStringLiteral("Preferences"));
   setWindowTitle(QStringLiteral("Preferences"));
@@ -148,6 +151,7 @@ PreferencesDialog::PreferencesDialog(const Preferences& preferences,
 
   AddPage(new SnapshotPage(preferences, default_image_folder));
   AddPage(new RecordedLogsPage(preferences));
+  AddPage(new StationPage(preferences.station, std::move(make_http_client)));
   titles_->setCurrentRow(0);
   titles_->setFixedWidth(titles_->sizeHintForColumn(0) + 2 * titles_->frameWidth() + 8);
 
@@ -172,6 +176,16 @@ void PreferencesDialog::AddPage(PreferencesPage* page) {
   titles_->addItem(page->Title());
   pages_->addWidget(page);
   page_list_.push_back(page);
+}
+
+void PreferencesDialog::accept() {
+  for (std::size_t n = 0; n < page_list_.size(); ++n) {
+    if (!page_list_[n]->Acceptable()) {
+      titles_->setCurrentRow(static_cast<int>(n));
+      return;
+    }
+  }
+  QDialog::accept();
 }
 
 Preferences PreferencesDialog::Chosen() const {

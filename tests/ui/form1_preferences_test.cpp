@@ -1,12 +1,14 @@
 // Edit → Preferences…: the dialog's pages write conf.ini in its own form and
-// the window applies them at once.
+// station.ini, and the window applies them at once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -39,6 +41,7 @@ class Form1PreferencesTest : public ::testing::Test {
             .process_pending_events = [] {},
             .start_detached = {},
             .user_conf_ini_path = [this] { return user_conf_ini_.string(); },
+            .station_settings_path = [this] { return station_ini_.string(); },
         },
         QString::fromStdString((folder_ / "bin").string()));
     form_->show();
@@ -75,6 +78,7 @@ class Form1PreferencesTest : public ::testing::Test {
 
   TempFolder folder_;
   std::filesystem::path user_conf_ini_ = folder_ / "config" / "zarvo" / "conf.ini";
+  std::filesystem::path station_ini_ = folder_ / "config" / "zarvo" / "station.ini";
   std::unique_ptr<Form1> form_;
 };
 
@@ -89,7 +93,7 @@ TEST_F(Form1PreferencesTest, WritesTheUsersConfIniKeepingItsOtherLinesAndApplies
 
   PreferencesDialog* dialog = Open();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(In<QListWidget>(dialog, "PrefPages")->count(), 2);
+  EXPECT_EQ(In<QListWidget>(dialog, "PrefPages")->count(), 3);
   TypeInto(In<QLineEdit>(dialog, "PrefImageFolder"), shots);
   QTest::keyClick(In<QCheckBox>(dialog, "PrefShowSnapshotButton"), Qt::Key_Space);
   In<QComboBox>(dialog, "PrefConverter")->setCurrentIndex(1);  // the own writer
@@ -101,6 +105,7 @@ TEST_F(Form1PreferencesTest, WritesTheUsersConfIniKeepingItsOtherLinesAndApplies
             "# my settings\r\nCOLOR = red\r\nSCREENSHOT = NO\r\n\r\nIMAGE_PATH = " +
                 shots.toStdString() + "/\r\nCONVERTER =\r\n");
   EXPECT_EQ(Status(), "Preferences saved in " + QString::fromStdString(user_conf_ini_.string()));
+  EXPECT_FALSE(std::filesystem::exists(station_ini_)) << "its page was not changed";
   EXPECT_FALSE(SnapshotButton()->isVisible());
   EXPECT_EQ(form_->ImagePath(), shots + "/");
   EXPECT_EQ(RememberedRecordFolder(), logs);
@@ -134,6 +139,100 @@ TEST_F(Form1PreferencesTest, WithNoConfIniAnywhereWritesTheUsersAndAnEmptyFolder
   EXPECT_FALSE(std::filesystem::exists(folder_ / "bin" / "conf.ini"));
   EXPECT_EQ(form_->ImagePath(), default_folder);
   EXPECT_EQ(RememberedRecordFolder(), DefaultRecordFolder()) << "left as it was: not pinned";
+}
+
+constexpr int kStationPage = 2;
+
+TEST_F(Form1PreferencesTest, StationPageShowsStationIniAndOkWritesItForItsOwnerAlone) {
+  std::filesystem::create_directories(station_ini_.parent_path());
+  std::ofstream(station_ini_) << "[station]\ncallsign = DL1ABC\nlatitude = 49.73145\n"
+                                 "longitude = 8.95564\n[influx]\nenabled = yes\n"
+                                 "user = station\npassword = s3cret-pw\n";
+  ::chmod(station_ini_.c_str(), 0644);
+  Start();
+  PreferencesDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  In<QListWidget>(dialog, "PrefPages")->setCurrentRow(kStationPage);
+  EXPECT_EQ(In<QLineEdit>(dialog, "PrefCallsign")->text(), "DL1ABC");
+  EXPECT_EQ(In<QLineEdit>(dialog, "PrefLatitude")->text(), "49.73145");
+  EXPECT_EQ(In<QLineEdit>(dialog, "PrefLongitude")->text(), "8.95564");
+  EXPECT_FALSE(In<QCheckBox>(dialog, "PrefSidsEnabled")->isChecked());
+  EXPECT_TRUE(In<QCheckBox>(dialog, "PrefInfluxEnabled")->isChecked());
+  EXPECT_EQ(In<QLineEdit>(dialog, "PrefInfluxUrl")->text(), "http://127.0.0.1:8086");
+  QLineEdit* password = In<QLineEdit>(dialog, "PrefInfluxPassword");
+  EXPECT_EQ(password->text(), "s3cret-pw");
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+  TypeInto(In<QLineEdit>(dialog, "PrefCallsign"), QStringLiteral("DL1ABC/P"));
+  ClickOk(dialog);
+
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(ReadAll(station_ini_),
+            "[station]\ncallsign = DL1ABC/P\nlatitude = 49.73145\nlongitude = 8.95564\n\n"
+            "[sids]\nenabled = no\nurl =\nnorad_id =\n\n"
+            "[influx]\nenabled = yes\nurl = http://127.0.0.1:8086\ndatabase = zarvo\n"
+            "user = station\npassword = s3cret-pw\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(station_ini_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(Status(), "Preferences saved in " + QString::fromStdString(user_conf_ini_.string()) +
+                          " and " + QString::fromStdString(station_ini_.string()));
+}
+
+TEST_F(Form1PreferencesTest, OkWithSharingProblemsKeepsTheDialogOpenAndTellsThem) {
+  Start();
+  PreferencesDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  In<QListWidget>(dialog, "PrefPages")->setCurrentRow(kStationPage);
+  QTest::keyClick(In<QCheckBox>(dialog, "PrefSidsEnabled"), Qt::Key_Space);
+  QTest::keyClick(In<QCheckBox>(dialog, "PrefInfluxEnabled"), Qt::Key_Space);
+  TypeInto(In<QLineEdit>(dialog, "PrefInfluxUrl"), QStringLiteral("http://me:s3cret-pw@db:8086"));
+  TypeInto(In<QLineEdit>(dialog, "PrefInfluxPassword"), QStringLiteral("s3cret-pw"));
+  In<QListWidget>(dialog, "PrefPages")->setCurrentRow(0);
+  ClickOk(dialog);
+
+  ASSERT_TRUE(dialog->isVisible());
+  EXPECT_EQ(In<QListWidget>(dialog, "PrefPages")->currentRow(), kStationPage);
+  QLabel* problems = In<QLabel>(dialog, "PrefStationProblems");
+  EXPECT_TRUE(problems->isVisible());
+  EXPECT_EQ(problems->text(),
+            "• the callsign is not set\n"
+            "• the position is not set: give the latitude and longitude, or a locator\n"
+            "• the SiDS url is not set\n"
+            "• the SiDS NORAD ID is not set\n"
+            "• the InfluxDB url holds a user and password: put the user and password in their "
+            "own fields");
+  for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+    EXPECT_FALSE(label->text().contains(QStringLiteral("s3cret-pw")))
+        << label->text().toStdString();
+  }
+  EXPECT_FALSE(std::filesystem::exists(station_ini_));
+  EXPECT_FALSE(std::filesystem::exists(user_conf_ini_));
+
+  TypeInto(In<QLineEdit>(dialog, "PrefCallsign"), QStringLiteral("N0CALL"));
+  TypeInto(In<QLineEdit>(dialog, "PrefLocator"), QStringLiteral("JN49fr"));
+  TypeInto(In<QLineEdit>(dialog, "PrefSidsUrl"), QStringLiteral("https://sids.example/"));
+  TypeInto(In<QLineEdit>(dialog, "PrefNoradId"), QStringLiteral("99999"));
+  TypeInto(In<QLineEdit>(dialog, "PrefInfluxUrl"), QStringLiteral("http://db:8086"));
+  ClickOk(dialog);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(ReadAll(station_ini_).starts_with("[station]\ncallsign = N0CALL\n"));
+}
+
+TEST_F(Form1PreferencesTest, AFaultyStationIniIsToldAndLeftAsItIs) {
+  std::filesystem::create_directories(station_ini_.parent_path());
+  const std::string faulty = "[station]\ncall = N0CALL\n[sids]\nenabled = yes\n";
+  std::ofstream(station_ini_) << faulty;
+  Start();
+  EXPECT_TRUE(Status().startsWith(QString::fromStdString(station_ini_.string()) +
+                                  " line 2: unknown key \"call\""))
+      << Status().toStdString();
+
+  PreferencesDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(In<QCheckBox>(dialog, "PrefSidsEnabled")->isChecked()) << "the defaults stand";
+  ClickOk(dialog);
+  EXPECT_EQ(ReadAll(station_ini_), faulty) << "the user's file is the user's to mend";
 }
 
 }  // namespace
