@@ -37,6 +37,10 @@ struct CommandSeams {
   // The chosen log files, full paths; nullopt when the user cancels.
   std::function<std::optional<QStringList>()> choose_log_files;
   std::function<void(const MessageRequest& message)> show_message;
+  // A question the user answers with Yes or No; No, as the default says.
+  std::function<bool(const MessageRequest& question)> ask_yes_no = [](const MessageRequest&) {
+    return false;
+  };
   std::function<void()> process_pending_events;
   // Starts a program without waiting for it; false when it cannot be started.
   std::function<bool(const QString& program, const QStringList& arguments)> start_detached;
@@ -87,8 +91,9 @@ struct CommandSeams {
   // The station.ini the window reads and Preferences writes; "" for none, as
   // the default: a test never touches the user's own.
   std::function<std::string()> station_settings_path = [] { return std::string(); };
-  // Makes the client Preferences tests the sharing destinations with. Left
-  // empty, as the default, there is no test: a test never reaches a server.
+  // Makes the clients that share frames and that Preferences tests the
+  // destinations with. Left empty, as the default, nothing is shared nor
+  // tested: a test never reaches a server unless it asks to.
   std::function<std::unique_ptr<HttpClient>()> make_http_client = {};
 };
 

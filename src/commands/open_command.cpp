@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <chrono>
+#include <filesystem>
 
 #include "decoder/load_logs.h"
 
@@ -35,21 +37,49 @@ void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSe
   std::vector<std::string> paths;
   for (const QString& path : chosen ? *chosen : files.paths) paths.push_back(Local(path));
 
+  // Events run now and then while a log is read, so that Cancel is heard.
+  constexpr auto kEventsEvery = std::chrono::milliseconds(100);
+  const int logs = static_cast<int>(paths.size());
+  int log = 0;
+  std::uint64_t log_bytes = 0;
+  auto events_run = std::chrono::steady_clock::now();
   LoadArchiving archiving(archive);
-  const LoadResult load = LoadLogs(loader, std::move(paths),
-                                   archiving.Watch({.reading =
-                                                        [&](const std::string& path) {
-                                                          files.CurrentFile = FromLocal(path);
-                                                          view.ShowStatus(files.CurrentFile);
-                                                          seams.process_pending_events();
-                                                          view.SetBusy(true);
-                                                        },
-                                                    .read =
-                                                        [&](const LogRead&) {
-                                                          view.SetBusy(false);
-                                                          view.FileLoaded();
-                                                        },
-                                                    .observer = {}}));
+  const LoadResult load = LoadLogs(
+      loader, std::move(paths),
+      archiving.Watch({.reading =
+                           [&](const std::string& path) {
+                             files.CurrentFile = FromLocal(path);
+                             view.ShowStatus(files.CurrentFile);
+                             std::error_code error;
+                             log_bytes = std::filesystem::file_size(path, error);
+                             if (++log > 1) view.ShowLoadProgress(log, logs, 0);
+                             seams.process_pending_events();
+                             view.SetBusy(true);
+                           },
+                       .read =
+                           [&](const LogRead&) {
+                             view.SetBusy(false);
+                             view.FileLoaded();
+                           },
+                       .observer = {},
+                       .go_on =
+                           [&](std::uint64_t bytes_read) {
+                             if (bytes_read < log_bytes || log > 1) {
+                               view.ShowLoadProgress(
+                                   log, logs,
+                                   log_bytes > 0 ? static_cast<double>(bytes_read) /
+                                                       static_cast<double>(log_bytes)
+                                                 : 1.0);
+                             }
+                             const auto now = std::chrono::steady_clock::now();
+                             if (now - events_run >= kEventsEvery) {
+                               seams.process_pending_events();
+                               events_run = now;
+                             }
+                             return !view.LoadCancelRequested();
+                           }}));
+  view.EndLoadProgress();
+  if (load.stopped) view.SetBusy(false);
   if (load.error) view.SetBusy(false);
   files.paths.clear();
   for (const std::string& path : load.paths) files.paths << FromLocal(path);

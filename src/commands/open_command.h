@@ -21,6 +21,12 @@ class LoadView {
   virtual void SetBusy(bool busy) = 0;
   // Selects the battery voltage and brings the frame selector up to date.
   virtual void FileLoaded() = 0;
+  // How far a long load is: the log being read (from 1) of all, and the
+  // share of it read; EndLoadProgress when the load ends.
+  virtual void ShowLoadProgress(int log, int logs, double log_fraction) = 0;
+  virtual void EndLoadProgress() = 0;
+  // Whether the user asked to stop the load under way.
+  virtual bool LoadCancelRequested() = 0;
 };
 
 // The logs of the load, in the order read, and the one read last, after which
@@ -55,6 +61,8 @@ bool SelectionFitsBuffer(const QStringList& paths);
 // (LoadLogs). A file that cannot be read ends the batch. The status line
 // tells what the load's Notice tells. Chosen again while a batch is read, it
 // does nothing. Each log read whole goes into `archive` while it keeps frames.
+// A load of several logs or of a large one shows its progress; cancelled,
+// it keeps what was read, and the archive the logs read whole.
 void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
                   StationArchive* archive = nullptr);
 

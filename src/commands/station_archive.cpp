@@ -11,13 +11,20 @@ Archive* StationArchive::ForWriting() {
     ArchiveOpening opening = Archive::Open(path_, ArchiveAccess::kWrite);
     error_ = std::move(opening.error);
     archive_ = std::move(opening.archive);
+    if (archive_) archive_->QueueLiveReceptionsFor(live_queues_);
   }
   return archive_.get();
+}
+
+void StationArchive::QueueLiveReceptionsFor(std::vector<std::string> destinations) {
+  live_queues_ = std::move(destinations);
+  if (archive_) archive_->QueueLiveReceptionsFor(live_queues_);
 }
 
 LoadProgress LoadArchiving::Watch(LoadProgress progress) {
   if (archive_ == nullptr || !archive_->Keeping()) return progress;
   LoadProgress watched;
+  watched.go_on = std::move(progress.go_on);
   watched.reading = [this, reading = std::move(progress.reading)](const std::string& path) {
     batch_.reset();
     source_ = LogSourceName(path);

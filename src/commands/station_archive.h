@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
 #include "decoder/file_error.h"
@@ -20,6 +21,10 @@ class StationArchive {
   explicit StationArchive(std::string path) : path_(std::move(path)) {}
 
   void SetKeeping(bool keeping) { keeping_ = keeping; }
+  // The destinations live receptions are queued for (see
+  // Archive::QueueLiveReceptionsFor), from now on.
+  void QueueLiveReceptionsFor(std::vector<std::string> destinations);
+  const std::string& Path() const { return path_; }
   bool Keeping() const { return keeping_ && !path_.empty(); }
 
   // The archive to write into; null when frames are not kept, or when it
@@ -30,6 +35,7 @@ class StationArchive {
  private:
   std::string path_;
   bool keeping_ = true;
+  std::vector<std::string> live_queues_;
   std::unique_ptr<Archive> archive_;
   std::optional<FileError> error_;
 };

@@ -95,18 +95,6 @@ int UsageFailure(std::ostream& err) {
   return kExitUsage;
 }
 
-std::string BacklogText(const Backlog& backlog) {
-  std::string text = std::to_string(backlog.receptions) + " receptions";
-  if (backlog.first && backlog.last) {
-    text += " of " + UtcStampText(*backlog.first) + " to " + UtcStampText(*backlog.last);
-  }
-  text += " from ";
-  for (std::size_t i = 0; i < backlog.sources.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + backlog.sources[i];
-  }
-  return text;
-}
-
 // Queues the backlog when asked, else tells of it: it is never sent unasked.
 bool HandleBacklog(Archive& archive, Destination destination, bool send, std::ostream& err) {
   DeliveryQueue queue(archive);

@@ -42,6 +42,18 @@ std::string ShareStatus::Details() const {
   return details;
 }
 
+std::string BacklogText(const Backlog& backlog) {
+  std::string text = std::to_string(backlog.receptions) + " receptions";
+  if (backlog.first && backlog.last) {
+    text += " of " + UtcStampText(*backlog.first) + " to " + UtcStampText(*backlog.last);
+  }
+  text += " from ";
+  for (std::size_t i = 0; i < backlog.sources.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + backlog.sources[i];
+  }
+  return text;
+}
+
 std::vector<std::string> NewShareNotes::Of(const ShareStatus& status) {
   std::vector<std::string> notes;
   last_.resize(status.destinations.size());

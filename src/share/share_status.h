@@ -27,6 +27,9 @@ struct ShareStatus {
   std::string Details() const;
 };
 
+// "3 receptions of 2017-05-07 08:00:00 to 2017-05-07 08:00:02 from a.kss, b.kss"
+std::string BacklogText(const Backlog& backlog);
+
 // Picks out the notes that are new since the last status: what a program
 // that tells each change once should print.
 class NewShareNotes {

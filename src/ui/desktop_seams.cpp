@@ -104,6 +104,14 @@ void ShowMessage(const MessageRequest& message) {
   box.exec();
 }
 
+bool AskYesNo(const MessageRequest& question) {
+  QMessageBox box(BoxIcon(question.icon),
+                  question.title.isEmpty() ? QCoreApplication::applicationName() : question.title,
+                  question.text, QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 // Installed, the program's folder is no place for the user's pictures
 // (/usr/bin is not even writable); from the build tree or a folder of its
 // own, it stays where it was.
@@ -119,6 +127,7 @@ CommandSeams DesktopSeams() {
   return CommandSeams{
       .choose_log_files = ChooseLogFiles,
       .show_message = ShowMessage,
+      .ask_yes_no = AskYesNo,
       .process_pending_events = [] { QCoreApplication::processEvents(); },
       .start_detached =
           [](const QString& program, const QStringList& arguments) {

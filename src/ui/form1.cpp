@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "commands/file_commands.h"
 #include "commands/pass_command.h"
 #include "commands/recent_loads.h"
+#include "commands/share_backlog.h"
 #include "config/conf_ini.h"
 #include "config/program_places.h"
 #include "decoder/chart_overlay.h"
@@ -30,6 +32,7 @@
 #include "limits/limit_summary.h"
 #include "limits/limit_texts.h"
 #include "limits/limits_file.h"
+#include "share/destination.h"
 #include "share/station_settings.h"
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
@@ -37,6 +40,8 @@
 #include "ui/history_window.h"
 #include "ui/info_window.h"
 #include "ui/limits_window.h"
+#include "ui/load_progress_bar.h"
+#include "ui/share_indicator.h"
 #include "ui/tnc_dialog.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
@@ -155,6 +160,7 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
     passing_note_.clear();
     ShowTitleAndStatus();
   });
+  BuildStatusArea();
   BuildMenus();
   // The frame keys step the selector wherever the focus is in the grid, and on it.
   Frame2->installEventFilter(this);
@@ -315,6 +321,13 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   connect(keep, &QAction::toggled, this, [this](bool keeping) {
     UserSettings().setValue(kKeepInArchiveKey, keeping);
     archive_.SetKeeping(keeping);
+    ApplyStation();
+  });
+  QAction* backlog = file_menu->addAction(QStringLiteral("Share the archive's backlog…"));
+  backlog->setObjectName(QStringLiteral("MenuFileShareBacklog"));
+  connect(backlog, &QAction::triggered, this, [this] {
+    ShowStatus(ShareBacklog(archive_.Path(), station_, seams_));
+    share_->Wake();
   });
 }
 
@@ -443,6 +456,28 @@ void Form1::ReadStation() {
   if (read.error) {
     ShowStatus(FromLocal(*read.error) + QStringLiteral("; nothing is shared until it is mended"));
   }
+  ApplyStation();
+}
+
+void Form1::ApplyStation() {
+  const bool sharing = archive_.Keeping() && SharingProblems(station_).empty();
+  archive_.QueueLiveReceptionsFor(sharing ? EnabledDestinationKeys(station_)
+                                          : std::vector<std::string>());
+  share_->Restart(sharing ? archive_.Path() : std::string(), station_, seams_.make_http_client);
+}
+
+void Form1::BuildStatusArea() {
+  load_progress_ = new LoadProgressBar(this);
+  share_ = new ShareIndicator(this);
+  statusBar()->addWidget(share_, 1);
+  statusBar()->addPermanentWidget(load_progress_);
+  statusBar()->setSizeGripEnabled(false);
+  const auto fit = [this] {
+    statusBar()->setVisible(!load_progress_->isHidden() || !share_->isHidden());
+  };
+  connect(load_progress_, &LoadProgressBar::VisibilityChanged, this, fit);
+  connect(share_, &ShareIndicator::VisibilityChanged, this, fit);
+  fit();
 }
 
 void Form1::ApplyConfiguration() {
@@ -506,6 +541,7 @@ void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown)
       if (!error) error = station_error;
       saved_in += QStringLiteral(" and ") + FromLocal(station_path_);
     }
+    ApplyStation();
   }
   ShowStatus(error ? FromLocal(error->Message()) +
                          QStringLiteral("; the preferences hold until the program ends")
@@ -771,6 +807,14 @@ void Form1::ClearShownLoad() {
   RefreshFramePosition();  // no frames: no count, no selector
   DrawChart(selected_channel_);
 }
+
+void Form1::ShowLoadProgress(int log, int logs, double log_fraction) {
+  load_progress_->Show(log, logs, log_fraction);
+}
+
+void Form1::EndLoadProgress() { load_progress_->Finish(); }
+
+bool Form1::LoadCancelRequested() { return load_progress_->CancelClicked(); }
 
 void Form1::FileLoaded() {
   RecheckLimits();

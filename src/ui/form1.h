@@ -35,6 +35,8 @@ class ChannelGrid;
 class HistoryWindow;
 class InfoWindow;
 class LimitsWindow;
+class LoadProgressBar;
+class ShareIndicator;
 class TrendChart;
 
 // The main window: the channel grid of the power system, the trend chart,
@@ -115,6 +117,12 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void SavePreferences(const Preferences& chosen, const Preferences& shown);
   // Reads the station.ini the seams name; a file refused is not used at all.
   void ReadStation();
+  // Queues live frames for, and shares with, the destinations the station
+  // settings enable, while frames are kept in the archive.
+  void ApplyStation();
+  // The progress bar and the sharing line below the window, shown while
+  // either has something to tell.
+  void BuildStatusArea();
   // Reads the limits file the seams name; a file refused is not used at all.
   void ReadLimits();
   void AskStaleAfter();
@@ -134,6 +142,9 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void ShowStatus(const QString& text) override;
   void SetBusy(bool busy) override;
   void FileLoaded() override;
+  void ShowLoadProgress(int log, int logs, double log_fraction) override;
+  void EndLoadProgress() override;
+  bool LoadCancelRequested() override;
   void FramesArrived() override;
   void ClearShownLoad() override;
   void LimitChanged(int channel, bool worse, const QString& text) override;
@@ -182,6 +193,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
   QMenu* recent_menu_ = nullptr;
+  LoadProgressBar* load_progress_ = nullptr;
+  ShareIndicator* share_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;

@@ -20,9 +20,16 @@ class FakeView : public LoadView {
   void ShowStatus(const QString& text) override { status = text; }
   void SetBusy(bool busy) override { events.push_back(busy ? "busy" : "idle"); }
   void FileLoaded() override { events.push_back("loaded " + status.toStdString()); }
+  void ShowLoadProgress(int log, int logs, double) override {
+    events.push_back("progress " + std::to_string(log) + "/" + std::to_string(logs));
+  }
+  void EndLoadProgress() override { events.push_back("progress ends"); }
+  bool LoadCancelRequested() override { return cancel_at_log > 0 && status.endsWith(cancel_at); }
 
   std::vector<std::string> events;
   QString status;
+  int cancel_at_log = 0;
+  QString cancel_at;  // the log whose reading the user cancels
 };
 
 class OpenCommandTest : public ::testing::Test {
@@ -65,9 +72,12 @@ TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {
                                       "busy",
                                       "idle",
                                       "loaded " + a.toStdString(),
+                                      "progress 2/2",
                                       "busy",
+                                      "progress 2/2",
                                       "idle",
-                                      "loaded " + b.toStdString()};
+                                      "loaded " + b.toStdString(),
+                                      "progress ends"};
   EXPECT_EQ(view_.events, want);
 }
 
@@ -161,6 +171,30 @@ TEST_F(OpenCommandTest, ChoosingOpenAgainDuringALoadDoesNothing) {
   EXPECT_EQ(table_.FrameCount(), 5);
   EXPECT_EQ(files_.paths, (QStringList{a, b}));
   EXPECT_EQ(files_.CurrentFile, b);
+  EXPECT_FALSE(files_.loading);
+}
+
+// Cancel during the second of three logs: what was read stays in the table,
+// the first log is in the archive, the second is not, the third never read.
+TEST_F(OpenCommandTest, CancelStopsTheLoadAndKeepsWhatWentIn) {
+  const QString a = Write("a.kss", 2);
+  const QString b = Write("b.kss", 3);
+  const QString c = Write("c.kss", 4);
+  view_.cancel_at_log = 2;
+  view_.cancel_at = "b.kss";
+  StationArchive archive((folder_ / "archive.sqlite").string());
+  seams_.choose_log_files = [&] { return std::optional<QStringList>({c, b, a}); };
+  MenuFileOpen(view_, loader_, files_, seams_, &archive);
+
+  EXPECT_EQ(view_.events, (std::vector<std::string>{"prepare", "busy", "idle", "loaded " + a.toStdString(),
+                                                    "progress 2/3", "busy", "progress 2/3",
+                                                    "progress ends", "idle"}));
+  EXPECT_EQ(view_.status, "the load was cancelled while " + b + " was read");
+  EXPECT_EQ(table_.FrameCount(), 5);
+  const ArchiveOpening opening =
+      Archive::Open((folder_ / "archive.sqlite").string(), ArchiveAccess::kRead);
+  ASSERT_EQ(opening.error, std::nullopt);
+  EXPECT_EQ(opening.archive->Counts().value.receptions, 2);
   EXPECT_FALSE(files_.loading);
 }
 

@@ -88,7 +88,8 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
   }();
   EXPECT_EQ(items,
             (QStringList{"Open Kissfile", "Open Recent", "Listen to TNC…", "Follow Kissfile…",
-                         "Stop listening", "Stale after…", "Keep frames in the archive", "Exit"}));
+                         "Stop listening", "Stale after…", "Keep frames in the archive",
+                         "Share the archive's backlog…", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();
