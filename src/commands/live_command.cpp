@@ -60,6 +60,7 @@ void LiveCommand::Begin(LiveSource source) {
   connect(session_.get(), &LiveSession::LoadStarting, this, &LiveCommand::StartLoad);
   connect(session_.get(), &LiveSession::Fed, this, &LiveCommand::OnFed);
   connect(session_.get(), &LiveSession::Note, this, &LiveCommand::ShowLiveStatus);
+  connect(session_.get(), &LiveSession::Archived, this, &LiveCommand::Archived);
   connect(session_.get(), &LiveSession::LimitChanged, this,
           [this](int channel, bool worse, const QString& text) {
             view_.LimitChanged(channel, worse, text);

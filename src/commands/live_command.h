@@ -63,6 +63,8 @@ class LiveCommand : public QObject {
 
  signals:
   void ActiveChanged(bool active);
+  // Received frames went into the archive.
+  void Archived();
 
  private:
   void Begin(LiveSource source);

@@ -309,6 +309,7 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   stop->setEnabled(false);
   connect(stop, &QAction::triggered, live_, &LiveCommand::MenuFileStopListening);
   connect(live_, &LiveCommand::ActiveChanged, stop, &QAction::setEnabled);
+  connect(live_, &LiveCommand::Archived, this, [this] { share_->Wake(); });
   QAction* stale = file_menu->addAction(QStringLiteral("Stale after…"));
   stale->setObjectName(QStringLiteral("MenuFileStaleAfter"));
   connect(stale, &QAction::triggered, this, &Form1::AskStaleAfter);

@@ -34,7 +34,7 @@ void LoadProgressBar::Show(int log, int logs, double log_fraction) {
   const double done = (log - 1 + std::clamp(log_fraction, 0.0, 1.0)) / std::max(logs, 1);
   bar_->setValue(static_cast<int>(done * kSteps));
   bar_->setFormat(logs > 1 ? tr("log %1 of %2").arg(log).arg(logs) : QStringLiteral("%p%"));
-  if (isVisible()) return;
+  if (!isHidden()) return;
   show();
   emit VisibilityChanged();
 }
@@ -42,7 +42,7 @@ void LoadProgressBar::Show(int log, int logs, double log_fraction) {
 void LoadProgressBar::Finish() {
   cancel_clicked_ = false;
   cancel_->setEnabled(true);
-  if (!isVisible()) return;
+  if (isHidden()) return;
   hide();
   emit VisibilityChanged();
 }

@@ -10,7 +10,10 @@ ShareIndicator::ShareIndicator(QWidget* parent) : QLabel(parent) {
   hide();
 }
 
-ShareIndicator::~ShareIndicator() { Stop(); }
+// No signal from here: the window around it is going too.
+ShareIndicator::~ShareIndicator() {
+  if (service_) service_->Stop();
+}
 
 void ShareIndicator::Restart(const std::string& archive_path, const StationSettings& settings,
                              const HttpClientFactory& make_client) {

@@ -4,11 +4,15 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "archive/archive.h"
+#include "support/child_process.h"
 #include "support/kiss_log_builder.h"
 #include "ui/form1.h"
 
@@ -31,7 +35,7 @@ class Form1ArchiveTest : public ::testing::Test {
         CommandSeams{
             .choose_log_files = [this]() { return chosen_; },
             .show_message = [](const MessageRequest&) {},
-            .process_pending_events = [] {},
+            .process_pending_events = [this] { if (on_events_) on_events_(); },
             .start_detached = {},
             .archive_path = [this] { return archive_; },
         },
@@ -55,6 +59,7 @@ class Form1ArchiveTest : public ::testing::Test {
   std::string archive_ = (folder_ / "archive.sqlite").string();
   std::unique_ptr<Form1> form_;
   std::optional<QStringList> chosen_;
+  std::function<void()> on_events_;
 };
 
 TEST_F(Form1ArchiveTest, KeepsEveryFrameOfALoadBeyondTheTable) {
@@ -85,6 +90,61 @@ TEST_F(Form1ArchiveTest, AnArchiveThatCannotBeUsedCostsNoLoad) {
   std::ifstream file(archive_);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "no database at all")
       << "left as it was";
+}
+
+// Cancel, clicked while the second of two logs is read: the first stays
+// loaded and archived, the second is not archived, and the bar goes away.
+TEST_F(Form1ArchiveTest, CancelStopsALongLoadAndKeepsWhatWentIn) {
+  Start();
+  KissLogBuilder().Pass(2).WriteTo(folder_ / "a.kss");
+  KissLogBuilder().Pass(20'000).WriteTo(folder_ / "b.kss");  // some 3 MB
+  auto* progress = form_->findChild<QWidget*>(QStringLiteral("LoadProgress"));
+  auto* cancel = form_->findChild<QPushButton*>(QStringLiteral("LoadCancel"));
+  ASSERT_NE(progress, nullptr);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->accessibleName(), "Cancel the load");
+  bool seen = false;
+  on_events_ = [&] {
+    if (progress->isHidden()) return;
+    seen = true;
+    cancel->click();
+  };
+  chosen_ = QStringList{QString::fromStdString((folder_ / "b.kss").string()),
+                        QString::fromStdString((folder_ / "a.kss").string())};
+  form_->findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
+  EXPECT_TRUE(seen) << "the bar shows while the second log is read";
+  EXPECT_TRUE(progress->isHidden());
+  EXPECT_EQ(Status(), "the load was cancelled while " +
+                          QString::fromStdString((folder_ / "b.kss").string()) + " was read");
+  EXPECT_GT(form_->Frames().FrameCount(), 2);
+  EXPECT_EQ(Counts().receptions, 2);
+}
+
+// An archive the user may only read (another user's, say) is told in the
+// status line and costs the load nothing. Root may write whatever the bits
+// say, so the window runs as an ordinary user, in a child.
+TEST_F(Form1ArchiveTest, AReadOnlyArchiveCostsNoLoad) {
+  Start();
+  Load("first.kss", 2);
+  form_.reset();
+  std::filesystem::permissions(archive_, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+  KissLogBuilder().Pass(3).WriteTo(folder_ / "pass.kss");
+  const std::optional<std::string> result = testing::RunInChild([this] {
+    if (std::string refusal = testing::BecomeOrdinaryUser(); !refusal.empty()) return refusal;
+    Start();
+    chosen_ = QStringList{QString::fromStdString((folder_ / "pass.kss").string())};
+    form_->findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
+    return std::to_string(form_->Frames().FrameCount()) + " " + Status().toStdString();
+  });
+  ASSERT_TRUE(result.has_value());
+  if (result->starts_with(testing::kSkipMark)) GTEST_SKIP() << *result;
+  EXPECT_TRUE(result->starts_with("3 ")) << *result;
+  EXPECT_NE(result->find(archive_ + " could not be opened as an archive: it is read-only"),
+            std::string::npos)
+      << *result;
+  EXPECT_EQ(Counts().receptions, 2) << "left as it was";
 }
 
 }  // namespace

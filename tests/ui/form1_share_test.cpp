@@ -1,0 +1,136 @@
+// The window shares what it hears with the destinations station.ini
+// enables, tells how that stands, and never waits for a server.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+#include <fstream>
+
+#include "support/fake_http_server.h"
+#include "support/fake_kiss_server.h"
+#include "support/kiss_log_builder.h"
+#include "ui/form1.h"
+
+namespace zarvo {
+namespace {
+
+using testing::FakeAnswer;
+using testing::FakeHttpServer;
+using testing::FakeKissServer;
+using testing::FakeRequest;
+using testing::KissLogBuilder;
+using testing::TempFolder;
+
+constexpr int kWaitMs = 10'000;
+
+QByteArray TelemetryFrame(int battery_byte) {
+  std::array<int, kPayloadByteCount> bytes{};
+  bytes[9] = battery_byte;
+  return QByteArray::fromStdString(KissLogBuilder().Telemetry(bytes).bytes());
+}
+
+class Form1ShareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
+        .setValue(QStringLiteral("archive/keep"), true);
+    std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
+                            << "[sids]\nenabled = yes\nurl = " << sids_.Url()
+                            << "/telemetry\nnorad_id = 99999\n";
+    form_ = std::make_unique<Form1>(
+        CommandSeams{
+            .choose_log_files = [this]() { return chosen_; },
+            .show_message = [](const MessageRequest&) {},
+            .ask_yes_no =
+                [this](const MessageRequest& question) {
+                  questions_.push_back(question.text);
+                  return true;
+                },
+            .process_pending_events = [] {},
+            .start_detached = {},
+            .choose_tnc =
+                [this]() {
+                  return ListenRequest{
+                      .tcp_address = tnc_.Address(),
+                      .record_folder = QString::fromStdString(folder_.path().string())};
+                },
+            .archive_path = [this] { return archive_; },
+            .station_settings_path = [this] { return station_; },
+            .make_http_client = MakeCurlHttpClient,
+        },
+        QString::fromStdString(folder_.path().string()));
+  }
+
+  QString Sharing() { return form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))->text(); }
+  QString Counter() { return form_->findChild<QLineEdit*>(QStringLiteral("Text2"))->text(); }
+  void Trigger(const char* action) {
+    form_->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+  }
+
+  TempFolder folder_;
+  std::string archive_ = (folder_ / "archive.sqlite").string();
+  std::string station_ = (folder_ / "station.ini").string();
+  FakeHttpServer sids_;
+  FakeKissServer tnc_;
+  std::optional<QStringList> chosen_;
+  std::vector<QString> questions_;
+  std::unique_ptr<Form1> form_;
+};
+
+TEST_F(Form1ShareTest, SharesWhatItHearsAndTellsHowThatStands) {
+  sids_.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(201); });
+  Trigger("MenuFileListen");
+  ASSERT_TRUE(tnc_.WaitForClient());
+  for (int battery : {100, 110, 120}) tnc_.Send(TelemetryFrame(battery));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Counter() == "#3 / 3"; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
+      << Sharing().toStdString();
+  EXPECT_EQ(sids_.Requests().size(), 3u);
+  EXPECT_TRUE(form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))
+                  ->toolTip()
+                  .startsWith("SiDS: 3 sent, 0 waiting, 0 refused"));
+}
+
+// A server that takes a request and never answers: frames still reach the
+// screen as they come, and the window closes at once.
+TEST_F(Form1ShareTest, AServerThatHangsHoldsUpNoFrame) {
+  sids_.SetHandler([](const FakeRequest&) { return FakeAnswer::Hang(); });
+  Trigger("MenuFileListen");
+  ASSERT_TRUE(tnc_.WaitForClient());
+  tnc_.Send(TelemetryFrame(100));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sids_.Requests().empty(); }, kWaitMs));
+  for (int battery : {110, 120, 130}) tnc_.Send(TelemetryFrame(battery));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Counter() == "#4 / 4"; }, kWaitMs))
+      << Counter().toStdString();
+  form_.reset();
+}
+
+// Frames read from logs are shared only when the user says so, asked with
+// how many, from where and of when.
+TEST_F(Form1ShareTest, TheBacklogIsSharedWhenTheUserSaysSo) {
+  sids_.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(201); });
+  const std::string log = (folder_ / "pass.kss").string();
+  KissLogBuilder().Pass(3).WriteTo(log);
+  chosen_ = QStringList{QString::fromStdString(log)};
+  Trigger("MenuFileOpen");
+  QTest::qWait(100);
+  EXPECT_TRUE(sids_.Requests().empty()) << "not without asking";
+
+  Trigger("MenuFileShareBacklog");
+  ASSERT_EQ(questions_.size(), 1u)
+      << form_->findChild<QLineEdit*>(QStringLiteral("Text4"))->toolTip().toStdString();
+  EXPECT_TRUE(questions_[0].contains(
+      "SiDS: 3 receptions of 2017-05-07 08:00:00 to 2017-05-07 08:00:02 from " +
+      QString::fromStdString(log)))
+      << questions_[0].toStdString();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
+      << Sharing().toStdString();
+}
+
+}  // namespace
+}  // namespace zarvo
