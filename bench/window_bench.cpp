@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "archive/archive.h"
+#include "support/fake_http_server.h"
 #include "tools/sample_log.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
@@ -183,12 +184,26 @@ QByteArray TelemetryFrame(int n) {
 
 // From a frame written to a loopback socket until the grid and the chart show
 // it, with 999 frames already held: the live path's latency to the screen.
+// Every frame is archived too; with the argument 1 it is also shared with a
+// SiDS server that takes each request and never answers.
 void BM_LiveFrameToScreen(benchmark::State& state) {
   QTcpServer tnc;
   tnc.listen(QHostAddress::LocalHost, 0);
   const auto folder = std::filesystem::temp_directory_path() / "zarvo-live-bench";
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
+  zarvo::testing::FakeHttpServer sids;
+  sids.SetHandler([](const zarvo::testing::FakeRequest&) {
+    return zarvo::testing::FakeAnswer::Hang();
+  });
+  std::ofstream(folder / "station.ini")
+      << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n[sids]\nenabled = "
+      << (state.range(0) == 1 ? "yes" : "no") << "\nurl = " << sids.Url()
+      << "\nnorad_id = 99999\n";
   zarvo::CommandSeams seams = AnsweringSeams();
+  seams.station_settings_path = [&folder] { return (folder / "station.ini").string(); };
+  seams.archive_path = [&folder] { return (folder / "archive.sqlite").string(); };
+  seams.make_http_client = zarvo::MakeCurlHttpClient;
   seams.choose_tnc = [&]() {
     return zarvo::ListenRequest{.tcp_address = QStringLiteral("127.0.0.1:%1").arg(tnc.serverPort()),
                                 .record_folder = QString::fromStdString(folder.string())};
@@ -222,7 +237,7 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_LiveFrameToScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LiveFrameToScreen)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
 
 // An archive of a million frames in 1000 passes of 1000 frames a second
 // apart, a pass every 95 minutes: the generated frames under new stamps.
