@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "share/answer_rules.h"
+#include "share/hidden_password.h"
 #include "share/share_requests.h"
 
 namespace zarvo {
@@ -74,6 +75,8 @@ bool DestinationSender::Record(std::span<const QueuedReception> batch, const Htt
   const std::string name(DestinationName(destination_));
   const std::string key(DestinationKey(destination_));
   const std::vector<std::int64_t> ids = IdsOf(batch);
+  // A server's words may repeat what it was sent; the password stays out of them.
+  const std::string answer_text = WithoutPassword(AnswerText(answer), settings_.influx.password);
   std::optional<FileError> error;
   switch (MeaningOf(answer)) {
     case AnswerMeaning::kDelivered:
@@ -81,20 +84,19 @@ bool DestinationSender::Record(std::span<const QueuedReception> batch, const Htt
       if (!error) result.delivered += static_cast<long long>(ids.size());
       break;
     case AnswerMeaning::kRefused:
-      error = queue_.MarkRefused(key, ids, AnswerText(answer));
+      error = queue_.MarkRefused(key, ids, answer_text);
       if (!error) result.refused += static_cast<long long>(ids.size());
       break;
     case AnswerMeaning::kPause:
       result.end = RoundEnd::kPaused;
       result.note = "sharing with " + name + " is paused: " + AddressOf(destination_, settings_) +
-                    " answered " + AnswerText(answer) +
+                    " answered " + answer_text +
                     "; mend the address, database, user or password in the station settings";
       return false;
     case AnswerMeaning::kRetry:
       result.end = RoundEnd::kRetryLater;
       result.note = name + " at " + AddressOf(destination_, settings_) +
-                    (answer.Answered() ? " answered " : " cannot be reached: ") +
-                    AnswerText(answer);
+                    (answer.Answered() ? " answered " : " cannot be reached: ") + answer_text;
       return false;
   }
   if (error) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/fake_http_server.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
 
@@ -271,6 +272,33 @@ TEST_F(LiveCommandTest, ShareOnceTellsWhatCouldNotBeSent) {
   EXPECT_TRUE(err.contains("InfluxDB at http://127.0.0.1:9 cannot be reached")) << err.toStdString();
   EXPECT_EQ(QString(decode_.readAllStandardOutput()),
             "InfluxDB: 0 delivered, 0 refused, 3 waiting\n");
+}
+
+// Frames heard while SiDS is enabled wait in the archive, --share or not;
+// zarvo-decode share, run as a station service, sends them as they are
+// there and ends on SIGTERM with how sharing stands.
+TEST_F(LiveCommandTest, ShareRunsAsAServiceForWhatWasQueued) {
+  testing::FakeHttpServer sids;
+  sids.SetHandler([](const testing::FakeRequest&) { return testing::FakeAnswer::Of(201); });
+  const QString archive = QString::fromStdString((folder_ / "archive.sqlite").string());
+  const QString config = QString::fromStdString((folder_ / "station.ini").string());
+  std::ofstream(config.toStdString()) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
+                                      << "[sids]\nenabled = yes\nurl = " << sids.Url()
+                                      << "\nnorad_id = 99999\n";
+  FakeKissServer tnc;
+  Run({"--listen", tnc.Address(), "--archive-frames", "--archive", archive, "--config", config});
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(2).bytes()));
+  ASSERT_TRUE(WaitForLines(2)) << out_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+  EXPECT_TRUE(sids.Requests().empty()) << "queued, not sent, without --share";
+
+  err_.clear();
+  Run({"share", "--archive", archive, "--config", config});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sids.Requests().size() == 2; }, kWaitMs));
+  EXPECT_EQ(Terminate(), 0);
+  err_ += decode_.readAllStandardError();
+  EXPECT_TRUE(err_.contains("shared: 2 sent, 0 waiting, 0 refused")) << err_.toStdString();
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST(DestinationSender, WrongSettingsPauseAndLeaveEveryFrameWaiting) {
   ArchiveLiveFrames(*archive, 3);
   FakeHttpServer server;
   server.SetHandler([](const FakeRequest&) {
-    return FakeAnswer::Of(401, "{\"error\":\"authorization failed\"}");
+    // A server that repeats what it was sent.
+    return FakeAnswer::Of(401, "{\"error\":\"authorization failed for secret-word\"}");
   });
   const auto client = MakeCurlHttpClient();
   DestinationSender sender(Destination::kInflux, SharingSettings("", server.Url()), *archive,
