@@ -11,11 +11,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Opens the KISS log files (.kss) recorded
 ZARVO satellite and decodes every telemetry frame into the 34 channels of its
 power system and the on-board clock. The window shows one frame at a time,
 plots a channel over all frames and writes a report and a CSV file;
-zarvo-decode does the same from the command line.]=])
+zarvo-decode does the same from the command line. Every frame can be kept
+in a station archive, charted across passes and shared with the SiDS
+telemetry network and an InfluxDB database.]=])
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's fonts are metric twins of these.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+# The window's fonts are metric twins of these; sharing over HTTPS checks
+# servers against the system's certificates.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, ca-certificates")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,8 @@
 #include "archive/schema.h"
 
+#include <chrono>
+#include <thread>
+
 #include "archive/segment_store.h"
 #include "archive/sqlite_statement.h"
 
@@ -110,25 +113,24 @@ struct StateRead {
   int result = SQLITE_OK;
 };
 
+// One statement, so that the three come from one state of the file while
+// another program may be making it.
 StateRead ReadState(sqlite3* db) {
   StateRead read;
-  const auto one = [&](std::string_view sql, std::int64_t& value) {
-    if (read.result != SQLITE_OK) return;
-    SqliteStatement statement(db, sql);
-    if (!statement.Prepared()) {
-      read.result = sqlite3_extended_errcode(db);
-      return;
-    }
-    const int step = statement.Step();
-    if (step == SQLITE_ROW) {
-      value = statement.Int(0);
-    } else {
-      read.result = step;
-    }
-  };
-  one("PRAGMA application_id", read.state.application_id);
-  one("PRAGMA user_version", read.state.version);
-  one("SELECT count(*) FROM sqlite_schema", read.state.objects);
+  SqliteStatement statement(db,
+                            "SELECT (SELECT application_id FROM pragma_application_id), "
+                            "(SELECT user_version FROM pragma_user_version), "
+                            "(SELECT count(*) FROM sqlite_schema)");
+  if (!statement.Prepared()) {
+    read.result = sqlite3_extended_errcode(db);
+    return read;
+  }
+  const int step = statement.Step();
+  if (step != SQLITE_ROW) {
+    read.result = step;
+    return read;
+  }
+  read.state = {statement.Int(0), statement.Int(1), statement.Int(2)};
   return read;
 }
 
@@ -172,15 +174,25 @@ bool FillBuckets(sqlite3* db) {
 
 }  // namespace
 
-std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bool for_writing) {
-  const auto sqlite_error = [&] { return Refused(path, sqlite3_errmsg(db)); };
+namespace {
+
+struct Preparation {
+  std::optional<FileError> error;
+  bool busy = false;  // another connection held the file
+};
+
+Preparation TryToPrepare(sqlite3* db, const std::string& path, bool for_writing) {
+  const auto sqlite_error = [&] {
+    return Preparation{Refused(path, sqlite3_errmsg(db)),
+                       (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_BUSY};
+  };
   StateRead read = ReadState(db);
-  if (read.result == SQLITE_NOTADB) return Refused(path, "it is not a database");
+  if (read.result == SQLITE_NOTADB) return {Refused(path, "it is not a database")};
   if (read.result != SQLITE_OK) return sqlite_error();
   if (std::string objection = Objection(read.state, for_writing); !objection.empty()) {
-    return Refused(path, std::move(objection));
+    return {Refused(path, std::move(objection))};
   }
-  if (!for_writing || read.state.version == kArchiveVersion) return std::nullopt;
+  if (!for_writing || read.state.version == kArchiveVersion) return {};
 
   // Another program may be creating or upgrading it too: look again once
   // the write lock is ours. Large pages make the scans over time quicker and
@@ -200,9 +212,25 @@ std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bo
     objection = sqlite3_errmsg(db);
   }
   if (objection.empty() && !Exec(db, "COMMIT")) objection = sqlite3_errmsg(db);
-  if (objection.empty()) return std::nullopt;
+  if (objection.empty()) return {};
+  const bool busy = (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_BUSY;
   Exec(db, "ROLLBACK");
-  return Refused(path, std::move(objection));
+  return {Refused(path, std::move(objection)), busy};
+}
+
+}  // namespace
+
+std::optional<FileError> PrepareArchive(sqlite3* db, const std::string& path, bool for_writing) {
+  // While another program creates the file or turns it to write-ahead
+  // logging, SQLite may answer "database is locked" without waiting: try
+  // again for as long as a write would wait.
+  using std::chrono::steady_clock;
+  const steady_clock::time_point give_up = steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    Preparation preparation = TryToPrepare(db, path, for_writing);
+    if (!preparation.busy || steady_clock::now() >= give_up) return std::move(preparation.error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace zarvo

@@ -112,11 +112,9 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
 
   if (options.dump) {
     DumpSink sink(out, options.format);
-    const LoadResult load =
-        LoadLogs(loader, options.files,
-                 {.reading = {}, .read = {}, .observer = [&sink](const TelemetryOutcome& frame) {
-                    sink.Print(frame);
-                  }});
+    LoadProgress progress;
+    progress.observer = [&sink](const TelemetryOutcome& frame) { sink.Print(frame); };
+    const LoadResult load = LoadLogs(loader, options.files, progress);
     sink.Flush();
     return Finish(TellLoad(load, err) ? kExitSuccess : kExitFileFailed, out, err);
   }

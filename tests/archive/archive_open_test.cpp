@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "archive/archive.h"
 #include "archive/archive_import.h"
@@ -143,6 +144,22 @@ TEST(ArchiveOpen, AnUpgradeSumsUpTheFramesThereIntoBuckets) {
   int segments = 0;
   writing.archive->ForEachSegment({}, [&segments](const Segment&) { ++segments; });
   EXPECT_EQ(segments, 2);
+}
+
+// The window's first load and its sharing thread may make the archive at the
+// same moment: both get it, neither is told the file is locked.
+TEST(ArchiveOpen, TwoMakingTheArchiveAtOnceBothGetIt) {
+  const TempFolder folder;
+  for (int round = 0; round < 20; ++round) {
+    const std::string path = folder / ("archive-" + std::to_string(round) + ".sqlite");
+    std::optional<FileError> errors[2];
+    std::thread other([&] { errors[1] = Archive::Open(path, ArchiveAccess::kWrite).error; });
+    errors[0] = Archive::Open(path, ArchiveAccess::kWrite).error;
+    other.join();
+    for (const auto& error : errors) {
+      ASSERT_EQ(error, std::nullopt) << "round " << round << ": " << error->Message();
+    }
+  }
 }
 
 TEST(ArchiveOpen, AnArchiveOpenedForReadingRefusesToBeWritten) {

@@ -280,7 +280,7 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
     }
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.tlm")) << "nothing is written after a failed read";
-  EXPECT_EQ(Decode({"--version"}).out, "zarvo-decode 0.5.0\n");
+  EXPECT_EQ(Decode({"--version"}).out, "zarvo-decode 0.6.0\n");
   EXPECT_TRUE(live_args_.empty()) << "no usage error reaches the live program";
 }
 

@@ -42,7 +42,8 @@ TEST(LoadLogs, ReadsInNameOrderAndStopsAtTheFirstLogThatCannotBeRead) {
       LoadLogs(loader, {d, b, c, a},
                {.reading = [&](const std::string& path) { events.push_back("reading " + path); },
                 .read = [&](const LogRead& read) { events.push_back("read " + read.path); },
-                .observer = {}});
+                .observer = {},
+                .go_on = {}});
 
   EXPECT_EQ(load.paths, (std::vector<std::string>{a, b, c, d}));
   EXPECT_EQ(events, (std::vector<std::string>{"reading " + a, "read " + a, "reading " + b,

@@ -117,12 +117,13 @@ TEST_F(Form1ShareTest, TheBacklogIsSharedWhenTheUserSaysSo) {
   KissLogBuilder().Pass(3).WriteTo(log);
   chosen_ = QStringList{QString::fromStdString(log)};
   Trigger("MenuFileOpen");
+  const std::string status =
+      form_->findChild<QLineEdit*>(QStringLiteral("Text4"))->toolTip().toStdString();
   QTest::qWait(100);
   EXPECT_TRUE(sids_.Requests().empty()) << "not without asking";
 
   Trigger("MenuFileShareBacklog");
-  ASSERT_EQ(questions_.size(), 1u)
-      << form_->findChild<QLineEdit*>(QStringLiteral("Text4"))->toolTip().toStdString();
+  ASSERT_EQ(questions_.size(), 1u) << "the load told: " << status;
   EXPECT_TRUE(questions_[0].contains(
       "SiDS: 3 receptions of 2017-05-07 08:00:00 to 2017-05-07 08:00:02 from " +
       QString::fromStdString(log)))

@@ -43,7 +43,7 @@ TEST(InfoWindow, OneWindowRaisedWhileOpenAndMadeAnewAfterClose) {
   InfoWindow* again = ShowInfoWindow(instance, &main_window);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isVisible());
-  EXPECT_EQ(again->findChild<QLabel*>("Label2")->text(), "Version 0.5.0    (13 Dec 2026)");
+  EXPECT_EQ(again->findChild<QLabel*>("Label2")->text(), "Version 0.6.0    (13 Dec 2026)");
   EXPECT_EQ(OpenInfoWindows(), 1);
 
   // Chosen again before the closed window is gone: a new one, which survives
@@ -86,7 +86,7 @@ TEST(InfoWindow, ShowsNameVersionPictureAndDisclaimer) {
   EXPECT_EQ(info.findChild<QLabel*>("Label1")->text(), "ZARVO FM Telemetry Decoder");
   auto* version_box = info.findChild<QGroupBox*>("Frame1");
   EXPECT_TRUE(version_box->title().isEmpty());
-  EXPECT_EQ(version_box->findChild<QLabel*>("Label2")->text(), "Version 0.5.0    (13 Dec 2026)");
+  EXPECT_EQ(version_box->findChild<QLabel*>("Label2")->text(), "Version 0.6.0    (13 Dec 2026)");
   EXPECT_EQ(info.findChild<QLabel*>("Image1")->pixmap().size(), QSize(300, 172));
   const QString disclaimer = info.findChild<QLabel*>("Label11")->text();
   EXPECT_EQ(disclaimer, disclaimer.toUpper());
