@@ -461,7 +461,12 @@ void Form1::ReadStation() {
 }
 
 void Form1::ApplyStation() {
-  const bool sharing = archive_.Keeping() && SharingProblems(station_).empty();
+  const std::vector<std::string> problems = SharingProblems(station_);
+  if (!problems.empty()) {
+    ShowStatus(FromLocal(station_path_ + ": " + problems.front()) +
+               QStringLiteral("; nothing is shared until it is mended"));
+  }
+  const bool sharing = archive_.Keeping() && problems.empty();
   archive_.QueueLiveReceptionsFor(sharing ? EnabledDestinationKeys(station_)
                                           : std::vector<std::string>());
   share_->Restart(sharing ? archive_.Path() : std::string(), station_, seams_.make_http_client);

@@ -7,6 +7,7 @@ namespace zarvo {
 ShareIndicator::ShareIndicator(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("ShareIndicator"));
   setAccessibleName(QStringLiteral("Sharing status"));
+  setContentsMargins(8, 2, 8, 2);  // in line with the status line above
   hide();
 }
 

@@ -40,6 +40,10 @@ class Form1ShareTest : public ::testing::Test {
     std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
                             << "[sids]\nenabled = yes\nurl = " << sids_.Url()
                             << "/telemetry\nnorad_id = 99999\n";
+    Start();
+  }
+
+  void Start() {
     form_ = std::make_unique<Form1>(
         CommandSeams{
             .choose_log_files = [this]() { return chosen_; },
@@ -66,6 +70,7 @@ class Form1ShareTest : public ::testing::Test {
 
   QString Sharing() { return form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))->text(); }
   QString Counter() { return form_->findChild<QLineEdit*>(QStringLiteral("Text2"))->text(); }
+  QString Status() { return form_->findChild<QLineEdit*>(QStringLiteral("Text4"))->toolTip(); }
   void Trigger(const char* action) {
     form_->findChild<QAction*>(QString::fromLatin1(action))->trigger();
   }
@@ -131,6 +136,18 @@ TEST_F(Form1ShareTest, TheBacklogIsSharedWhenTheUserSaysSo) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
       << Sharing().toStdString();
+}
+
+// Settings written by hand that cannot be used share nothing, and say why.
+TEST_F(Form1ShareTest, SettingsThatCannotBeUsedAreTold) {
+  form_.reset();
+  std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlatitude = 91\nlongitude = 8\n"
+                          << "[sids]\nenabled = yes\nurl = " << sids_.Url()
+                          << "\nnorad_id = 99999\n";
+  Start();
+  EXPECT_TRUE(Status().contains("latitude 91 is not between -90 and 90")) << Status().toStdString();
+  EXPECT_TRUE(Status().endsWith("nothing is shared until it is mended")) << Status().toStdString();
+  EXPECT_TRUE(form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))->isHidden());
 }
 
 }  // namespace
