@@ -13,6 +13,7 @@
 #include "share/destination.h"
 #include "share/destination_lock.h"
 #include "share/destination_sender.h"
+#include "share/share_status.h"
 #include "share/station_settings.h"
 
 namespace zarvo::cli {
