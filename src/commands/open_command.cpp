@@ -79,8 +79,7 @@ void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSe
                              return !view.LoadCancelRequested();
                            }}));
   view.EndLoadProgress();
-  if (load.stopped) view.SetBusy(false);
-  if (load.error) view.SetBusy(false);
+  if (load.error || load.stopped) view.SetBusy(false);
   files.paths.clear();
   for (const std::string& path : load.paths) files.paths << FromLocal(path);
   std::string notice = load.Notice();
