@@ -11,7 +11,7 @@ set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")"
 
-targets=(kiss_reader kiss_line hex_to_long conf_ini report_csv text_formats)
+targets=(kiss_reader kiss_line hex_to_long conf_ini report_csv text_formats station_ini)
 work=build/fuzz/run
 jobs=$(nproc)
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <variant>
@@ -66,8 +67,11 @@ std::string NumberText(double value) {
   return {text.data(), std::to_chars(text.begin(), text.end(), value).ptr};
 }
 
-// Degrees as station.ini keeps them: five decimals, about a metre.
+// Degrees as station.ini keeps them: five decimals, about a metre. A value
+// far out of range (refused before sharing, but kept as given) is written
+// the shortest way, which always fits.
 std::string DegreesText(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1e6) return NumberText(value);
   std::array<char, 32> text{};
   return {text.data(),
           std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, 5).ptr};
@@ -168,6 +172,8 @@ class StationParser {
   StationSettings settings_;
 };
 
+}  // namespace
+
 // A copy, as the key table reaches the fields through a non-const reference.
 std::string StationIniText(StationSettings settings) {
   std::string text;
@@ -191,10 +197,15 @@ std::string StationIniText(StationSettings settings) {
         key.field(settings));
     // Most stations give latitude and longitude; the locator is written only when given.
     if (key.name == "locator" && value.empty()) continue;
-    text += std::string(key.name) + (value.empty() ? " =" : " = " + value) + "\n";
+    // A ";" after a blank opens a comment: a value that begins with one
+    // follows the "=" at once.
+    const std::string_view equals = value.empty() ? " =" : value.front() == ';' ? " =" : " = ";
+    text += std::string(key.name) + std::string(equals) + value + "\n";
   }
   return text;
 }
+
+namespace {
 
 bool IsCallsignCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -307,12 +318,61 @@ std::optional<StationPosition> LocatorPosition(std::string_view locator) {
                          corner.longitude + last.longitude_size / 2};
 }
 
+namespace {
+
+// The problems, the password starred out wherever it shows.
+std::vector<std::string> Starred(std::vector<std::string> problems,
+                                 const StationSettings& settings) {
+  for (std::string& problem : problems) {
+    problem = WithoutPassword(std::move(problem), settings.influx.password);
+  }
+  return problems;
+}
+
+// Why a text of the settings would not read back from station.ini as it
+// is: the reader trims blanks, ends a line at a line break, takes a ";"
+// after a blank for a comment, and reads lines of a bounded length.
+std::optional<std::string> KeepingProblem(std::string_view name, std::string_view key,
+                                          std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  // The reader's line holds "key = value", its line feed and a NUL.
+  constexpr std::size_t kLongestLine = INI_MAX_LINE - 2;
+  if (key.size() + 3 + value.size() > kLongestLine) {
+    return "the " + std::string(name) + " cannot be kept in station.ini: it is longer than " +
+           std::to_string(kLongestLine - key.size() - 3) + " characters";
+  }
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    return "the " + std::string(name) + " cannot be kept in station.ini: it holds a line break";
+  }
+  if (blank(value.front()) || blank(value.back())) {
+    return "the " + std::string(name) + " cannot be kept in station.ini: it begins or ends with a blank";
+  }
+  for (std::size_t at = value.find(';'); at != std::string_view::npos; at = value.find(';', at + 1)) {
+    if (at > 0 && blank(value[at - 1])) {
+      return "the " + std::string(name) +
+             " cannot be kept in station.ini: a \";\" after a blank would read as a comment";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> SharingProblems(const StationSettings& settings) {
-  if (!settings.sids.enabled && !settings.influx.enabled) return {};
   std::vector<std::string> problems;
   const auto add = [&problems](std::optional<std::string> problem) {
     if (problem) problems.push_back(std::move(*problem));
   };
+  StationSettings fields = settings;  // the key table reaches them through a non-const reference
+  for (const Key& key : kKeys) {
+    const Field field = key.field(fields);
+    if (const auto* text = std::get_if<std::string*>(&field)) {
+      add(KeepingProblem(std::string(key.section) + " " + std::string(key.name), key.name,
+                         **text));
+    }
+  }
+  if (!settings.sids.enabled && !settings.influx.enabled) return Starred(std::move(problems), settings);
   if (settings.callsign.empty()) {
     add("the callsign is not set");
   } else if (!std::ranges::all_of(settings.callsign, IsCallsignCharacter)) {
@@ -340,10 +400,7 @@ std::vector<std::string> SharingProblems(const StationSettings& settings) {
     add(UrlProblem("InfluxDB", settings.influx.url));
     if (settings.influx.database.empty()) add("the InfluxDB database is not set");
   }
-  for (std::string& problem : problems) {
-    problem = WithoutPassword(std::move(problem), settings.influx.password);
-  }
-  return problems;
+  return Starred(std::move(problems), settings);
 }
 
 }  // namespace zarvo

@@ -66,6 +66,9 @@ struct StationSettingsRead {
 StationSettingsRead ReadStationSettings(const std::string& path);
 StationSettingsRead ParseStationSettings(std::string_view text, std::string_view path);
 
+// The text WriteStationSettings writes: every key in its place.
+std::string StationIniText(StationSettings settings);
+
 // Writes the whole file, replacing what was there in one step; the file is
 // made readable by its owner alone (0600), since it may hold a password.
 std::optional<FileError> WriteStationSettings(const std::string& path,
@@ -77,9 +80,11 @@ std::optional<StationPosition> PositionOf(const StationSettings& settings);
 // A Maidenhead locator of 2, 4, 6 or 8 characters, either case.
 std::optional<StationPosition> LocatorPosition(std::string_view locator);
 
-// Why the enabled destinations cannot be used, one sentence each ("the
-// callsign is not set", "latitude 91 is not between -90 and 90", "the SiDS
-// url \"x\" is not an http:// or https:// address"); empty when they can.
+// Why the settings cannot be used: a text that station.ini cannot keep as
+// it is (a line break, a blank at either end, a ";" after a blank), and, for
+// the enabled destinations, what they lack ("the callsign is not set",
+// "latitude 91 is not between -90 and 90", "the SiDS url \"x\" is not an
+// http:// or https:// address"), one sentence each; empty when they can.
 // Never quotes the password.
 std::vector<std::string> SharingProblems(const StationSettings& settings);
 

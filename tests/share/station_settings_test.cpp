@@ -20,7 +20,7 @@ StationSettings ReadyStation() {
   settings.callsign = "N0CALL";
   settings.latitude = 49.73145;
   settings.longitude = 8.95564;
-  settings.sids.url = "https://db.satnogs.org/api/telemetry/";
+  settings.sids.url = "https://sids.example.org/api/telemetry/";
   settings.sids.norad_id = "99999";
   settings.influx.user = "station";
   settings.influx.password = "s3cret-pw";
@@ -140,6 +140,10 @@ TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
 }
 
 TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
+  StationSettings semicolon = ReadyStation();
+  semicolon.influx.password = ";pw";
+  StationSettings far_out = ReadyStation();
+  far_out.latitude = 1e300;
   StationSettings by_locator;
   by_locator.locator = "JN49fr";
   by_locator.sids.enabled = true;
@@ -152,13 +156,25 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
   const Case cases[] = {
       {"a position, no locator", ReadyStation(),
        "[station]\ncallsign = N0CALL\nlatitude = 49.73145\nlongitude = 8.95564\n\n"
-       "[sids]\nenabled = no\nurl = https://db.satnogs.org/api/telemetry/\nnorad_id = 99999\n\n"
+       "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
        "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
        "password = s3cret-pw\n"},
       {"a locator, empty values", by_locator,
        "[station]\ncallsign =\nlatitude =\nlongitude =\nlocator = JN49fr\n\n"
        "[sids]\nenabled = yes\nurl =\nnorad_id =\n\n"
        "[influx]\nenabled = no\nurl =\ndatabase = zarvo\nuser =\npassword =\n"},
+      // After "= " the ";" would open a comment.
+      {"a value that begins with a semicolon", semicolon,
+       "[station]\ncallsign = N0CALL\nlatitude = 49.73145\nlongitude = 8.95564\n\n"
+       "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
+       "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
+       "password =;pw\n"},
+      // Refused before sharing, yet kept as given, not cut to a buffer.
+      {"a latitude far out of range", far_out,
+       "[station]\ncallsign = N0CALL\nlatitude = 1e+300\nlongitude = 8.95564\n\n"
+       "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
+       "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
+       "password = s3cret-pw\n"},
   };
   const testing::TempFolder folder;
   for (const Case& row : cases) {
@@ -299,6 +315,16 @@ TEST(SharingProblems, TellsWhyTheEnabledDestinationsCannotBeUsed) {
          s.sids.norad_id = "";
        },
        {}},
+      {"a password station.ini cannot keep",
+       [](StationSettings& s) { s.influx.password = "pass ;word"; },
+       {"the influx password cannot be kept in station.ini: a \";\" after a blank would read as "
+        "a comment"}},
+      {"a blank at the end, though nothing is enabled",
+       [](StationSettings& s) {
+         s = StationSettings{};
+         s.callsign = "N0CALL ";
+       },
+       {"the station callsign cannot be kept in station.ini: it begins or ends with a blank"}},
       {"no callsign", [](StationSettings& s) { s.callsign = ""; }, {"the callsign is not set"}},
       {"a blank in the callsign",
        [](StationSettings& s) { s.callsign = "N0 CALL"; },
