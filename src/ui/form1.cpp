@@ -510,8 +510,10 @@ void Form1::ApplySettings(const ConfSettings& settings) {
 void Form1::ShowPreferences() {
   const Preferences shown{
       .conf = conf_, .record_folder = RememberedRecordFolder(), .station = station_};
+  QString saved_in = FromLocal(conf_ini_path_);
+  if (!station_path_.empty()) saved_in += QStringLiteral(" and ") + FromLocal(station_path_);
   auto* dialog = new PreferencesDialog(shown, seams_.default_image_folder(program_folder_),
-                                       FromLocal(conf_ini_path_), seams_.make_http_client, this);
+                                       saved_in, seams_.make_http_client, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this,
           [this, dialog, shown] { SavePreferences(dialog->Chosen(), shown); });

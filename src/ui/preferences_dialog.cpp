@@ -137,7 +137,7 @@ class RecordedLogsPage : public PreferencesPage {
 
 PreferencesDialog::PreferencesDialog(const Preferences& preferences,
                                      const QString& default_image_folder,
-                                     const QString& conf_ini_path, HttpClientMaker make_http_client,
+                                     const QString& saved_in, HttpClientMaker make_http_client,
                                      QWidget* parent)
     : QDialog(parent), initial_(preferences) {
   setObjectName(QStringLiteral("Preferences"));
@@ -155,9 +155,9 @@ PreferencesDialog::PreferencesDialog(const Preferences& preferences,
   titles_->setCurrentRow(0);
   titles_->setFixedWidth(titles_->sizeHintForColumn(0) + 2 * titles_->frameWidth() + 8);
 
-  auto* saved_in = new QLabel(QStringLiteral("Saved in %1").arg(conf_ini_path));
-  saved_in->setObjectName(QStringLiteral("PrefConfIni"));
-  saved_in->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* files = new QLabel(QStringLiteral("Saved in %1").arg(saved_in));
+  files->setObjectName(QStringLiteral("PrefSavedIn"));
+  files->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->setObjectName(QStringLiteral("PrefButtons"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -168,7 +168,7 @@ PreferencesDialog::PreferencesDialog(const Preferences& preferences,
   sides->addWidget(pages_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(sides);
-  layout->addWidget(saved_in);
+  layout->addWidget(files);
   layout->addWidget(buttons);
 }
 

@@ -46,9 +46,10 @@ class PreferencesDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // `default_image_folder` is where snapshots go while no folder is set.
+  // `default_image_folder` is where snapshots go while no folder is set;
+  // `saved_in` names the files OK writes.
   PreferencesDialog(const Preferences& preferences, const QString& default_image_folder,
-                    const QString& conf_ini_path, HttpClientMaker make_http_client,
+                    const QString& saved_in, HttpClientMaker make_http_client,
                     QWidget* parent = nullptr);
 
   // What the pages show now.
