@@ -1,5 +1,7 @@
 #include "archive/archive.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -117,7 +119,28 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
                            "PRAGMA journal_size_limit=67108864")) {
     return refused(sqlite3_errmsg(db));
   }
-  return {std::unique_ptr<Archive>(new Archive(path, std::move(connection), for_writing)), {}};
+  auto archive = std::unique_ptr<Archive>(new Archive(path, std::move(connection), for_writing));
+  struct stat file {};
+  if (::stat(path.c_str(), &file) == 0) {
+    archive->device_ = file.st_dev;
+    archive->inode_ = file.st_ino;
+  }
+  return {std::move(archive), {}};
+}
+
+ArchiveResult<bool> Archive::FollowPath() {
+  if (!writable_) return {};
+  struct stat file {};
+  if (::stat(path_.c_str(), &file) == 0 && file.st_dev == device_ && file.st_ino == inode_) {
+    return {};
+  }
+  ArchiveOpening anew = Open(path_, ArchiveAccess::kWrite);
+  if (anew.error) return {false, std::move(anew.error)};
+  anew.archive->connection_->live_queues = std::move(connection_->live_queues);
+  connection_ = std::move(anew.archive->connection_);
+  device_ = anew.archive->device_;
+  inode_ = anew.archive->inode_;
+  return {true, {}};
 }
 
 std::optional<FileError> Archive::ForEachFrame(
@@ -299,6 +322,12 @@ ArchiveBatch::ArchiveBatch(Archive& archive, UtcSeconds archived_at)
     error_ = FileError{archive_.path_, "written", "it was opened for reading only"};
     return;
   }
+  const ArchiveResult<bool> followed = archive_.FollowPath();
+  if (followed.error) {
+    error_ = followed.error;
+    return;
+  }
+  made_anew_ = followed.value;
   Archive::Connection& connection = *archive_.connection_;
   if (!connection.store) {
     auto store = std::make_unique<FrameStore>(connection.db.get(), connection.live_queues);

@@ -117,6 +117,14 @@ class Archive {
   const std::string& Path() const { return path_; }
   bool Writable() const { return writable_; }
 
+  // For an archive open for writing: when the file at Path() is no longer
+  // the one open (removed, or replaced by another), goes on in the file
+  // there now, made anew where there is none, so that what comes next is
+  // not written into a file no one can find. True when it did so; an error
+  // when the new file cannot be used (the old one stays open). Called by
+  // each ArchiveBatch before it begins.
+  ArchiveResult<bool> FollowPath();
+
   // Frames with a time in `range`, in time order, passes numbered from the
   // first; with an open range, frames of no known time follow, with pass 0.
   std::optional<FileError> ForEachFrame(
@@ -173,6 +181,9 @@ class Archive {
   std::string path_;
   std::unique_ptr<Connection> connection_;
   bool writable_;
+  // The file open, as the file system named it when it was opened.
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 };
 
 // One write into an archive: what is added goes in together, or nothing
@@ -192,6 +203,10 @@ class ArchiveBatch {
   // Does nothing once the batch has failed.
   void Add(const ReceivedFrame& frame);
 
+  // The archive's file had been removed or replaced: this batch went into a
+  // new one (Archive::FollowPath).
+  bool MadeAnew() const { return made_anew_; }
+
   const WriteCounts& Counts() const { return counts_; }
   // The first failure, after which the batch is rolled back.
   const std::optional<FileError>& Error() const { return error_; }
@@ -207,6 +222,7 @@ class ArchiveBatch {
   WriteCounts counts_;
   std::optional<FileError> error_;
   bool open_ = false;
+  bool made_anew_ = false;
 };
 
 }  // namespace zarvo

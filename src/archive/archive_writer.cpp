@@ -10,8 +10,10 @@ void ArchiveWriter::Add(std::string_view frame_text, std::string_view stamp) {
 }
 
 ArchiveResult<WriteCounts> ArchiveWriter::Commit() {
+  made_anew_ = false;
   if (pending_.empty()) return {};
   ArchiveBatch batch(archive_);
+  made_anew_ = batch.MadeAnew();
   for (const PendingFrame& frame : pending_) {
     batch.Add({frame.frame_text, frame.stamp, source_, live_});
   }

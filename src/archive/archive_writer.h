@@ -27,8 +27,12 @@ class ArchiveWriter {
   void Add(std::string_view frame_text, std::string_view stamp);
 
   std::size_t Pending() const { return pending_.size(); }
+  const std::string& ArchivePath() const { return archive_.Path(); }
 
   ArchiveResult<WriteCounts> Commit();
+  // The last commit went into a new file, the archive's having been removed
+  // or replaced (Archive::FollowPath).
+  bool MadeAnew() const { return made_anew_; }
 
  private:
   struct PendingFrame {
@@ -40,6 +44,7 @@ class ArchiveWriter {
   std::string source_;
   bool live_;
   std::vector<PendingFrame> pending_;
+  bool made_anew_ = false;
 };
 
 }  // namespace zarvo

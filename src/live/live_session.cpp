@@ -166,6 +166,10 @@ void LiveSession::ArchiveInto(Archive* archive) {
 void LiveSession::CommitToArchive() {
   if (!archive_writer_ || archive_writer_->Pending() == 0) return;
   const ArchiveResult<WriteCounts> result = archive_writer_->Commit();
+  if (archive_writer_->MadeAnew()) {
+    const std::string& path = archive_writer_->ArchivePath();
+    emit Note(FromLocal(path + " was removed or replaced; archiving into a new " + path));
+  }
   if (!result.error && result.value.new_receptions > 0) emit Archived();
   if (result.error.has_value() == archive_failing_) return;
   archive_failing_ = result.error.has_value();

@@ -140,6 +140,11 @@ void ShareService::Run(Worker& worker) {
         continue;
       }
     }
+    // An archive removed or replaced under it is the queue no more.
+    if (const ArchiveResult<bool> followed = archive->FollowPath(); followed.error) {
+      back_off(name + ": " + followed.error->Message());
+      continue;
+    }
     const RoundResult round = sender->SendWaiting(stop_);
     switch (round.end) {
       case RoundEnd::kNothingWaiting:

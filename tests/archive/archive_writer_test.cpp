@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "archive_test_support.h"
@@ -45,6 +46,33 @@ TEST(ArchiveWriter, WritesWhatWasAddedAtEachCommit) {
     all_live = all_live && reception.live && reception.source == "tnc 127.0.0.1:8001";
   });
   EXPECT_TRUE(all_live);
+}
+
+// An archive removed while frames come, folder and all, is made anew: what
+// comes next is in a file the user can find, and the writer says so.
+TEST(ArchiveWriter, AnArchiveRemovedMeanwhileIsMadeAnew) {
+  const TempFolder folder;
+  const auto path = folder / "station" / "archive.sqlite";
+  const auto archive = OpenForWriting(path);
+  ASSERT_NE(archive, nullptr);
+  ArchiveWriter writer(*archive, "tnc", true);
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 0))), "2017-05-07 08:47:01");
+  ASSERT_EQ(writer.Commit().error, std::nullopt);
+  EXPECT_FALSE(writer.MadeAnew());
+
+  std::filesystem::remove_all(folder / "station");
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 5))), "2017-05-07 08:47:06");
+  const auto after = writer.Commit();
+  ASSERT_EQ(after.error, std::nullopt);
+  EXPECT_TRUE(writer.MadeAnew());
+  const ArchiveOpening reading = Archive::Open(path, ArchiveAccess::kRead);
+  ASSERT_EQ(reading.error, std::nullopt);
+  EXPECT_EQ(reading.archive->Counts().value.receptions, 1) << "the frame that came after";
+
+  writer.Add(FrameText(PayloadDigits(ClockedBytes(8, 47, 9))), "2017-05-07 08:47:10");
+  ASSERT_EQ(writer.Commit().error, std::nullopt);
+  EXPECT_FALSE(writer.MadeAnew()) << "once";
+  EXPECT_EQ(reading.archive->Counts().value.receptions, 2);
 }
 
 TEST(ArchiveWriter, KeepsTheFramesOfAFailedCommitForTheNext) {
