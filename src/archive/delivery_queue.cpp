@@ -121,6 +121,17 @@ ArchiveResult<DeliveryCounts> DeliveryQueue::Counts(std::string_view destination
   return {std::move(result), {}};
 }
 
+ArchiveResult<long long> DeliveryQueue::WaitingCount(std::string_view destination) const {
+  // The planner would rather walk every row of the destination.
+  SqliteStatement waiting(archive_.Db(),
+                          "SELECT count(*) FROM delivery INDEXED BY delivery_waiting "
+                          "WHERE destination = ?1 AND state = 0");
+  if (!waiting.Prepared()) return {{}, archive_.Failed("read")};
+  waiting.Bind(1, destination);
+  if (waiting.Step() != SQLITE_ROW) return {{}, archive_.Failed("read")};
+  return {waiting.Int(0), {}};
+}
+
 ArchiveResult<Backlog> DeliveryQueue::BacklogOf(std::string_view destination) const {
   static const std::string kTotals =
       "SELECT count(*), min(r.stamp_utc), max(r.stamp_utc) FROM reception r WHERE " +

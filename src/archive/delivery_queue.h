@@ -55,7 +55,11 @@ class DeliveryQueue {
                                        std::span<const std::int64_t> reception_ids,
                                        std::string_view answer);
 
+  // Reads every delivery state of the destination: for a start. A sender
+  // that holds the destination's lock keeps its counts itself and asks only
+  // how many wait (others may queue more), which reads the waiting alone.
   ArchiveResult<DeliveryCounts> Counts(std::string_view destination) const;
+  ArchiveResult<long long> WaitingCount(std::string_view destination) const;
 
   ArchiveResult<Backlog> BacklogOf(std::string_view destination) const;
   // Queues the backlog; how many receptions that queued.

@@ -85,7 +85,10 @@ bool DestinationSender::Record(std::span<const QueuedReception> batch, const Htt
       break;
     case AnswerMeaning::kRefused:
       error = queue_.MarkRefused(key, ids, answer_text);
-      if (!error) result.refused += static_cast<long long>(ids.size());
+      if (!error) {
+        result.refused += static_cast<long long>(ids.size());
+        result.last_refusal = answer_text;
+      }
       break;
     case AnswerMeaning::kPause:
       result.end = RoundEnd::kPaused;

@@ -25,6 +25,7 @@ struct RoundResult {
   RoundEnd end = RoundEnd::kNothingWaiting;
   long long delivered = 0;
   long long refused = 0;
+  std::string last_refusal;  // the answer that refused the last of them
   // Why it ended, unless nothing was left: a sentence naming the destination.
   std::string note;
 };

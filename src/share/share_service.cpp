@@ -93,15 +93,28 @@ void ShareService::Run(Worker& worker) {
   bool told = false;
   std::string last_note;
 
+  // Read whole once the lock is held; kept up to date from each round after,
+  // since no one else delivers meanwhile.
+  std::optional<DeliveryCounts> counts;
+  const auto count = [&]() -> std::optional<DeliveryCounts> {
+    if (!archive) return std::nullopt;
+    const DeliveryQueue queue(*archive);
+    const bool kept = counts && lock && lock->Held();
+    if (!kept) {
+      auto read = queue.Counts(key);
+      if (read.error) return std::nullopt;
+      counts = read.value;
+    } else if (auto waiting = queue.WaitingCount(key); !waiting.error) {
+      counts->waiting = waiting.value;
+    }
+    return counts;
+  };
   const auto tell = [&](std::string note) {
     told = true;
     last_note = note;
-    std::optional<DeliveryCounts> counts;
-    if (archive) {
-      if (auto read = DeliveryQueue(*archive).Counts(key); !read.error) counts = read.value;
-    }
+    const std::optional<DeliveryCounts> now = count();
     Publish(destination, [&](DestinationStatus& status) {
-      if (counts) status.counts = *counts;
+      if (now) status.counts = *now;
       status.note = std::move(note);
       status.paused = paused;
     });
@@ -134,6 +147,7 @@ void ShareService::Run(Worker& worker) {
     }
     if (!lock || !lock->Held()) {
       lock.emplace(archive_path_, key);
+      counts.reset();  // read anew: another sender may have delivered till now
       if (!lock->Held()) {
         tell("another program is sharing this archive with " + name + "; waiting for its turn");
         wait(timing_.longest_retry / 20, false);
@@ -141,11 +155,18 @@ void ShareService::Run(Worker& worker) {
       }
     }
     // An archive removed or replaced under it is the queue no more.
-    if (const ArchiveResult<bool> followed = archive->FollowPath(); followed.error) {
+    const ArchiveResult<bool> followed = archive->FollowPath();
+    if (followed.error) {
       back_off(name + ": " + followed.error->Message());
       continue;
     }
+    if (followed.value) counts.reset();  // another file, other counts
     const RoundResult round = sender->SendWaiting(stop_);
+    if (counts) {
+      counts->delivered += round.delivered;
+      counts->refused += round.refused;
+      if (round.refused > 0) counts->last_refusal = round.last_refusal;
+    }
     switch (round.end) {
       case RoundEnd::kNothingWaiting:
         retry = timing_.first_retry;

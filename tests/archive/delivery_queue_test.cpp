@@ -80,6 +80,8 @@ TEST_F(DeliveryQueueTest, KeepsEachAnswerAndSendsWhatIsLeftInOrder) {
   EXPECT_EQ(counts.value.waiting, 1);
   EXPECT_EQ(counts.value.refused, 1);
   EXPECT_EQ(counts.value.last_refusal, "400 Missing request parameter");
+  EXPECT_EQ(queue.WaitingCount("sids").value, 1);
+  EXPECT_EQ(queue.WaitingCount("influx").value, 3);
 
   // What another program reads of the same file.
   const ArchiveOpening other = Archive::Open(archive_->Path(), ArchiveAccess::kRead);
