@@ -34,10 +34,6 @@ std::int64_t To(const TimeRange& range) {
   return range.to ? Seconds(*range.to) : std::numeric_limits<std::int64_t>::max();
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // Several statements of one query read the same state of the file, whatever
 // another program writes meanwhile.
 class ReadSnapshot {

@@ -15,10 +15,6 @@ constexpr std::string_view kNotQueued =
     "r.stamp_utc IS NOT NULL AND NOT EXISTS (SELECT 1 FROM delivery d WHERE d.destination = ?1 "
     "AND d.reception_id = r.id)";
 
-bool Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // One write transaction, rolled back unless committed.
 class WriteTransaction {
  public:

@@ -6,7 +6,6 @@ namespace zarvo {
 namespace {
 
 constexpr std::size_t kPayloadDigits = 2 * kPayloadByteCount;
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
 // Payload bytes 2 to 7 hold second, minute, hour, day, month, year.
 struct ObcClock {
@@ -54,8 +53,8 @@ FrameWrapping WrappingOf(std::string_view frame_text, const RawBytes& raw_bytes)
   FrameWrapping wrapping{frame_text.substr(0, frame_text.size() - payload_text.size()),
                          payload_text.substr(kPayloadDigits), true};
   for (std::size_t i = 0; i < kPayloadByteCount && wrapping.rebuilds; ++i) {
-    wrapping.rebuilds = payload_text[2 * i] == kUpperDigits[raw_bytes[i] >> 4] &&
-                        payload_text[2 * i + 1] == kUpperDigits[raw_bytes[i] & 15];
+    wrapping.rebuilds = payload_text[2 * i] == UpperHexDigit(raw_bytes[i] >> 4) &&
+                        payload_text[2 * i + 1] == UpperHexDigit(raw_bytes[i]);
   }
   return wrapping;
 }
@@ -66,8 +65,8 @@ std::string RebuildFrameText(std::string_view head, const RawBytes& raw_bytes,
   text.reserve(head.size() + kPayloadDigits + tail.size());
   text.append(head);
   for (const std::uint8_t byte : raw_bytes) {
-    text.push_back(kUpperDigits[byte >> 4]);
-    text.push_back(kUpperDigits[byte & 15]);
+    text.push_back(UpperHexDigit(byte >> 4));
+    text.push_back(UpperHexDigit(byte));
   }
   text.append(tail);
   return text;

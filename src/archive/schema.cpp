@@ -155,10 +155,6 @@ std::string Objection(const FileState& state, bool for_writing) {
   return {};
 }
 
-bool Exec(sqlite3* db, std::string_view sql) {
-  return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // The buckets of the frames an archive of version 1 holds: its segments and
 // buckets made anew over all of its time.
 bool FillBuckets(sqlite3* db) {

@@ -44,6 +44,9 @@ class SqliteStatement {
   std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement_{nullptr, &sqlite3_finalize};
 };
 
+// Runs SQL that hands back no rows (statements, pragmas); whether it worked.
+bool Exec(sqlite3* db, std::string_view sql);
+
 // Resets a statement when the scope that used it ends, however it ends.
 class StatementUse {
  public:

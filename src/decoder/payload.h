@@ -30,6 +30,18 @@ std::uint8_t PayloadByte(std::string_view payload_text, int index);
 // for telemetry, but its payload is not hex text, so its values mean nothing.
 bool IsHexPayload(std::string_view payload_text);
 
+// A value 0 to 15 as the hex digit the satellite writes: upper case.
+constexpr char UpperHexDigit(int nibble) { return "0123456789ABCDEF"[nibble & 15]; }
+
+// Each byte as two upper-case hex digits, high first.
+inline void AppendUpperHex(std::string_view bytes, std::string& out) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.push_back(UpperHexDigit(byte >> 4));
+    out.push_back(UpperHexDigit(byte));
+  }
+}
+
 // The on-board clock as "20yy/mm/dd hh:mm:ss" from payload bytes 2 to 7.
 // Plain numbers, not BCD, with no range check: a year byte of 117 gives "20117".
 std::string ObcTimeText(const RawBytes& raw_bytes);

@@ -5,6 +5,7 @@
 
 #include "decoder/dump_lines.h"
 #include "decoder/kiss_reader.h"
+#include "decoder/payload.h"
 
 namespace zarvo {
 namespace {
@@ -17,18 +18,6 @@ std::string Degrees(double value, char positive, char negative) {
   return text;
 }
 
-std::string UpperHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex.push_back(kDigits[byte >> 4]);
-    hex.push_back(kDigits[byte & 0xF]);
-  }
-  return hex;
-}
-
 // The address with one path added, whether or not it ends in a slash.
 std::string Below(std::string url, std::string_view path) {
   while (!url.empty() && url.back() == '/') url.pop_back();
@@ -38,7 +27,6 @@ std::string Below(std::string url, std::string_view path) {
 }  // namespace
 
 std::string FormEncoded(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string encoded;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -48,8 +36,8 @@ std::string FormEncoded(std::string_view text) {
       encoded.push_back('+');
     } else {
       encoded.push_back('%');
-      encoded.push_back(kDigits[byte >> 4]);
-      encoded.push_back(kDigits[byte & 0xF]);
+      encoded.push_back(UpperHexDigit(byte >> 4));
+      encoded.push_back(UpperHexDigit(byte));
     }
   }
   return encoded;
@@ -59,11 +47,13 @@ HttpRequest SidsRequest(const QueuedReception& queued, const StationSettings& se
                         const StationPosition& position) {
   const ArchivedReception& reception = queued.reception;
   const std::string timestamp = UtcIsoText(*reception.stamp_utc);  // ends in "Z"
+  std::string frame_hex;
+  AppendUpperHex(reception.frame_text, frame_hex);
   const std::pair<std::string_view, std::string> fields[] = {
       {"noradID", settings.sids.norad_id},
       {"source", settings.callsign},
       {"timestamp", timestamp.substr(0, timestamp.size() - 1) + ".000Z"},
-      {"frame", UpperHex(reception.frame_text)},
+      {"frame", frame_hex},
       {"locator", "longLat"},
       {"longitude", Degrees(position.longitude, 'E', 'W')},
       {"latitude", Degrees(position.latitude, 'N', 'S')},
