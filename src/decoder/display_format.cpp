@@ -8,24 +8,39 @@ namespace zarvo {
 namespace {
 
 constexpr int kSignificantDigits = 15;
+// Enough digits for any double to read back as itself.
+constexpr int kRoundTripDigits = 17;
+
+// d.ddd…e±XX with `significant` digits, the same in every locale.
+std::string Scientific(double magnitude, int significant) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, magnitude,
+                                     std::chars_format::scientific, significant - 1);
+  return std::string(text, written.ptr);
+}
 
 // Rounds |value| to `decimals` places from its 15-significant-digit decimal
 // form, half away from zero; returns the digits of |value| * 10^decimals.
+// The few values next to the largest double, whose 15-digit form lies beyond
+// it, keep all their digits, so that what is written still reads back.
 std::string ScaledDigits(double value, int decimals) {
-  // d.dddddddddddddde±XX, the same in every locale.
-  char text[64];
-  const auto written = std::to_chars(text, text + sizeof text - 1, std::fabs(value),
-                                     std::chars_format::scientific, kSignificantDigits - 1);
-  *written.ptr = '\0';
+  int significant = kSignificantDigits;
+  std::string text = Scientific(std::fabs(value), significant);
+  double read_back = 0;
+  if (std::from_chars(text.data(), text.data() + text.size(), read_back).ec ==
+      std::errc::result_out_of_range) {
+    significant = kRoundTripDigits;
+    text = Scientific(std::fabs(value), significant);
+  }
   std::string digits;
-  digits.reserve(kSignificantDigits);
+  digits.reserve(significant);
   digits += text[0];
-  digits.append(text + 2, kSignificantDigits - 1);
-  const int exponent = std::atoi(text + kSignificantDigits + 2);
+  digits.append(text, 2, significant - 1);
+  const int exponent = std::atoi(text.c_str() + significant + 2);
 
   const int keep = exponent + 1 + decimals;  // digits at or above 10^-decimals
   if (keep < 0) return "0";
-  if (keep >= kSignificantDigits) return digits + std::string(keep - kSignificantDigits, '0');
+  if (keep >= significant) return digits + std::string(keep - significant, '0');
 
   const bool round_up = digits[keep] >= '5';
   std::string scaled = digits.substr(0, keep);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace zarvo {
 namespace {
 
@@ -30,6 +33,17 @@ TEST(FormatValue, TwoDecimalsRoundTheFifteenDigitFormHalfAwayFromZero) {
   for (const Case& c : cases) {
     EXPECT_EQ(FormatValue(DisplayKind::kTwoDecimals, c.value), c.want) << c.value;
   }
+}
+
+// Past 1.797693134862315e308 the 15-digit form would read back as infinity.
+TEST(FormatValue, ValuesNextToTheLargestDoubleReadBackAsThemselves) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const std::string digits = "179769313486231570" + std::string(291, '0');
+  EXPECT_EQ(FormatValue(DisplayKind::kWholeNumber, kLargest), digits);
+  EXPECT_EQ(FormatValue(DisplayKind::kTwoDecimals, -kLargest), "-" + digits + ".00");
+  // Just below, the 15-digit rounding stays.
+  EXPECT_EQ(FormatValue(DisplayKind::kWholeNumber, 1.79769313486231e308),
+            "179769313486231" + std::string(294, '0'));
 }
 
 TEST(FormatValue, UsesTheGivenDecimalSeparator) {
