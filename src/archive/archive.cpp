@@ -22,9 +22,6 @@ struct Archive::Connection {
 
 namespace {
 
-// Long enough for another program's import of a large log to commit.
-constexpr int kBusyTimeoutMs = 10'000;
-
 std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); }
 
 std::int64_t From(const TimeRange& range) {
@@ -67,10 +64,11 @@ Archive::Archive(std::string path, std::unique_ptr<Connection> connection, bool 
 Archive::~Archive() = default;
 
 FileError Archive::Failed(std::string action) const {
-  return {path_, std::move(action), sqlite3_errmsg(connection_->db.get())};
+  return {path_, std::move(action), FailureText(connection_->db.get())};
 }
 
-ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
+ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access,
+                             std::chrono::milliseconds busy_wait) {
   const bool for_writing = access == ArchiveAccess::kWrite;
   const auto refused = [&path](std::string reason) {
     return ArchiveOpening{nullptr, FileError{path, "opened as an archive", std::move(reason)}};
@@ -97,10 +95,10 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
   const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   connection->db.reset(db);
   if (opened != SQLITE_OK) {
-    return refused(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
+    return refused(db != nullptr ? FailureText(db) : sqlite3_errstr(opened));
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, static_cast<int>(busy_wait.count()));
   // SQLite falls back to reading a file the system will not let it write.
   if (for_writing && sqlite3_db_readonly(db, "main") == 1) return refused("it is read-only");
   if (auto refusal = PrepareArchive(db, path, for_writing)) return {nullptr, std::move(refusal)};
@@ -113,9 +111,10 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
   if (for_writing && !Exec(db,
                            "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; "
                            "PRAGMA journal_size_limit=67108864")) {
-    return refused(sqlite3_errmsg(db));
+    return refused(FailureText(db));
   }
   auto archive = std::unique_ptr<Archive>(new Archive(path, std::move(connection), for_writing));
+  archive->busy_wait_ = busy_wait;
   struct stat file {};
   if (::stat(path.c_str(), &file) == 0) {
     archive->device_ = file.st_dev;
@@ -130,7 +129,7 @@ ArchiveResult<bool> Archive::FollowPath() {
   if (::stat(path_.c_str(), &file) == 0 && file.st_dev == device_ && file.st_ino == inode_) {
     return {};
   }
-  ArchiveOpening anew = Open(path_, ArchiveAccess::kWrite);
+  ArchiveOpening anew = Open(path_, ArchiveAccess::kWrite, busy_wait_);
   if (anew.error) return {false, std::move(anew.error)};
   anew.archive->connection_->live_queues = std::move(connection_->live_queues);
   connection_ = std::move(anew.archive->connection_);
@@ -215,9 +214,8 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
 std::optional<FileError> Archive::ForEachReception(
     std::int64_t after_id,
     const std::function<void(const ArchivedReception&)>& on_reception) const {
-  static const std::string kSql =
-      "SELECT " + std::string(kReceptionColumns) +
-      " FROM " + std::string(kReceptionTables) + " WHERE r.id > ?1 ORDER BY r.id";
+  static const std::string kSql = "SELECT " + std::string(kReceptionColumns) + " FROM " +
+                                  std::string(kReceptionTables) + " WHERE r.id > ?1 ORDER BY r.id";
   SqliteStatement receptions(connection_->db.get(), kSql);
   if (!receptions.Prepared()) return Failed("read");
   receptions.Bind(1, after_id);

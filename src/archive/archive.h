@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ namespace zarvo {
 // batches with ArchiveWriter (archive_writer.h).
 
 enum class ArchiveAccess { kRead, kWrite };
+
+// Long enough for another program's import of a large log to commit.
+inline constexpr std::chrono::milliseconds kArchiveBusyWait{10'000};
 
 // From `from` (included) up to `to` (left out); an absent end is open.
 struct TimeRange {
@@ -108,7 +112,9 @@ class Archive {
   // Never throws and never changes a file it refuses: one that is no
   // database, another program's database, an archive of a newer version, or
   // one the system lets us only read when writing was asked for.
-  static ArchiveOpening Open(const std::string& path, ArchiveAccess access);
+  // A write waits up to `busy_wait` while another program writes.
+  static ArchiveOpening Open(const std::string& path, ArchiveAccess access,
+                             std::chrono::milliseconds busy_wait = kArchiveBusyWait);
 
   ~Archive();
   Archive(const Archive&) = delete;
@@ -184,6 +190,7 @@ class Archive {
   // The file open, as the file system named it when it was opened.
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  std::chrono::milliseconds busy_wait_ = kArchiveBusyWait;
 };
 
 // One write into an archive: what is added goes in together, or nothing

@@ -44,7 +44,8 @@ ArchiveResult<std::vector<QueuedReception>> DeliveryQueue::Waiting(std::string_v
   static const std::string kSql =
       "SELECT " + std::string(kReceptionColumns) +
       ", (SELECT count(*) FROM reception o WHERE o.stamp_utc = r.stamp_utc AND o.id < r.id) "
-      "FROM delivery d, " + std::string(kReceptionTables) +
+      "FROM delivery d, " +
+      std::string(kReceptionTables) +
       " WHERE r.id = d.reception_id AND d.destination = ?1 AND d.state = 0 "
       "ORDER BY d.reception_id LIMIT ?2";
   ArchiveResult<std::vector<QueuedReception>> result;
@@ -60,8 +61,8 @@ ArchiveResult<std::vector<QueuedReception>> DeliveryQueue::Waiting(std::string_v
   return result;
 }
 
-std::optional<FileError> DeliveryQueue::MarkDelivered(
-    std::string_view destination, std::span<const std::int64_t> reception_ids) {
+std::optional<FileError> DeliveryQueue::MarkDelivered(std::string_view destination,
+                                                      std::span<const std::int64_t> reception_ids) {
   return Mark(destination, reception_ids, kDelivered, std::nullopt);
 }
 
@@ -72,14 +73,15 @@ std::optional<FileError> DeliveryQueue::MarkRefused(std::string_view destination
 }
 
 std::optional<FileError> DeliveryQueue::Mark(std::string_view destination,
-                                             std::span<const std::int64_t> reception_ids,
-                                             int state, std::optional<std::string_view> answer) {
+                                             std::span<const std::int64_t> reception_ids, int state,
+                                             std::optional<std::string_view> answer) {
   sqlite3* db = archive_.Db();
   WriteTransaction transaction(db);
+  if (!transaction.Open()) return archive_.Failed("written");
   SqliteStatement mark(db,
                        "UPDATE delivery SET state = ?3, answer = ?4 "
                        "WHERE destination = ?1 AND reception_id = ?2");
-  if (!transaction.Open() || !mark.Prepared()) return archive_.Failed("written");
+  if (!mark.Prepared()) return archive_.Failed("written");
   for (const std::int64_t id : reception_ids) {
     const StatementUse use(mark);
     mark.Bind(1, destination).Bind(2, id).Bind(3, state);
@@ -104,9 +106,15 @@ ArchiveResult<DeliveryCounts> DeliveryQueue::Counts(std::string_view destination
   while ((step = counts.Step()) == SQLITE_ROW) {
     const long long count = counts.Int(1);
     switch (counts.Int(0)) {
-      case kWaiting: result.waiting = count; break;
-      case kDelivered: result.delivered = count; break;
-      case kRefused: result.refused = count; break;
+      case kWaiting:
+        result.waiting = count;
+        break;
+      case kDelivered:
+        result.delivered = count;
+        break;
+      case kRefused:
+        result.refused = count;
+        break;
     }
   }
   if (step != SQLITE_DONE) return {{}, archive_.Failed("read")};
@@ -151,11 +159,13 @@ ArchiveResult<Backlog> DeliveryQueue::BacklogOf(std::string_view destination) co
 ArchiveResult<long long> DeliveryQueue::QueueBacklog(std::string_view destination) {
   static const std::string kSql =
       "INSERT INTO delivery(destination, reception_id, state) SELECT ?1, r.id, 0 "
-      "FROM reception r WHERE " + std::string(kNotQueued) + " ORDER BY r.id";
+      "FROM reception r WHERE " +
+      std::string(kNotQueued) + " ORDER BY r.id";
   sqlite3* db = archive_.Db();
   WriteTransaction transaction(db);
+  if (!transaction.Open()) return {{}, archive_.Failed("written")};
   SqliteStatement queue(db, kSql);
-  if (!transaction.Open() || !queue.Prepared()) return {{}, archive_.Failed("written")};
+  if (!queue.Prepared()) return {{}, archive_.Failed("written")};
   queue.Bind(1, destination);
   if (queue.Step() != SQLITE_DONE) return {{}, archive_.Failed("written")};
   const long long queued = sqlite3_changes64(db);

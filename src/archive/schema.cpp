@@ -179,7 +179,7 @@ struct Preparation {
 
 Preparation TryToPrepare(sqlite3* db, const std::string& path, bool for_writing) {
   const auto sqlite_error = [&] {
-    return Preparation{Refused(path, sqlite3_errmsg(db)),
+    return Preparation{Refused(path, FailureText(db)),
                        (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_BUSY};
   };
   StateRead read = ReadState(db);
@@ -199,15 +199,15 @@ Preparation TryToPrepare(sqlite3* db, const std::string& path, bool for_writing)
   }
   read = ReadState(db);
   std::string objection =
-      read.result == SQLITE_OK ? Objection(read.state, for_writing) : sqlite3_errmsg(db);
+      read.result == SQLITE_OK ? Objection(read.state, for_writing) : FailureText(db);
   for (auto version = read.state.version; objection.empty() && version < kArchiveVersion;
        ++version) {
-    if (!Exec(db, kMigrations[static_cast<std::size_t>(version)])) objection = sqlite3_errmsg(db);
+    if (!Exec(db, kMigrations[static_cast<std::size_t>(version)])) objection = FailureText(db);
   }
   if (objection.empty() && read.state.version < 2 && !FillBuckets(db)) {
-    objection = sqlite3_errmsg(db);
+    objection = FailureText(db);
   }
-  if (objection.empty() && !Exec(db, "COMMIT")) objection = sqlite3_errmsg(db);
+  if (objection.empty() && !Exec(db, "COMMIT")) objection = FailureText(db);
   if (objection.empty()) return {};
   const bool busy = (sqlite3_extended_errcode(db) & 0xFF) == SQLITE_BUSY;
   Exec(db, "ROLLBACK");

@@ -70,4 +70,16 @@ bool Exec(sqlite3* db, std::string_view sql) {
   return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+std::string FailureText(sqlite3* db) {
+  switch (sqlite3_extended_errcode(db) & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "the archive is busy: another program is writing to it";
+    case SQLITE_FULL:
+      return "the disk is full";
+    default:
+      return sqlite3_errmsg(db);
+  }
+}
+
 }  // namespace zarvo

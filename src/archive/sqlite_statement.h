@@ -47,6 +47,10 @@ class SqliteStatement {
 // Runs SQL that hands back no rows (statements, pragmas); whether it worked.
 bool Exec(sqlite3* db, std::string_view sql);
 
+// Why the last call on `db` failed, in words a user can act on: read before
+// any other call, which would clear it.
+std::string FailureText(sqlite3* db);
+
 // Resets a statement when the scope that used it ends, however it ends.
 class StatementUse {
  public:

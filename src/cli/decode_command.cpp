@@ -114,8 +114,9 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
     DumpSink sink(out, options.format);
     LoadProgress progress;
     progress.observer = [&sink](const TelemetryOutcome& frame) { sink.Print(frame); };
-    const LoadResult load = LoadLogs(loader, options.files, progress);
+    LoadResult load = LoadLogs(loader, options.files, progress);
     sink.Flush();
+    load.not_kept = 0;  // the table keeps 1000, but every frame was printed
     return Finish(TellLoad(load, err) ? kExitSuccess : kExitFileFailed, out, err);
   }
 

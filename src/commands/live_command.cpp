@@ -16,17 +16,27 @@ QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str
 }  // namespace
 
 LiveCommand::LiveCommand(LiveView& view, LogLoader& loader, LoadedFiles& files,
-                         const CommandSeams& seams, StationArchive* archive, QObject* parent)
+                         const CommandSeams& seams, StationHost* station, QObject* parent)
     : QObject(parent),
       view_(view),
       loader_(loader),
       files_(files),
       seams_(seams),
-      archive_(archive),
+      station_(station),
       tick_(new QTimer(this)) {
   // Seconds are the finest the status tells; a tick a second costs nothing.
   tick_->setInterval(1000);
   connect(tick_, &QTimer::timeout, this, &LiveCommand::Tick);
+  if (station_ != nullptr) {
+    connect(station_, &StationHost::Restarted, this, &LiveCommand::HandFramesToStation);
+    connect(station_, &StationHost::StatusChanged, this, &LiveCommand::ShowLiveStatus);
+  }
+}
+
+void LiveCommand::HandFramesToStation() {
+  if (!session_) return;
+  Station* station = station_ != nullptr ? station_->Current() : nullptr;
+  session_->ArchiveInto(station != nullptr ? station->LiveArchive() : nullptr);
 }
 
 LiveCommand::~LiveCommand() = default;
@@ -60,18 +70,12 @@ void LiveCommand::Begin(LiveSource source) {
   connect(session_.get(), &LiveSession::LoadStarting, this, &LiveCommand::StartLoad);
   connect(session_.get(), &LiveSession::Fed, this, &LiveCommand::OnFed);
   connect(session_.get(), &LiveSession::Note, this, &LiveCommand::ShowLiveStatus);
-  connect(session_.get(), &LiveSession::Archived, this, &LiveCommand::Archived);
   connect(session_.get(), &LiveSession::LimitChanged, this,
           [this](int channel, bool worse, const QString& text) {
             view_.LimitChanged(channel, worse, text);
           });
   session_->SetLimits(limits_, decimal_separator_);
-  archive_note_.clear();
-  if (archive_ != nullptr && archive_->Keeping()) {
-    session_->ArchiveInto(archive_->ForWriting());
-    if (archive_->Error())
-      archive_note_ = FromLocal(archive_->Error()->Message()) + " (frames not archived)";
-  }
+  HandFramesToStation();
   if (const auto failure = session_->Start()) {
     session_.reset();
     view_.ShowStatus(FromLocal(failure->message));
@@ -149,7 +153,10 @@ void LiveCommand::ShowLiveStatus() {
   if (!session_) return;
   QString status = FromLocal(session_->StatusText());
   if (stale_) status += QStringLiteral("; the values are stale");
-  if (!archive_note_.isEmpty()) status += QStringLiteral("; ") + archive_note_;
+  if (station_ != nullptr) {
+    const std::string archive_text = station_->Status().ArchiveText();
+    if (!archive_text.empty()) status += QStringLiteral("; ") + FromLocal(archive_text);
+  }
   view_.ShowStatus(status);
 }
 

@@ -9,7 +9,7 @@
 
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
-#include "commands/station_archive.h"
+#include "commands/station_host.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "live/live_session.h"
@@ -44,9 +44,9 @@ class LiveCommand : public QObject {
   Q_OBJECT
 
  public:
-  // Every frame received goes into `archive` while it keeps frames.
+  // Every frame received goes to the station's archive while it keeps them.
   LiveCommand(LiveView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
-              StationArchive* archive = nullptr, QObject* parent = nullptr);
+              StationHost* station = nullptr, QObject* parent = nullptr);
   ~LiveCommand() override;
 
   void MenuFileListen();
@@ -63,8 +63,6 @@ class LiveCommand : public QObject {
 
  signals:
   void ActiveChanged(bool active);
-  // Received frames went into the archive.
-  void Archived();
 
  private:
   void Begin(LiveSource source);
@@ -75,13 +73,13 @@ class LiveCommand : public QObject {
   // Runs each second while listening: the time since the last packet.
   void Tick();
   void CheckStale();
+  void HandFramesToStation();
 
   LiveView& view_;
   LogLoader& loader_;
   LoadedFiles& files_;
   const CommandSeams& seams_;
-  StationArchive* archive_;
-  QString archive_note_;  // why frames are not archived, when they are not
+  StationHost* station_;
   std::unique_ptr<LiveSession> session_;
   bool first_frame_pending_ = true;  // the first frame selects the battery voltage
   bool arrivals_pending_ = false;    // frames kept that the window does not show yet

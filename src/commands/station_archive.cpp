@@ -11,14 +11,8 @@ Archive* StationArchive::ForWriting() {
     ArchiveOpening opening = Archive::Open(path_, ArchiveAccess::kWrite);
     error_ = std::move(opening.error);
     archive_ = std::move(opening.archive);
-    if (archive_) archive_->QueueLiveReceptionsFor(live_queues_);
   }
   return archive_.get();
-}
-
-void StationArchive::QueueLiveReceptionsFor(std::vector<std::string> destinations) {
-  live_queues_ = std::move(destinations);
-  if (archive_) archive_->QueueLiveReceptionsFor(live_queues_);
 }
 
 LoadProgress LoadArchiving::Watch(LoadProgress progress) {

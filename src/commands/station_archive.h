@@ -11,8 +11,9 @@
 
 namespace zarvo {
 
-// The station archive as the window keeps frames in it: every load and every
-// live frame, while the user keeps "Keep frames in the archive" checked.
+// The station archive as the window keeps the logs it loads in it, while the
+// user keeps "Keep frames in the archive" checked (live frames go through the
+// window's Station).
 // Opened when first written to; an archive that cannot be used is told with
 // the reason and costs no load and no frame.
 class StationArchive {
@@ -21,9 +22,6 @@ class StationArchive {
   explicit StationArchive(std::string path) : path_(std::move(path)) {}
 
   void SetKeeping(bool keeping) { keeping_ = keeping; }
-  // The destinations live receptions are queued for (see
-  // Archive::QueueLiveReceptionsFor), from now on.
-  void QueueLiveReceptionsFor(std::vector<std::string> destinations);
   const std::string& Path() const { return path_; }
   bool Keeping() const { return keeping_ && !path_.empty(); }
 
@@ -35,7 +33,6 @@ class StationArchive {
  private:
   std::string path_;
   bool keeping_ = true;
-  std::vector<std::string> live_queues_;
   std::unique_ptr<Archive> archive_;
   std::optional<FileError> error_;
 };

@@ -32,7 +32,10 @@ SmallFile ReadSmallFile(const std::string& path, std::size_t max_bytes) {
     }
     text.append(block, static_cast<std::size_t>(count));
   }
-  return {std::nullopt, "larger than " + std::to_string(max_bytes >> 20) + " MiB"};
+  const bool mebibytes = max_bytes >= (1u << 20);
+  return {std::nullopt, "larger than " +
+                            std::to_string(mebibytes ? max_bytes >> 20 : max_bytes >> 10) +
+                            (mebibytes ? " MiB" : " KiB")};
 }
 
 }  // namespace zarvo

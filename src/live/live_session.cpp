@@ -137,7 +137,7 @@ void LiveSession::FinishLoad() {
   bool kept = false;
   // A frame still open at the end is read as far as it goes.
   const LogRead read = loader_.FinishStream(ObserverTelling(kept));
-  CommitToArchive();
+  if (archive_ != nullptr) archive_->Commit();
   if (kept) emit Fed(true);
   end_notice_ = LogReadNotice(read);
   if (!end_notice_.empty()) emit Note(FromLocal(end_notice_));
@@ -148,34 +148,18 @@ TelemetryObserver LiveSession::ObserverTelling(bool& kept) {
     kept |= frame.Kept();
     if (!ReceivesFromTnc()) last_arrival_ = clock_();
     if (limit_watch_) WatchLimits(frame);
-    if (archive_writer_) archive_writer_->Add(frame);
+    if (archive_ != nullptr) {
+      archive_->Add(archive_source_, ReceivesFromTnc(), frame.frame_text, frame.stamp);
+    }
     if (observer_) observer_(frame);
   };
 }
 
-void LiveSession::ArchiveInto(Archive* archive) {
-  archive_writer_.reset();
-  if (archive == nullptr) return;
+void LiveSession::ArchiveInto(ArchiveQueue* archive) {
+  archive_ = archive;
   // A followed log goes by the name an import of it would give, so that
   // importing it later adds no reception twice.
-  archive_writer_.emplace(
-      *archive, ReceivesFromTnc() ? "tnc " + source_.address : LogSourceName(source_.address),
-      ReceivesFromTnc());
-}
-
-void LiveSession::CommitToArchive() {
-  if (!archive_writer_ || archive_writer_->Pending() == 0) return;
-  const ArchiveResult<WriteCounts> result = archive_writer_->Commit();
-  if (archive_writer_->MadeAnew()) {
-    const std::string& path = archive_writer_->ArchivePath();
-    emit Note(FromLocal(path + " was removed or replaced; archiving into a new " + path));
-  }
-  if (!result.error && result.value.new_receptions > 0) emit Archived();
-  if (result.error.has_value() == archive_failing_) return;
-  archive_failing_ = result.error.has_value();
-  archive_note_ = archive_failing_ ? result.error->Message() + "; the frames wait for it" : "";
-  emit Note(archive_failing_ ? FromLocal(archive_note_)
-                             : QStringLiteral("the archive takes frames again"));
+  archive_source_ = ReceivesFromTnc() ? "tnc " + source_.address : LogSourceName(source_.address);
 }
 
 void LiveSession::SetLimits(HealthLimits limits, std::string decimal_separator) {
@@ -204,7 +188,7 @@ std::optional<std::chrono::seconds> LiveSession::Silence() const {
 void LiveSession::Feed(std::string_view bytes) {
   bool kept = false;
   loader_.Feed(bytes, ObserverTelling(kept));
-  CommitToArchive();
+  if (archive_ != nullptr) archive_->Commit();
   emit Fed(kept);
 }
 
@@ -238,7 +222,6 @@ std::string LiveSession::StatusText() const {
     add(count);
   }
   add(end_notice_);
-  add(archive_note_);
   return text + NotKeptNote(read.not_kept);
 }
 

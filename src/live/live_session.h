@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "archive/archive_writer.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "limits/limit_watch.h"
 #include "live/live_reception.h"
 #include "live/log_follower.h"
+#include "station/archive_queue.h"
 
 namespace zarvo {
 
@@ -60,11 +60,10 @@ class LiveSession : public QObject {
   // tells each change of a channel's state with LimitChanged, its numbers
   // written with `decimal_separator`.
   void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
-  // Keeps every telemetry frame in `archive` (none: not at all) as it
-  // arrives, one transaction for each piece fed. An archive that fails costs
-  // no frame on the screen: it is told once, and the frames it could not take
-  // are tried again with the next piece.
-  void ArchiveInto(Archive* archive);
+  // Hands every telemetry frame to `archive` (none: not at all) as it
+  // arrives, and asks it to write them after each piece fed. It never waits
+  // for the archive, which tells of itself.
+  void ArchiveInto(ArchiveQueue* archive);
 
   // How long since the last packet (a followed log: telemetry frame) came;
   // none before the first.
@@ -91,8 +90,6 @@ class LiveSession : public QObject {
   // A channel's state changed at a frame: `text` as LimitStatusText tells it,
   // at the frame's time of reception. `worse` when it turned yellow or red.
   void LimitChanged(int channel, bool worse, const QString& text);
-  // New receptions went into the archive.
-  void Archived();
 
  private:
   std::optional<LiveStartFailure> StartReception();
@@ -104,7 +101,6 @@ class LiveSession : public QObject {
   TelemetryObserver ObserverTelling(bool& kept);
   void WatchLimits(const TelemetryOutcome& frame);
   void SetStateNote(const QString& note);
-  void CommitToArchive();
 
   LiveSource source_;
   LogLoader& loader_;
@@ -122,9 +118,8 @@ class LiveSession : public QObject {
   std::optional<LimitWatch> limit_watch_;
   std::string decimal_separator_ = ".";
   TableKeeps table_keeps_ = TableKeeps::kNewestFrames;
-  std::optional<ArchiveWriter> archive_writer_;
-  bool archive_failing_ = false;
-  std::string archive_note_;  // while the archive fails
+  ArchiveQueue* archive_ = nullptr;
+  std::string archive_source_;  // the name receptions are archived under
 };
 
 }  // namespace zarvo

@@ -54,29 +54,22 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
   session_.SetLimits(std::move(limits));
   if (options.archive_frames) {
     // An archive that cannot be used costs no frame: they are printed anyway.
-    ArchiveOpening opening = Archive::Open(
-        options.archive.empty() ? DefaultArchivePath() : options.archive, ArchiveAccess::kWrite);
-    if (opening.error) {
-      err_ << kProgram << ": " << opening.error->Message() << "; no frame is archived" << std::endl;
-    } else {
-      archive_ = std::move(opening.archive);
-      archive_->QueueLiveReceptionsFor(EnabledDestinationKeys(station));
-      session_.ArchiveInto(archive_.get());
-    }
-  }
-  if (archive_ && options.share) {
-    share_ = std::make_unique<ShareService>(
-        archive_->Path(), station, make_client, [this](const ShareStatus& status) {
+    station_ = std::make_unique<Station>(
+        StationOptions{
+            .archive_path = options.archive.empty() ? DefaultArchivePath() : options.archive,
+            .archive_live_frames = true,
+            .settings = station,
+            .share = options.share,
+            .make_client = make_client,
+            .archive_timing = {},
+            .share_timing = {},
+        },
+        [this](const StationStatus& status) {
           QMetaObject::invokeMethod(
-              &session_,
-              [this, status] {
-                for (const std::string& note : share_notes_.Of(status)) {
-                  err_ << kProgram << ": " << note << std::endl;
-                }
-              },
+              &station_events_, [this, status] { PrintStationNotes(status); },
               Qt::QueuedConnection);
         });
-    QObject::connect(&session_, &LiveSession::Archived, &session_, [this] { share_->Wake(); });
+    session_.ArchiveInto(station_->LiveArchive());
   }
   QObject::connect(&session_, &LiveSession::Note, &session_, [this](const QString& note) {
     err_ << kProgram << ": " << QFile::encodeName(note).toStdString() << std::endl;
@@ -93,11 +86,19 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
 
 std::optional<LiveStartFailure> LiveDump::Start() { return session_.Start(); }
 
+void LiveDump::PrintStationNotes(const StationStatus& status) {
+  for (const std::string& note : station_notes_.Of(status)) {
+    err_ << kProgram << ": " << note << std::endl;
+  }
+}
+
 void LiveDump::Stop() {
   session_.Stop();
-  if (share_) {
-    share_->Stop();
-    err_ << kProgram << ": " << share_->Status().Text() << std::endl;
+  if (station_) {
+    station_->Stop();
+    const StationStatus status = station_->Status();
+    PrintStationNotes(status);
+    if (status.sharing) err_ << kProgram << ": " << status.sharing->Text() << std::endl;
   }
   sink_.Flush();
   out_.flush();
@@ -122,13 +123,13 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   // without it.
   StationSettings station;
   if (options.archive_frames) {
-    const std::string path =
-        options.config.empty() ? DefaultStationSettingsPath() : options.config;
+    const std::string path = options.config.empty() ? DefaultStationSettingsPath() : options.config;
     StationSettingsRead read = ReadStationSettings(path);
     const std::vector<std::string> refusals = SharingRefusals(read, path);
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     if (options.share && (!refusals.empty() || EnabledDestinations(read.settings).empty())) {
-      if (refusals.empty()) err << kProgram << ": " << path << " enables no destination to share with\n";
+      if (refusals.empty())
+        err << kProgram << ": " << path << " enables no destination to share with\n";
       return kExitUsage;
     }
     if (refusals.empty()) {

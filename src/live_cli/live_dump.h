@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "archive/archive.h"
 #include "cli/decode_options.h"
 #include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
@@ -13,6 +13,7 @@
 #include "live/live_session.h"
 #include "share/share_service.h"
 #include "share/station_settings.h"
+#include "station/station.h"
 
 namespace zarvo::cli {
 
@@ -25,8 +26,7 @@ class LiveDump {
   // enables; with --share, sent there by clients `make_client` makes.
   LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
            HealthLimits limits = {}, const StationSettings& station = {},
-           const HttpClientFactory& make_client = {},
-           Clock clock = std::chrono::system_clock::now);
+           const HttpClientFactory& make_client = {}, Clock clock = std::chrono::system_clock::now);
 
   // Begins to listen or follow; the failure when it cannot.
   std::optional<LiveStartFailure> Start();
@@ -36,16 +36,18 @@ class LiveDump {
   bool RecordFailed() const { return session_.RecordFailed(); }
 
  private:
+  void PrintStationNotes(const StationStatus& status);
+
   std::ostream& out_;
   std::ostream& err_;
   DumpSink sink_;
   // Frames go through the window's load path; the table keeps the first 1000.
   FrameTable table_;
   LogLoader loader_{table_};
-  std::unique_ptr<Archive> archive_;  // --archive-frames
+  QObject station_events_;  // the station's news, carried over to the event loop
+  NewStationNotes station_notes_;
+  std::unique_ptr<Station> station_;  // --archive-frames, --share
   LiveSession session_;
-  std::unique_ptr<ShareService> share_;  // --share
-  NewShareNotes share_notes_;
 };
 
 // Runs a live mode until SIGINT or SIGTERM; returns the exit status.

@@ -33,12 +33,18 @@ DestinationSender::DestinationSender(Destination destination, StationSettings se
 
 RoundResult DestinationSender::SendWaiting(const std::atomic<bool>& stop) {
   RoundResult result;
+  if (unrecorded_) {
+    Unrecorded pending = std::move(*unrecorded_);
+    unrecorded_.reset();
+    if (!Record(std::move(pending.ids), pending.answer, result)) return result;
+  }
   while (true) {
     if (stop) {
       result.end = RoundEnd::kStopped;
       return result;
     }
-    const auto waiting = queue_.Waiting(DestinationKey(destination_), static_cast<int>(batch_limit_));
+    const auto waiting =
+        queue_.Waiting(DestinationKey(destination_), static_cast<int>(batch_limit_));
     if (waiting.error) {
       result.end = RoundEnd::kArchiveFailed;
       result.note = std::string(DestinationName(destination_)) + ": " + waiting.error->Message();
@@ -48,33 +54,38 @@ RoundResult DestinationSender::SendWaiting(const std::atomic<bool>& stop) {
       result.end = RoundEnd::kNothingWaiting;
       return result;
     }
-    if (!Send(waiting.value, result)) return result;
+    if (!Send(waiting.value, stop, result)) return result;
   }
 }
 
-bool DestinationSender::Send(std::span<const QueuedReception> batch, RoundResult& result) {
+bool DestinationSender::Send(std::span<const QueuedReception> batch, const std::atomic<bool>& stop,
+                             RoundResult& result) {
   const HttpRequest request = destination_ == Destination::kSids
                                   ? SidsRequest(batch.front(), settings_, position_)
                                   : InfluxRequest(batch, settings_);
   const HttpAnswer answer = client_.Send(request);
+  // A request ended by Stop is no news of the destination.
+  if (stop && !answer.Answered()) {
+    result.end = RoundEnd::kStopped;
+    return false;
+  }
   const AnswerMeaning meaning = MeaningOf(answer);
   // A batch that is refused, or too large, goes again in halves: the
   // receptions the destination takes are delivered, and only those it
   // refuses are kept as refused. Sent again, a point lands on itself.
-  if (batch.size() > 1 &&
-      (meaning == AnswerMeaning::kRefused || (meaning == AnswerMeaning::kPause && answer.status == 413))) {
+  if (batch.size() > 1 && (meaning == AnswerMeaning::kRefused ||
+                           (meaning == AnswerMeaning::kPause && answer.status == 413))) {
     if (answer.status == 413) batch_limit_ = batch.size() / 2;
     const std::size_t half = batch.size() / 2;
-    return Send(batch.first(half), result) && Send(batch.subspan(half), result);
+    return Send(batch.first(half), stop, result) && Send(batch.subspan(half), stop, result);
   }
-  return Record(batch, answer, result);
+  return Record(IdsOf(batch), answer, result);
 }
 
-bool DestinationSender::Record(std::span<const QueuedReception> batch, const HttpAnswer& answer,
+bool DestinationSender::Record(std::vector<std::int64_t> ids, const HttpAnswer& answer,
                                RoundResult& result) {
   const std::string name(DestinationName(destination_));
   const std::string key(DestinationKey(destination_));
-  const std::vector<std::int64_t> ids = IdsOf(batch);
   // A server's words may repeat what it was sent; the password stays out of them.
   const std::string answer_text = WithoutPassword(AnswerText(answer), settings_.influx.password);
   std::optional<FileError> error;
@@ -104,7 +115,10 @@ bool DestinationSender::Record(std::span<const QueuedReception> batch, const Htt
   }
   if (error) {
     result.end = RoundEnd::kArchiveFailed;
-    result.note = name + ": " + error->Message();
+    result.note = name + ": " + error->Message() + "; nothing more is sent until the answer to " +
+                  std::to_string(ids.size()) + (ids.size() == 1 ? " frame is" : " frames is") +
+                  " kept";
+    unrecorded_ = Unrecorded{std::move(ids), answer};
     return false;
   }
   return true;

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "archive/delivery_queue.h"
 #include "share/destination.h"
@@ -33,8 +36,9 @@ struct RoundResult {
 // Sends what waits for one destination, oldest reception first: SiDS one
 // reception a request, InfluxDB up to 5000 a request. The answer to each
 // request is written to the archive before the next is sent, so a crash in
-// between sends at most that one request again. Settings must have no
-// SharingProblems.
+// between sends at most that one request again. An answer the archive cannot
+// take yet (another program holds it) is kept, and nothing more is sent
+// until it is written. Settings must have no SharingProblems.
 class DestinationSender {
  public:
   static constexpr std::size_t kInfluxBatch = 5000;
@@ -46,9 +50,15 @@ class DestinationSender {
 
  private:
   // False when the round ends here; `result` tells how.
-  bool Send(std::span<const QueuedReception> batch, RoundResult& result);
-  bool Record(std::span<const QueuedReception> batch, const HttpAnswer& answer,
-              RoundResult& result);
+  bool Send(std::span<const QueuedReception> batch, const std::atomic<bool>& stop,
+            RoundResult& result);
+  bool Record(std::vector<std::int64_t> ids, const HttpAnswer& answer, RoundResult& result);
+
+  // An answer received whose receptions' state is not written yet.
+  struct Unrecorded {
+    std::vector<std::int64_t> ids;
+    HttpAnswer answer;
+  };
 
   Destination destination_;
   StationSettings settings_;
@@ -56,6 +66,7 @@ class DestinationSender {
   DeliveryQueue queue_;
   HttpClient& client_;
   std::size_t batch_limit_;
+  std::optional<Unrecorded> unrecorded_;
 };
 
 }  // namespace zarvo

@@ -297,7 +297,7 @@ void Form1::BuildMenus() {
 }
 
 void Form1::BuildLiveMenuItems(QMenu* file_menu) {
-  live_ = new LiveCommand(*this, loader_, files_, seams_, &archive_, this);
+  live_ = new LiveCommand(*this, loader_, files_, seams_, station_host_, this);
   QAction* listen = file_menu->addAction(QStringLiteral("Listen to TNC…"));
   listen->setObjectName(QStringLiteral("MenuFileListen"));
   connect(listen, &QAction::triggered, live_, &LiveCommand::MenuFileListen);
@@ -309,7 +309,6 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   stop->setEnabled(false);
   connect(stop, &QAction::triggered, live_, &LiveCommand::MenuFileStopListening);
   connect(live_, &LiveCommand::ActiveChanged, stop, &QAction::setEnabled);
-  connect(live_, &LiveCommand::Archived, this, [this] { share_->Wake(); });
   QAction* stale = file_menu->addAction(QStringLiteral("Stale after…"));
   stale->setObjectName(QStringLiteral("MenuFileStaleAfter"));
   connect(stale, &QAction::triggered, this, &Form1::AskStaleAfter);
@@ -328,7 +327,7 @@ void Form1::BuildLiveMenuItems(QMenu* file_menu) {
   backlog->setObjectName(QStringLiteral("MenuFileShareBacklog"));
   connect(backlog, &QAction::triggered, this, [this] {
     ShowStatus(ShareBacklog(archive_.Path(), station_, seams_));
-    share_->Wake();
+    if (Station* station = station_host_->Current()) station->WakeSharing();
   });
 }
 
@@ -451,11 +450,12 @@ void Form1::ReadLimits() {
 
 void Form1::ReadStation() {
   station_path_ = seams_.station_settings_path();
-  if (station_path_.empty()) return;
-  StationSettingsRead read = ReadStationSettings(station_path_);
-  station_ = std::move(read.settings);
-  if (read.error) {
-    ShowStatus(FromLocal(*read.error) + QStringLiteral("; nothing is shared until it is mended"));
+  if (!station_path_.empty()) {
+    StationSettingsRead read = ReadStationSettings(station_path_);
+    station_ = std::move(read.settings);
+    if (read.error) {
+      ShowStatus(FromLocal(*read.error) + QStringLiteral("; nothing is shared until it is mended"));
+    }
   }
   ApplyStation();
 }
@@ -466,14 +466,25 @@ void Form1::ApplyStation() {
     ShowStatus(FromLocal(station_path_ + ": " + problems.front()) +
                QStringLiteral("; nothing is shared until it is mended"));
   }
-  const bool sharing = archive_.Keeping() && problems.empty();
-  archive_.QueueLiveReceptionsFor(sharing ? EnabledDestinationKeys(station_)
-                                          : std::vector<std::string>());
-  share_->Restart(sharing ? archive_.Path() : std::string(), station_, seams_.make_http_client);
+  if (!archive_.Keeping()) {
+    station_host_->Stop();
+    return;
+  }
+  const bool sharing = problems.empty() && static_cast<bool>(seams_.make_http_client);
+  station_host_->Restart({
+      .archive_path = archive_.Path(),
+      .archive_live_frames = true,
+      .settings = sharing ? station_ : StationSettings{},
+      .share = sharing,
+      .make_client = seams_.make_http_client,
+      .archive_timing = {},
+      .share_timing = {},
+  });
 }
 
 void Form1::BuildStatusArea() {
   load_progress_ = new LoadProgressBar(this);
+  station_host_ = new StationHost(this);
   share_ = new ShareIndicator(this);
   statusBar()->addWidget(share_, 1);
   statusBar()->addPermanentWidget(load_progress_);
@@ -483,6 +494,7 @@ void Form1::BuildStatusArea() {
   };
   connect(load_progress_, &LoadProgressBar::VisibilityChanged, this, fit);
   connect(share_, &ShareIndicator::VisibilityChanged, this, fit);
+  connect(station_host_, &StationHost::StatusChanged, share_, &ShareIndicator::Show);
   fit();
 }
 

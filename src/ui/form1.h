@@ -20,6 +20,7 @@
 #include "commands/live_command.h"
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
+#include "commands/station_host.h"
 #include "config/conf_ini.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
@@ -194,6 +195,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QScrollBar* HScroll1 = nullptr;
   QMenu* recent_menu_ = nullptr;
   LoadProgressBar* load_progress_ = nullptr;
+  StationHost* station_host_ = nullptr;
   ShareIndicator* share_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;

@@ -113,6 +113,14 @@ TEST_F(DecodeCommandTest, SummarisesTheLoad) {
   EXPECT_EQ(run.err, "zarvo-decode: " + b_ + " (201 telemetry frames beyond 1000 not kept)\n");
 }
 
+// The table keeps 1000 frames, but a dump prints every one: none goes untold.
+TEST_F(DecodeCommandTest, ADumpTellsNoFrameAsNotKept) {
+  const Outcome run = Decode({"--dump", b_, a_});
+  EXPECT_EQ(run.status, kExitSuccess) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1201);
+  EXPECT_EQ(run.err, "");
+}
+
 TEST_F(DecodeCommandTest, WritesReportAndCsvBesideTheLastFile) {
   const Outcome run = Decode({b_, a_, "--tlm", "--csv", "--frame", "1000"});
   ASSERT_EQ(run.status, kExitSuccess) << run.err;

@@ -6,9 +6,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "archive/archive.h"
+#include "decoder/utc_time.h"
 #include "support/fake_http_server.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
@@ -189,6 +192,46 @@ TEST_F(LiveCommandTest, ArchivesEveryFrameAsItArrives) {
   EXPECT_TRUE(err_.contains("no frame is archived")) << err_.toStdString();
 }
 
+// An import holds the archive's write lock for 15 s while a packet arrives
+// every half second: each is stamped, printed and recorded as it comes, and
+// the archive takes all of them once the lock is free.
+TEST_F(LiveCommandTest, ABusyArchiveDelaysNoStamp) {
+  FakeKissServer tnc;
+  const std::string archive_path = folder_ / "archive.sqlite";
+  ArchiveOpening importer = Archive::Open(archive_path, ArchiveAccess::kWrite);
+  ASSERT_EQ(importer.error, std::nullopt) << importer.error->Message();
+  auto holding = std::make_unique<ArchiveBatch>(*importer.archive);
+
+  const QString recorded = QString::fromStdString((folder_ / "rec.kss").string());
+  Run({"--listen", tnc.Address(), "--record", recorded, "--archive-frames", "--archive",
+       QString::fromStdString(archive_path)});
+  ASSERT_TRUE(tnc.WaitForClient());
+  constexpr int kPackets = 30;
+  std::vector<UtcSeconds> sent;
+  for (int i = 0; i < kPackets; ++i) {
+    std::array<int, kPayloadByteCount> bytes{};
+    bytes[9] = i;
+    sent.push_back(
+        std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now()));
+    tnc.Send(QByteArray::fromStdString(KissLogBuilder().Telemetry(bytes).bytes()));
+    QTest::qWait(500);
+  }
+  ASSERT_TRUE(WaitForLines(kPackets)) << out_.toStdString();
+  const QStringList lines = out_.split('\n', Qt::SkipEmptyParts);
+  for (int i = 0; i < kPackets; ++i) {
+    const std::optional<UtcSeconds> stamp = StampUtc(lines[i].section('\t', 1, 1).toStdString());
+    ASSERT_TRUE(stamp.has_value()) << lines[i].toStdString();
+    EXPECT_LE(std::chrono::abs(*stamp - sent[i]), std::chrono::seconds(1))
+        << "packet " << i << ": " << lines[i].toStdString();
+  }
+  ASSERT_TRUE(WaitForError("frames behind")) << err_.toStdString();
+
+  holding.reset();  // the import ends
+  ASSERT_TRUE(WaitForError("the archive takes frames again")) << err_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+  EXPECT_EQ(importer.archive->Counts().value.receptions, kPackets);
+}
+
 TEST_F(LiveCommandTest, ALogThatCannotBeRecordedEndsItAtOnce) {
   FakeKissServer tnc;
   const QString gone = QString::fromStdString((folder_ / "gone" / "pass.kss").string());
@@ -206,14 +249,16 @@ TEST_F(LiveCommandTest, SettingsThatCannotShareAreRefusedFirst) {
   FakeKissServer tnc;
   const std::string archive = (folder_ / "archive.sqlite").string();
   const std::string config = (folder_ / "station.ini").string();
-  const std::string influx = "[influx]\nenabled = yes\nurl = http://127.0.0.1:9/\n"
-                             "password = secret-word\n";
+  const std::string influx =
+      "[influx]\nenabled = yes\nurl = http://127.0.0.1:9/\n"
+      "password = secret-word\n";
   struct Case {
     std::string settings;
     QString says;
   };
   const Case cases[] = {
-      {"[station]\ncallsign = N0CALL\nlatitude = 49.7\nlongitude = 8.9\n", "enables no destination"},
+      {"[station]\ncallsign = N0CALL\nlatitude = 49.7\nlongitude = 8.9\n",
+       "enables no destination"},
       {"[station]\nlatitude = 49.7\nlongitude = 8.9\n" + influx, "callsign"},
       {"[station]\ncallsign = N0CALL\nlatitude = 91\nlongitude = 8.9\n" + influx, "latitude 91"},
       {"[station]\ncallsign = N0CALL\nlatitude = 49.7\nlongitude = 8.9\n"
@@ -254,22 +299,25 @@ TEST_F(LiveCommandTest, ShareOnceTellsWhatCouldNotBeSent) {
   // Port 9 (discard) on loopback: nothing listens there.
   std::ofstream(config) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
                         << "[influx]\nenabled = yes\nurl = http://127.0.0.1:9\n";
-  const QStringList share = {"share", "--once", "--archive", QString::fromStdString(archive),
-                             "--config", QString::fromStdString(config)};
+  const QStringList share = {"share",     "--once",
+                             "--archive", QString::fromStdString(archive),
+                             "--config",  QString::fromStdString(config)};
   Run(share);
   ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
   QString err = decode_.readAllStandardError();
   EXPECT_EQ(decode_.exitCode(), 0) << err.toStdString();
-  EXPECT_TRUE(err.contains("the archive holds 3 receptions of 2017-05-07 08:00:00 to 2017-05-07 "
-                           "08:00:02 from " + QString::fromStdString(log.string()) +
-                           " that were never queued; --backlog sends them"))
+  EXPECT_TRUE(err.contains(
+      "the archive holds 3 receptions of 2017-05-07 08:00:00 to 2017-05-07 "
+      "08:00:02 from " +
+      QString::fromStdString(log.string()) + " that were never queued; --backlog sends them"))
       << err.toStdString();
 
   Run(share + QStringList{"--backlog"});
   ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
   err = decode_.readAllStandardError();
   EXPECT_EQ(decode_.exitCode(), 1) << err.toStdString();
-  EXPECT_TRUE(err.contains("InfluxDB at http://127.0.0.1:9 cannot be reached")) << err.toStdString();
+  EXPECT_TRUE(err.contains("InfluxDB at http://127.0.0.1:9 cannot be reached"))
+      << err.toStdString();
   EXPECT_EQ(QString(decode_.readAllStandardOutput()),
             "InfluxDB: 0 delivered, 0 refused, 3 waiting\n");
 }
@@ -282,9 +330,9 @@ TEST_F(LiveCommandTest, ShareRunsAsAServiceForWhatWasQueued) {
   sids.SetHandler([](const testing::FakeRequest&) { return testing::FakeAnswer::Of(201); });
   const QString archive = QString::fromStdString((folder_ / "archive.sqlite").string());
   const QString config = QString::fromStdString((folder_ / "station.ini").string());
-  std::ofstream(config.toStdString()) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
-                                      << "[sids]\nenabled = yes\nurl = " << sids.Url()
-                                      << "\nnorad_id = 99999\n";
+  std::ofstream(config.toStdString())
+      << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
+      << "[sids]\nenabled = yes\nurl = " << sids.Url() << "\nnorad_id = 99999\n";
   FakeKissServer tnc;
   Run({"--listen", tnc.Address(), "--archive-frames", "--archive", archive, "--config", config});
   ASSERT_TRUE(tnc.WaitForClient());

@@ -42,8 +42,8 @@ TEST(DestinationSender, SendsToSidsInOrderThroughErrorsAndKeepsARefusal) {
     return FakeAnswer::Of(201);
   });
   const auto client = MakeCurlHttpClient();
-  DestinationSender sender(Destination::kSids, SharingSettings(server.Url() + "/api/telemetry/", ""),
-                           *archive, *client);
+  DestinationSender sender(
+      Destination::kSids, SharingSettings(server.Url() + "/api/telemetry/", ""), *archive, *client);
 
   for (int round = 0; round < 2; ++round) {
     const RoundResult failed = sender.SendWaiting(kGoOn);
@@ -67,6 +67,43 @@ TEST(DestinationSender, SendsToSidsInOrderThroughErrorsAndKeepsARefusal) {
   EXPECT_EQ(counts.waiting, 0);
   EXPECT_EQ(counts.last_refusal, "400 Missing request parameter");
   EXPECT_EQ(CountsOf(*archive, "influx").waiting, 5) << "each destination has its own queue";
+}
+
+// Another program holds the archive while an answer comes: the answer is
+// kept until the archive takes it, told with the reason, and nothing is sent
+// meanwhile, so no frame goes twice.
+TEST(DestinationSender, KeepsAnAnswerTheBusyArchiveCannotTakeYet) {
+  const TempFolder folder;
+  const std::string path = folder / "archive.sqlite";
+  const auto importer = OpenForWriting(path);
+  ArchiveLiveFrames(*importer, 3);
+  ArchiveOpening opening =
+      Archive::Open(path, ArchiveAccess::kWrite, std::chrono::milliseconds(50));
+  ASSERT_EQ(opening.error, std::nullopt);
+  FakeHttpServer server;
+  server.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(201); });
+  const auto client = MakeCurlHttpClient();
+  DestinationSender sender(Destination::kSids, SharingSettings(server.Url(), ""), *opening.archive,
+                           *client);
+
+  auto holding = std::make_unique<ArchiveBatch>(*importer);
+  for (int round = 0; round < 2; ++round) {
+    const RoundResult held = sender.SendWaiting(kGoOn);
+    EXPECT_EQ(held.end, RoundEnd::kArchiveFailed);
+    EXPECT_EQ(held.note, "SiDS: " + path +
+                             " could not be written: the archive is busy: another program is "
+                             "writing to it; nothing more is sent until the answer to 1 frame "
+                             "is kept");
+  }
+  EXPECT_EQ(server.Requests().size(), 1u);
+
+  holding.reset();
+  const RoundResult freed = sender.SendWaiting(kGoOn);
+  EXPECT_EQ(freed.end, RoundEnd::kNothingWaiting);
+  EXPECT_EQ(freed.delivered, 3);
+  std::vector<int> seconds;
+  for (const FakeRequest& request : server.Requests()) seconds.push_back(SecondOf(request));
+  EXPECT_EQ(seconds, (std::vector<int>{0, 1, 2}));
 }
 
 int PointsIn(const FakeRequest& request) {
@@ -95,8 +132,7 @@ TEST(DestinationSender, SplitsInfluxBatchesItCannotWriteWhole) {
   EXPECT_EQ(round.end, RoundEnd::kNothingWaiting);
   EXPECT_EQ(round.delivered, 9);
   EXPECT_EQ(round.refused, 1);
-  EXPECT_EQ(CountsOf(*archive, "influx").last_refusal,
-            "400 {\"error\":\"field type conflict\"}");
+  EXPECT_EQ(CountsOf(*archive, "influx").last_refusal, "400 {\"error\":\"field type conflict\"}");
   for (const FakeRequest& request : server.Requests()) {
     EXPECT_EQ(request.target, "/write?db=zarvo&precision=ns");
     EXPECT_EQ(request.Header("Authorization"), "Basic c3RhdGlvbjpzZWNyZXQtd29yZA==");

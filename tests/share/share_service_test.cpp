@@ -90,6 +90,8 @@ TEST(ShareService, StopsWhileAServerHangs) {
     ShareService service(path, SharingSettings(server.Url(), ""), MakeCurlHttpClient, {}, kQuick);
     ASSERT_TRUE(server.WaitForRequests(1));
     service.Stop();
+    // Ending the request is no news of the server.
+    EXPECT_EQ(service.Status().destinations.at(0).note, "");
   }
   EXPECT_EQ(CountsOf(*archive, "sids").waiting, 1);
 }

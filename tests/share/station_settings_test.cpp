@@ -119,6 +119,8 @@ TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
   const std::string missing = (folder / "station.ini").string();
   const std::string faulty = (folder / "faulty.ini").string();
   std::ofstream(faulty) << "[station]\ncallsign = A\ncallsign = B\n";
+  const std::string huge = (folder / "huge.ini").string();
+  std::ofstream(huge) << "[station]\n" << std::string(64 << 10, ';');
   const std::string folder_path = folder.path().string();
 
   struct Case {
@@ -131,6 +133,7 @@ TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
       {"a folder", folder_path, folder_path + " could not be read: Is a directory"},
       {"faults name the path", faulty,
        faulty + " line 3: callsign is given a second time in [station] (first on line 2)"},
+      {"too large", huge, huge + " could not be read: larger than 64 KiB"},
   };
   for (const Case& row : cases) {
     const StationSettingsRead read = ReadStationSettings(row.path);
