@@ -160,7 +160,11 @@ void ShareService::Run(Worker& worker) {
       back_off(name + ": " + followed.error->Message());
       continue;
     }
-    if (followed.value) counts.reset();  // another file, other counts
+    if (followed.value) {  // another file: other counts, and its own lock
+      counts.reset();
+      lock.reset();
+      continue;
+    }
     const RoundResult round = sender->SendWaiting(stop_);
     if (counts) {
       counts->delivered += round.delivered;

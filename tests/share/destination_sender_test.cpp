@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "share/destination_lock.h"
 #include "share_test_support.h"
+#include "support/child_process.h"
 #include "support/fake_http_server.h"
 #include "support/kiss_log_builder.h"
 
@@ -163,6 +166,7 @@ TEST(DestinationSender, WrongSettingsPauseAndLeaveEveryFrameWaiting) {
 TEST(DestinationLock, OneSenderPerDestinationAndArchive) {
   const TempFolder folder;
   const std::string archive = folder / "archive.sqlite";
+  ASSERT_NE(OpenForWriting(archive), nullptr);
   {
     const DestinationLock first(archive, "sids");
     EXPECT_TRUE(first.Held());
@@ -170,6 +174,32 @@ TEST(DestinationLock, OneSenderPerDestinationAndArchive) {
     EXPECT_TRUE(DestinationLock(archive, "influx").Held());
   }
   EXPECT_TRUE(DestinationLock(archive, "sids").Held()) << "let go with its holder";
+}
+
+// The same archive file under other names, and held by another program.
+TEST(DestinationLock, OneSenderWhateverPathNamesTheArchive) {
+  const TempFolder folder;
+  const std::filesystem::path archive = folder / "archive.sqlite";
+  ASSERT_NE(OpenForWriting(archive), nullptr);
+  std::filesystem::create_directories(folder / "elsewhere");
+  std::filesystem::create_symlink(archive, folder / "elsewhere" / "link.sqlite");
+  std::filesystem::create_hard_link(archive, folder / "elsewhere" / "hard.sqlite");
+  const DestinationLock held(archive, "sids");
+  ASSERT_TRUE(held.Held());
+  const std::filesystem::path relative =
+      std::filesystem::relative(archive, std::filesystem::current_path());
+  for (const std::filesystem::path& other :
+       {folder / "elsewhere" / "link.sqlite", folder / "elsewhere" / "hard.sqlite", relative,
+        folder / "elsewhere" / ".." / "archive.sqlite"}) {
+    EXPECT_FALSE(DestinationLock(other, "sids").Held()) << other;
+  }
+  const auto in_another_program = testing::RunInChild([&] {
+    const DestinationLock there(folder / "elsewhere" / "hard.sqlite", "sids");
+    const DestinationLock other_destination(archive, "influx");
+    return std::string(there.Held() ? "held" : "not held") + "," +
+           (other_destination.Held() ? "held" : "not held");
+  });
+  EXPECT_EQ(in_another_program, "not held,held");
 }
 
 }  // namespace
