@@ -40,6 +40,14 @@ TempFile CreatePrivateTempFileBeside(const std::string& target);
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
                                         const TempFileMaker& make_temp = CreateTempFileBeside);
 
+// WriteWholeFile for a file that holds a password: the file is left
+// readable and writable by its owner alone (0600) whatever mode the old one
+// had. Where that cannot be done (written in place over another user's
+// file) nothing is written and the error tells why.
+std::optional<FileError> WritePrivateFile(
+    const std::string& path, std::string_view contents,
+    const TempFileMaker& make_temp = CreatePrivateTempFileBeside);
+
 // WriteWholeFile for pictures and charts, which the user hears of as "saved".
 std::optional<FileError> SaveWholeFile(const std::string& path, std::string_view contents);
 

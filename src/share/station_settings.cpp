@@ -1,7 +1,6 @@
 #include "share/station_settings.h"
 
 #include <ini.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -270,13 +269,7 @@ std::optional<FileError> WriteStationSettings(const std::string& path,
   std::error_code error;
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   if (error) return FileError{path, "written", error.message()};
-  // A file that others could read is closed to them before the new text
-  // goes in; WriteWholeFile keeps the permissions it finds.
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ::chmod(path.c_str(), existing.st_mode & S_IRWXU);
-  }
-  return WriteWholeFile(path, StationIniText(settings), CreatePrivateTempFileBeside);
+  return WritePrivateFile(path, StationIniText(settings));
 }
 
 std::optional<StationPosition> PositionOf(const StationSettings& settings) {

@@ -1,12 +1,15 @@
 #include "share/station_settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "support/child_process.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -208,6 +211,50 @@ TEST(WriteStationSettings, LeavesTheFileToItsOwnerAlone) {
     EXPECT_EQ(WriteStationSettings(path.string(), ReadyStation()), std::nullopt) << row.name;
     EXPECT_EQ(ModeOf(path), 0600) << row.name;
     EXPECT_EQ(ReadStationSettings(path.string()).settings, ReadyStation()) << row.name;
+  }
+}
+
+// A station.ini made with sudo belongs to root; saving it as oneself must not
+// leave the password readable by all, whatever the old file's mode was.
+TEST(WriteStationSettings, NeverTakesTheModeOfAnotherUsersFile) {
+  struct Case {
+    const char* name;
+    bool folder_writable;  // by the saving user: else the file is written in place
+    mode_t existing_mode;
+    bool want_written;
+  };
+  const Case cases[] = {
+      {"replaced beside", true, 0644, true},
+      {"replaced beside, others could write", true, 0666, true},
+      {"written in place", false, 0666, false},
+  };
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  for (const Case& row : cases) {
+    const testing::TempFolder folder;
+    const std::filesystem::path path = folder / "station.ini";
+    std::ofstream(path) << "[station]\ncallsign = N0CALL\n";
+    ASSERT_EQ(::chmod(path.c_str(), row.existing_mode), 0);
+    if (row.folder_writable) {
+      ASSERT_EQ(::chown(folder.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    } else {
+      ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    }
+    const std::optional<std::string> told = testing::RunInChild([&] {
+      if (std::string skip = testing::BecomeOrdinaryUser(); !skip.empty()) return skip;
+      const std::optional<FileError> error = WriteStationSettings(path.string(), ReadyStation());
+      return error ? error->Message() : std::string();
+    });
+    ASSERT_TRUE(told.has_value()) << row.name;
+    const std::string text = testing::ReadAll(path);
+    if (row.want_written) {
+      EXPECT_EQ(*told, "") << row.name;
+      EXPECT_EQ(ModeOf(path), 0600) << row.name;
+      EXPECT_NE(text.find("s3cret-pw"), std::string::npos) << row.name;
+    } else {
+      EXPECT_NE(told->find("belongs to another user"), std::string::npos) << row.name << *told;
+      EXPECT_EQ(text, "[station]\ncallsign = N0CALL\n") << row.name;
+    }
   }
 }
 
