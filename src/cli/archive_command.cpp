@@ -14,6 +14,7 @@
 #include "archive/archive_path.h"
 #include "archive/channel_stats.h"
 #include "decoder/ascii_case.h"
+#include "decoder/buffered_output.h"
 #include "decoder/display_format.h"
 #include "decoder/dump_lines.h"
 #include "decoder/utc_time.h"
@@ -88,6 +89,16 @@ int UsageFailure(std::ostream& err, std::string_view message) {
 int FileFailure(std::ostream& err, const FileError& error) {
   err << kProgram << ": " << error.Message() << '\n';
   return kFileFailed;
+}
+
+// Lines cut short by a full disk or a closed standard output fail the
+// command, as they fail --dump.
+int Finish(int status, std::ostream& out, std::ostream& err) {
+  if (const auto failure = StandardOutputFailure(out)) {
+    err << kProgram << ": " << *failure << '\n';
+    return kFileFailed;
+  }
+  return status;
 }
 
 std::optional<Subcommand> SubcommandNamed(std::string_view name) {
@@ -224,29 +235,6 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   return options;
 }
 
-// Prints the lines of a long output in large pieces.
-class LineBuffer {
- public:
-  explicit LineBuffer(std::ostream& out) : out_(out) { text_.reserve(kFlushBytes + 4096); }
-  ~LineBuffer() { Flush(); }
-  LineBuffer(const LineBuffer&) = delete;
-  LineBuffer& operator=(const LineBuffer&) = delete;
-
-  std::string& Text() { return text_; }
-  void FlushIfFull() {
-    if (text_.size() >= kFlushBytes) Flush();
-  }
-  void Flush() {
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    text_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
-  std::ostream& out_;
-  std::string text_;
-};
-
 std::string Counts(const WriteCounts& counts) {
   std::string text = std::to_string(counts.frames) + " frames read, " +
                      std::to_string(counts.new_frames) + " new, " +
@@ -316,7 +304,7 @@ int Passes(const Archive& archive, const ArchiveOptions& options, std::ostream& 
 
 int Export(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
            std::ostream& err) {
-  LineBuffer lines(out);
+  BufferedOutput lines(out);
   std::optional<FileError> error;
   if (!options.format) {
     const ArchiveCsvWriter writer;
@@ -375,13 +363,13 @@ int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std:
   Archive& archive = *opening.archive;
   switch (options.subcommand) {
     case Subcommand::kImport:
-      return Import(archive, options, out, err);
+      return Finish(Import(archive, options, out, err), out, err);
     case Subcommand::kPasses:
-      return Passes(archive, options, out, err);
+      return Finish(Passes(archive, options, out, err), out, err);
     case Subcommand::kExport:
-      return Export(archive, options, out, err);
+      return Finish(Export(archive, options, out, err), out, err);
     case Subcommand::kStats:
-      return Stats(archive, options, out, err);
+      return Finish(Stats(archive, options, out, err), out, err);
   }
   return kSuccess;
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -227,6 +229,34 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
     EXPECT_EQ(run.out, "") << row.name;
   }
   EXPECT_FALSE(fs::exists(folder_ / "none.sqlite"));
+}
+
+// The program itself, as a shell runs it: a redirection to a full disk or a
+// closed standard output must fail it, whatever the subcommand printed.
+TEST_F(ArchiveCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  ImportBoth();
+  const std::string errors = (folder_ / "errors.txt").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"import", two_},
+      {"passes"},
+      {"export"},
+      {"export", "--format", "json"},
+      {"stats", "--channel", "'Batt Voltage'"},
+  };
+  for (const std::string redirection : {"> /dev/full", ">&-"}) {
+    for (const std::vector<std::string>& args : commands) {
+      std::string command =
+          std::string(ZARVO_DECODE) + " archive " + args[0] + " --archive " + archive_;
+      for (std::size_t n = 1; n < args.size(); ++n) command += " " + args[n];
+      const std::string name = command + " " + redirection;
+      const int status = std::system((name + " 2> " + errors).c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << name;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << name;
+      std::ifstream told(errors);
+      const std::string text((std::istreambuf_iterator<char>(told)), {});
+      EXPECT_EQ(text, "zarvo-decode: cannot write standard output\n") << name;
+    }
+  }
 }
 
 TEST_F(ArchiveCommandTest, HelpNamesEverySubcommand) {
