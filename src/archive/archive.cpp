@@ -71,17 +71,18 @@ FileError Archive::Failed(std::string action) const {
 }
 
 ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
-  const bool for_writing = access == ArchiveAccess::kWrite;
+  const bool for_writing = access != ArchiveAccess::kRead;
   const auto refused = [&path](std::string reason) {
     return ArchiveOpening{nullptr, FileError{path, "opened as an archive", std::move(reason)}};
   };
   std::error_code error;
-  if (for_writing) {
+  if (access != ArchiveAccess::kWrite && !std::filesystem::exists(path, error)) {
+    return refused("there is no archive there yet");
+  }
+  if (access == ArchiveAccess::kWrite) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
     if (error) return refused("its folder could not be made: " + error.message());
-  } else if (!std::filesystem::exists(path, error)) {
-    return refused("there is no archive there yet");
   }
 
   // SQLite counts its memory under a lock that every allocation takes; the
@@ -91,9 +92,10 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
 
   auto connection = std::make_unique<Connection>();
   sqlite3* db = nullptr;
-  const int flags =
-      (for_writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-      SQLITE_OPEN_NOMUTEX;
+  const int flags = (access == ArchiveAccess::kWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                     : for_writing                   ? SQLITE_OPEN_READWRITE
+                                                     : SQLITE_OPEN_READONLY) |
+                    SQLITE_OPEN_NOMUTEX;
   const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   connection->db.reset(db);
   if (opened != SQLITE_OK) {
@@ -215,9 +217,8 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
 std::optional<FileError> Archive::ForEachReception(
     std::int64_t after_id,
     const std::function<void(const ArchivedReception&)>& on_reception) const {
-  static const std::string kSql =
-      "SELECT " + std::string(kReceptionColumns) +
-      " FROM " + std::string(kReceptionTables) + " WHERE r.id > ?1 ORDER BY r.id";
+  static const std::string kSql = "SELECT " + std::string(kReceptionColumns) + " FROM " +
+                                  std::string(kReceptionTables) + " WHERE r.id > ?1 ORDER BY r.id";
   SqliteStatement receptions(connection_->db.get(), kSql);
   if (!receptions.Prepared()) return Failed("read");
   receptions.Bind(1, after_id);

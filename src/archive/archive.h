@@ -31,7 +31,9 @@ namespace zarvo {
 // Files go in whole with ImportLog (archive_import.h), live frames in
 // batches with ArchiveWriter (archive_writer.h).
 
-enum class ArchiveAccess { kRead, kWrite };
+// kWriteExisting writes only to an archive that is there: a command that
+// only sends what the archive holds does not make an empty one.
+enum class ArchiveAccess { kRead, kWrite, kWriteExisting };
 
 // From `from` (included) up to `to` (left out); an absent end is open.
 struct TimeRange {

@@ -72,7 +72,9 @@ char* IniLines::NextLine(char* buffer, std::size_t size) {
   }
   // inih's buffer holds the line, its line feed and a NUL.
   if (line.size() + 2 > size) {
-    return Refuse("the line is longer than " + std::to_string(size - 2) + " characters"), nullptr;
+    return Refuse("the line is longer than the " + std::to_string(size - 2) +
+                  " characters a line may hold"),
+           nullptr;
   }
   if (line.starts_with('[')) {
     const std::size_t close = line.find(']');

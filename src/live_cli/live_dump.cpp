@@ -124,7 +124,9 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   if (options.archive_frames) {
     const std::string path =
         options.config.empty() ? DefaultStationSettingsPath() : options.config;
-    StationSettingsRead read = ReadStationSettings(path);
+    StationSettingsRead read =
+        ReadStationSettings(path, options.config.empty() ? MissingStationSettings::kDefaults
+                                                         : MissingStationSettings::kError);
     const std::vector<std::string> refusals = SharingRefusals(read, path);
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     if (options.share && (!refusals.empty() || EnabledDestinations(read.settings).empty())) {

@@ -255,10 +255,14 @@ StationSettingsRead ParseStationSettings(std::string_view text, std::string_view
   return StationParser(text, path).Parse();
 }
 
-StationSettingsRead ReadStationSettings(const std::string& path) {
+StationSettingsRead ReadStationSettings(const std::string& path,
+                                        MissingStationSettings missing) {
   SmallFile file = ReadSmallFile(path, kMaxStationIniBytes);
   if (file.text) return ParseStationSettings(*file.text, path);
-  if (file.unread_reason.empty()) return {};
+  if (file.unread_reason.empty()) {
+    if (missing == MissingStationSettings::kDefaults) return {};
+    return {.settings = {}, .error = path + " does not exist"};
+  }
   return {.settings = {},
           .error = FileError{path, "read", std::move(file.unread_reason)}.Message()};
 }

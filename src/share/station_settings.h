@@ -62,8 +62,12 @@ struct StationSettingsRead {
   std::optional<std::string> error;
 };
 
-// A missing file gives the defaults and no error.
-StationSettingsRead ReadStationSettings(const std::string& path);
+// What a missing file means: the default file need not exist, one the user
+// names (--config FILE) must.
+enum class MissingStationSettings { kDefaults, kError };
+
+StationSettingsRead ReadStationSettings(
+    const std::string& path, MissingStationSettings missing = MissingStationSettings::kDefaults);
 StationSettingsRead ParseStationSettings(std::string_view text, std::string_view path);
 
 // The text WriteStationSettings writes: every key in its place.

@@ -46,15 +46,20 @@ std::int64_t PragmaOf(const std::filesystem::path& path, const std::string& prag
 TEST(ArchiveOpen, CreatesTheArchiveAndItsFolderOnFirstUse) {
   const TempFolder folder;
   const auto path = folder / "data" / "zarvo" / "archive.sqlite";
-  EXPECT_NE(Archive::Open(path, ArchiveAccess::kRead).error, std::nullopt)
-      << "reading makes no archive";
-  EXPECT_FALSE(std::filesystem::exists(path));
+  for (const ArchiveAccess access : {ArchiveAccess::kRead, ArchiveAccess::kWriteExisting}) {
+    const ArchiveOpening refused = Archive::Open(path, access);
+    ASSERT_NE(refused.error, std::nullopt) << "only kWrite makes an archive";
+    EXPECT_EQ(refused.error->Message(),
+              path.string() + " could not be opened as an archive: there is no archive there yet");
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
+  }
 
   const ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
   ASSERT_EQ(opening.error, std::nullopt) << opening.error->Message();
   EXPECT_EQ(PragmaOf(path, "application_id"), kArchiveApplicationId);
   EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
   EXPECT_EQ(Archive::Open(path, ArchiveAccess::kRead).error, std::nullopt);
+  EXPECT_EQ(Archive::Open(path, ArchiveAccess::kWriteExisting).error, std::nullopt);
 }
 
 TEST(ArchiveOpen, TakesAnEmptyFileAsANewArchive) {

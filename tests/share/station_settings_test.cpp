@@ -109,6 +109,9 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
        "2: enabled \"maybe\" is not yes or no"},
       {"line without =", "[station]\ncallsign N0CALL\n",
        "2: expected a [section] heading, key = value or a comment"},
+      // libinih's buffer takes 200 bytes with the line feed and a NUL.
+      {"line too long", "[station]\ncallsign = " + std::string(188, 'N') + "\n",
+       "2: the line is longer than the 198 characters a line may hold"},
   };
   for (const Case& row : cases) {
     const StationSettingsRead read = ParseStationSettings(row.text, kPath);
@@ -128,15 +131,18 @@ TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
     const char* name;
     std::string path;
     std::optional<std::string> want_error;
+    MissingStationSettings missing = MissingStationSettings::kDefaults;
   };
   const Case cases[] = {
       {"a missing file is no fault", missing, std::nullopt},
+      {"a missing file the user named", missing, missing + " does not exist",
+       MissingStationSettings::kError},
       {"a folder", folder_path, folder_path + " could not be read: Is a directory"},
       {"faults name the path", faulty,
        faulty + " line 3: callsign is given a second time in [station] (first on line 2)"},
   };
   for (const Case& row : cases) {
-    const StationSettingsRead read = ReadStationSettings(row.path);
+    const StationSettingsRead read = ReadStationSettings(row.path, row.missing);
     EXPECT_EQ(read.error, row.want_error) << row.name;
     EXPECT_EQ(read.settings, StationSettings{}) << row.name;
   }
