@@ -51,6 +51,34 @@ class ReadSnapshot {
   sqlite3* db_;
 };
 
+// The file as an SQLite URI: "%", "?" and "#" would be read as its syntax.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri.push_back('%');
+      uri.push_back(UpperHexDigit(c >> 4));
+      uri.push_back(UpperHexDigit(c));
+    } else {
+      uri.push_back(c);
+    }
+  }
+  return uri;
+}
+
+// How a reader opens the file, which needs to read it and nothing more.
+// Writers keep the WAL's side files (-wal, -shm) after they close, so a
+// reader finds them and reads through them without making any. An archive
+// last closed by a writer that removed them holds everything in the main
+// file; SQLite would make them anew (owned by the reader, or failing in a
+// folder it may not write), so it is read as a file no one changes.
+std::string ReaderUri(const std::string& path) {
+  std::error_code error;
+  const bool side_files = std::filesystem::exists(path + "-wal", error) ||
+                          std::filesystem::exists(path + "-shm", error);
+  return FileUri(path) + (side_files ? "?mode=ro" : "?mode=ro&immutable=1");
+}
+
 }  // namespace
 
 WriteCounts& WriteCounts::operator+=(const WriteCounts& other) {
@@ -96,13 +124,19 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access) {
                      : for_writing                   ? SQLITE_OPEN_READWRITE
                                                      : SQLITE_OPEN_READONLY) |
                     SQLITE_OPEN_NOMUTEX;
-  const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const int opened =
+      for_writing ? sqlite3_open_v2(path.c_str(), &db, flags, nullptr)
+                  : sqlite3_open_v2(ReaderUri(path).c_str(), &db, flags | SQLITE_OPEN_URI, nullptr);
   connection->db.reset(db);
   if (opened != SQLITE_OK) {
     return refused(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened));
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (for_writing) {
+    int keep = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  }
   // SQLite falls back to reading a file the system will not let it write.
   if (for_writing && sqlite3_db_readonly(db, "main") == 1) return refused("it is read-only");
   if (auto refusal = PrepareArchive(db, path, for_writing)) return {nullptr, std::move(refusal)};
