@@ -34,6 +34,8 @@ constexpr std::string_view kUsage =
                                    [--format csv|tsv|json|influx]
   or:  zarvo-decode archive stats [--archive FILE] --channel NAME [--by pass|day]
                                   [--from UTC] [--to UTC]
+  or:  zarvo-decode archive check [--archive FILE]
+  or:  zarvo-decode archive backup [--archive FILE] FILE
 Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
 with each reception of it (the log, its time stamp), in the station archive.
 
@@ -48,6 +50,10 @@ with each reception of it (the log, its time stamp), in the station archive.
                the lines of --dump, with the frame's time as the stamp
   stats        one line per pass or UTC day: start, frames, min, max and mean
                of the channel as the window shows it; tab-separated
+  check        reads every page of the archive with SQLite's integrity check
+               and tells what is damaged; status 1 when anything is
+  backup       copies the archive as it stands to FILE, while other programs
+               may go on writing it; FILE is replaced only once the copy is whole
 
   --archive FILE  the archive (default $XDG_DATA_HOME/zarvo/archive.sqlite,
                   or ~/.local/share/zarvo/archive.sqlite), made on first import
@@ -60,11 +66,13 @@ with each reception of it (the log, its time stamp), in the station archive.
 
 A frame's time is its earliest reception's time stamp, or its on-board clock
 where no stamp reads as UTC; passes are numbered from 1 within the output.
+A write that finds the archive damaged stops at once: restore a backup, or
+recover the archive with sqlite3's .recover.
 Exit status: 0 success, 1 a log or the archive could not be read or written,
-2 wrong usage.
+or the archive is damaged, 2 wrong usage.
 )";
 
-enum class Subcommand { kImport, kPasses, kExport, kStats };
+enum class Subcommand { kImport, kPasses, kExport, kStats, kCheck, kBackup };
 
 struct ArchiveOptions {
   Subcommand subcommand = Subcommand::kImport;
@@ -74,6 +82,7 @@ struct ArchiveOptions {
   int channel = -1;
   StatsGrouping grouping = StatsGrouping::kPass;
   std::vector<std::string> logs;
+  std::string backup;  // the file backup writes
   bool help = false;
 };
 
@@ -106,6 +115,8 @@ std::optional<Subcommand> SubcommandNamed(std::string_view name) {
   if (name == "passes") return Subcommand::kPasses;
   if (name == "export") return Subcommand::kExport;
   if (name == "stats") return Subcommand::kStats;
+  if (name == "check") return Subcommand::kCheck;
+  if (name == "backup") return Subcommand::kBackup;
   return std::nullopt;
 }
 
@@ -124,7 +135,10 @@ bool ShowsNumbers(int channel) {
 // Which options each subcommand takes.
 bool Takes(Subcommand subcommand, std::string_view option) {
   if (option == "--archive") return true;
-  if (option == "--from" || option == "--to") return subcommand != Subcommand::kImport;
+  if (option == "--from" || option == "--to") {
+    return subcommand == Subcommand::kPasses || subcommand == Subcommand::kExport ||
+           subcommand == Subcommand::kStats;
+  }
   if (option == "--format") return subcommand == Subcommand::kExport;
   if (option == "--channel" || option == "--by") return subcommand == Subcommand::kStats;
   return false;
@@ -187,14 +201,15 @@ std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
 
 std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> args) {
   ArchiveOptions options;
-  if (args.empty()) return Usage{"archive needs import, passes, export or stats"};
+  if (args.empty()) return Usage{"archive needs import, passes, export, stats, check or backup"};
   if (args[0] == "--help" || args[0] == "-h") {
     options.help = true;
     return options;
   }
   const auto subcommand = SubcommandNamed(args[0]);
   if (!subcommand) {
-    return Usage{"unknown archive command '" + args[0] + "': import, passes, export or stats"};
+    return Usage{"unknown archive command '" + args[0] +
+                 "': import, passes, export, stats, check or backup"};
   }
   options.subcommand = *subcommand;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -218,6 +233,9 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
       if (auto usage = SetOption(options, option, value)) return *usage;
     } else if (options.subcommand == Subcommand::kImport) {
       options.logs.push_back(arg);
+    } else if (options.subcommand == Subcommand::kBackup && options.backup.empty() &&
+               !arg.empty()) {
+      options.backup = arg;
     } else {
       return Usage{"unexpected argument '" + arg + "'"};
     }
@@ -225,6 +243,9 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   if (options.help) return options;
   if (options.subcommand == Subcommand::kImport && options.logs.empty()) {
     return Usage{"import needs a log file"};
+  }
+  if (options.subcommand == Subcommand::kBackup && options.backup.empty()) {
+    return Usage{"backup needs the file to write"};
   }
   if (options.subcommand == Subcommand::kStats && options.channel < 0) {
     return Usage{"stats needs --channel NAME"};
@@ -340,6 +361,25 @@ int Stats(const Archive& archive, const ArchiveOptions& options, std::ostream& o
   return kSuccess;
 }
 
+int Check(const Archive& archive, std::ostream& out, std::ostream& err) {
+  const auto damage = archive.Damage();
+  if (damage.error) return FileFailure(err, *damage.error);
+  if (damage.value.empty()) {
+    out << archive.Path() << ": no damage found\n";
+    return kSuccess;
+  }
+  for (const std::string& problem : damage.value) out << archive.Path() << ": " << problem << '\n';
+  err << kProgram << ": " << archive.Path() << ": " << kArchiveDamageAdvice << '\n';
+  return kFileFailed;
+}
+
+int Backup(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
+           std::ostream& err) {
+  if (const auto error = archive.BackUpTo(options.backup)) return FileFailure(err, *error);
+  out << options.backup << ": a copy of " << archive.Path() << '\n';
+  return kSuccess;
+}
+
 }  // namespace
 
 int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -370,6 +410,10 @@ int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std:
       return Finish(Export(archive, options, out, err), out, err);
     case Subcommand::kStats:
       return Finish(Stats(archive, options, out, err), out, err);
+    case Subcommand::kCheck:
+      return Finish(Check(archive, out, err), out, err);
+    case Subcommand::kBackup:
+      return Finish(Backup(archive, options, out, err), out, err);
   }
   return kSuccess;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_csv.h"
+#include "archive/archive_test_support.h"
 #include "support/kiss_log_builder.h"
 #include "support/two_payloads.h"
 
@@ -190,7 +191,7 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
     std::string want_message;
   };
   const Case cases[] = {
-      {"no subcommand", {}, 2, "archive needs import, passes, export or stats"},
+      {"no subcommand", {}, 2, "archive needs import, passes, export, stats, check or backup"},
       {"unknown subcommand", {"frobnicate"}, 2, "unknown archive command 'frobnicate'"},
       {"unknown channel", {"stats", "--channel", "No Such"}, 2, "unknown channel 'No Such'"},
       {"a channel of words", {"stats", "--channel", "Antenna deploy"}, 2, "shows words"},
@@ -229,6 +230,42 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
     EXPECT_EQ(run.out, "") << row.name;
   }
   EXPECT_FALSE(fs::exists(folder_ / "none.sqlite"));
+}
+
+TEST_F(ArchiveCommandTest, CheckTellsDamageAndBackupCopiesTheArchive) {
+  ImportBoth();
+  const std::string copy = (folder_ / "copy.sqlite").string();
+  Outcome run = Run({"backup", copy});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, copy + ": a copy of " + archive_ + "\n");
+  run = Run({"backup", archive_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zarvo-decode: " + archive_ +
+                         " could not be written: it is the archive itself; name another file\n");
+
+  run = Run({"check"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, archive_ + ": no damage found\n");
+
+  testing::DamageTable(archive_, "frame");
+  const std::string advice =
+      "restore a backup (zarvo-decode archive backup makes one), or recover it with sqlite3's "
+      ".recover\n";
+  run = Run({"check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.starts_with(archive_ + ": ")) << run.out;
+  EXPECT_EQ(run.out.find("no damage"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.err.ends_with(advice)) << run.err;
+
+  testing::KissLogBuilder().Pass(3, 50).WriteTo(folder_ / "more.kss");
+  run = Run({"import", (folder_ / "more.kss").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with(advice)) << run.err;
+
+  // The copy made before is the way back.
+  run = Run({"check", "--archive", copy}, false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, copy + ": no damage found\n");
 }
 
 // The program itself, as a shell runs it: a redirection to a full disk or a
