@@ -30,18 +30,6 @@ std::string RandomSuffix(std::minstd_rand& random) {
   return suffix;
 }
 
-bool WriteAll(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    const ssize_t count = ::write(fd, contents.data(), contents.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    contents.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 // Makes the rename itself durable; a folder that cannot be synced is no
 // reason to call a written file a failure.
 void SyncFolder(const std::string& folder) {
@@ -67,6 +55,18 @@ TempFile CreateTempFileWithMode(const std::string& target, mode_t mode) {
 }
 
 }  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return 0;
+}
 
 TempFile CreateTempFileBeside(const std::string& target) {
   return CreateTempFileWithMode(target, 0666);
@@ -114,7 +114,7 @@ int WriteInPlace(const std::string& path, std::string_view contents,
     return error;
   }
   int error = 0;
-  if (!WriteAll(fd, contents) || ::ftruncate(fd, static_cast<off_t>(contents.size())) != 0 ||
+  if (WriteAll(fd, contents) != 0 || ::ftruncate(fd, static_cast<off_t>(contents.size())) != 0 ||
       ::fsync(fd) != 0) {
     error = errno;
   }
@@ -167,7 +167,7 @@ std::optional<FileError> WriteFile(const std::string& path, std::string_view con
   } else if (exists) {
     ::fchmod(temp.fd, existing.st_mode & 07777);
   }
-  if (!WriteAll(temp.fd, contents) || ::fsync(temp.fd) != 0) {
+  if (WriteAll(temp.fd, contents) != 0 || ::fsync(temp.fd) != 0) {
     const int error = errno;
     ::close(temp.fd);
     return fail(error);

@@ -20,6 +20,10 @@ struct TempFile {
 // How the temporary file is made; a test substitutes one whose writes fail.
 using TempFileMaker = std::function<TempFile(const std::string& target)>;
 
+// Writes all of `bytes` to `fd`, going on after a signal or a short write;
+// the errno of a failure, or 0.
+int WriteAll(int fd, std::string_view bytes);
+
 // Creates a new, hidden temporary file in the folder of `target`, so that it
 // can be renamed over the target. Its permissions are the usual ones of a new
 // file (0666 less the umask), not mkstemp's 0600.

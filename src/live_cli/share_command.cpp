@@ -189,6 +189,7 @@ int RunShareCommand(std::span<const std::string> args, std::ostream& out, std::o
   const StationSettingsRead read =
       ReadStationSettings(config, options->config.empty() ? MissingStationSettings::kDefaults
                                                           : MissingStationSettings::kError);
+  for (const std::string& note : read.notes) err << kProgram << ": " << note << '\n';
   if (const auto refusals = SharingRefusals(read, config); !refusals.empty()) {
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     return kExitUsage;

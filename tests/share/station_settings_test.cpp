@@ -90,12 +90,6 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
     std::string want;  // after "PATH line "
   };
   const Case cases[] = {
-      {"unknown section", "[station]\ncallsign = N0CALL\n\n[aprs]\n",
-       "4: no section is named \"aprs\"; station.ini has [station], [sids] and [influx]"},
-      {"unknown key", "[sids]\nenabled = yes\nnorad = 1\n",
-       "3: unknown key \"norad\"; [sids] takes enabled, url and norad_id"},
-      {"key of another section", "[station]\nurl = http://x\n",
-       "2: unknown key \"url\"; [station] takes callsign, latitude, longitude and locator"},
       {"key before any section", "callsign = N0CALL\n",
        "1: callsign comes before any [station], [sids] or [influx] heading"},
       {"key twice", "[influx]\nuser = a\n# again\nuser =\n",
@@ -118,6 +112,70 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
     EXPECT_EQ(read.error, std::string(kPath) + " line " + row.want) << row.name;
     EXPECT_EQ(read.settings, StationSettings{}) << row.name;
   }
+}
+
+// A newer program's station.ini (sections and keys to come) still works
+// with this one: what it does not know is told once, ignored and kept.
+TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
+  const std::string newer =
+      "[station]\n"
+      "callsign = N0CALL\n"
+      "elevation = 120\n"
+      "\n"
+      "[orbit]\n"
+      "tle_url = https://example.org/tle; daily\n"
+      "  refresh = 6h\n"
+      "\n"
+      "[sids]\n"
+      "enabled = no\n"
+      "url = http://x\n"
+      "norad = 1\n";
+  const std::string ignored =
+      " is not known to this version: ignored, and kept when the settings are written";
+  const std::vector<std::string> want_notes = {
+      std::string(kPath) + " line 3: \"elevation\" in [station]" + ignored,
+      std::string(kPath) + " line 5: [orbit]" + ignored,
+      std::string(kPath) + " line 12: \"norad\" in [sids]" + ignored,
+  };
+  const StationSettingsRead read = ParseStationSettings(newer, kPath);
+  ASSERT_EQ(read.error, std::nullopt);
+  EXPECT_EQ(read.settings.callsign, "N0CALL");
+  EXPECT_EQ(read.settings.sids.url, "http://x");
+  EXPECT_EQ(read.notes, want_notes);
+
+  const testing::TempFolder folder;
+  const std::filesystem::path path = folder / "station.ini";
+  std::ofstream(path) << newer;
+  StationSettings changed = read.settings;
+  changed.callsign = "N1CALL";
+  ASSERT_EQ(WriteStationSettings(path.string(), changed), std::nullopt);
+  EXPECT_EQ(testing::ReadAll(path),
+            "[station]\n"
+            "callsign = N1CALL\n"
+            "latitude =\n"
+            "longitude =\n"
+            "elevation = 120\n"
+            "\n"
+            "[sids]\n"
+            "enabled = no\n"
+            "url = http://x\n"
+            "norad_id =\n"
+            "norad = 1\n"
+            "\n"
+            "[influx]\n"
+            "enabled = no\n"
+            "url = http://127.0.0.1:8086\n"
+            "database = zarvo\n"
+            "user =\n"
+            "password =\n"
+            "\n"
+            "[orbit]\n"
+            "tle_url = https://example.org/tle; daily\n"
+            "refresh = 6h\n");
+  const StationSettingsRead again = ReadStationSettings(path.string());
+  EXPECT_EQ(again.error, std::nullopt);
+  EXPECT_EQ(again.settings, changed);
+  EXPECT_EQ(again.notes.size(), want_notes.size());
 }
 
 TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
