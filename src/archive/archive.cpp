@@ -1,8 +1,11 @@
 #include "archive/archive.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -11,6 +14,7 @@
 #include "archive/reception_row.h"
 #include "archive/schema.h"
 #include "archive/sqlite_statement.h"
+#include "decoder/output_file.h"
 
 namespace zarvo {
 
@@ -18,6 +22,7 @@ struct Archive::Connection {
   SqliteHandle db{nullptr, &sqlite3_close_v2};
   std::unique_ptr<FrameStore> store;  // made at the first write
   std::vector<std::string> live_queues;
+  bool damaged = false;  // a write found the file damaged: no more writes
 };
 
 namespace {
@@ -48,6 +53,40 @@ class ReadSnapshot {
   sqlite3* db_;
 };
 
+// SQLite's word for a file that is not what it should be.
+bool IsDamage(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The file as an SQLite URI: "%", "?" and "#" would be read as its syntax.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri.push_back('%');
+      uri.push_back(UpperHexDigit(c >> 4));
+      uri.push_back(UpperHexDigit(c));
+    } else {
+      uri.push_back(c);
+    }
+  }
+  return uri;
+}
+
+// How a reader opens the file, which needs to read it and nothing more.
+// Writers keep the WAL's side files (-wal, -shm) after they close, so a
+// reader finds them and reads through them without making any. An archive
+// last closed by a writer that removed them holds everything in the main
+// file; SQLite would make them anew (owned by the reader, or failing in a
+// folder it may not write), so it is read as a file no one changes.
+std::string ReaderUri(const std::string& path) {
+  std::error_code error;
+  const bool side_files = std::filesystem::exists(path + "-wal", error) ||
+                          std::filesystem::exists(path + "-shm", error);
+  return FileUri(path) + (side_files ? "?mode=ro" : "?mode=ro&immutable=1");
+}
+
 }  // namespace
 
 WriteCounts& WriteCounts::operator+=(const WriteCounts& other) {
@@ -64,22 +103,76 @@ Archive::Archive(std::string path, std::unique_ptr<Connection> connection, bool 
 Archive::~Archive() = default;
 
 FileError Archive::Failed(std::string action) const {
-  return {path_, std::move(action), FailureText(connection_->db.get())};
+  sqlite3* db = connection_->db.get();
+  std::string reason = FailureText(db);
+  if (IsDamage(sqlite3_errcode(db))) {
+    connection_->damaged = true;
+    reason += "; " + std::string(kArchiveDamageAdvice);
+  }
+  return {path_, std::move(action), std::move(reason)};
+}
+
+ArchiveResult<std::vector<std::string>> Archive::Damage() const {
+  SqliteStatement check(Db(), "PRAGMA integrity_check");
+  if (!check.Prepared()) return {{}, Failed("checked")};
+  ArchiveResult<std::vector<std::string>> result;
+  int step;
+  while ((step = check.Step()) == SQLITE_ROW) {
+    std::string problem(check.Text(0));
+    if (problem != "ok") result.value.push_back(std::move(problem));
+  }
+  // A file too damaged to be walked at all fails the check itself.
+  if (step != SQLITE_DONE) result.value.push_back(sqlite3_errmsg(Db()));
+  return result;
+}
+
+std::optional<FileError> Archive::BackUpTo(const std::string& to) const {
+  std::error_code same_error;
+  if (std::filesystem::equivalent(path_, to, same_error) || to == path_) {
+    return FileError{to, "written", "it is the archive itself; name another file"};
+  }
+  const TempFile temp = CreateTempFileBeside(to);
+  if (temp.fd < 0) return FileError{to, "written", std::strerror(temp.error)};
+  ::close(temp.fd);
+  const auto fail = [&](std::string reason) {
+    std::filesystem::remove(temp.path, same_error);
+    return FileError{to, "written", std::move(reason)};
+  };
+  SqliteHandle copy{nullptr, &sqlite3_close_v2};
+  sqlite3* copy_db = nullptr;
+  const int opened = sqlite3_open_v2(temp.path.c_str(), &copy_db, SQLITE_OPEN_READWRITE, nullptr);
+  copy.reset(copy_db);
+  if (opened != SQLITE_OK) return fail(sqlite3_errstr(opened));
+  // In one step: a read of one moment, which WAL lets writers go on beside.
+  sqlite3_backup* backup = sqlite3_backup_init(copy_db, "main", Db(), "main");
+  if (backup == nullptr) return fail(sqlite3_errmsg(copy_db));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) {
+    const int code = sqlite3_errcode(Db()) != SQLITE_OK ? sqlite3_errcode(Db()) : stepped;
+    std::string reason = sqlite3_errstr(code);
+    if (IsDamage(code)) reason += "; " + std::string(kArchiveDamageAdvice);
+    return fail(std::move(reason));
+  }
+  if (sqlite3_close_v2(copy.release()) != SQLITE_OK) return fail("it could not be closed");
+  if (::rename(temp.path.c_str(), to.c_str()) != 0) return fail(std::strerror(errno));
+  return std::nullopt;
 }
 
 ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access,
                              std::chrono::milliseconds busy_wait) {
-  const bool for_writing = access == ArchiveAccess::kWrite;
+  const bool for_writing = access != ArchiveAccess::kRead;
   const auto refused = [&path](std::string reason) {
     return ArchiveOpening{nullptr, FileError{path, "opened as an archive", std::move(reason)}};
   };
   std::error_code error;
-  if (for_writing) {
+  if (access != ArchiveAccess::kWrite && !std::filesystem::exists(path, error)) {
+    return refused("there is no archive there yet");
+  }
+  if (access == ArchiveAccess::kWrite) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
     if (error) return refused("its folder could not be made: " + error.message());
-  } else if (!std::filesystem::exists(path, error)) {
-    return refused("there is no archive there yet");
   }
 
   // SQLite counts its memory under a lock that every allocation takes; the
@@ -89,28 +182,40 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access,
 
   auto connection = std::make_unique<Connection>();
   sqlite3* db = nullptr;
-  const int flags =
-      (for_writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-      SQLITE_OPEN_NOMUTEX;
-  const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const int flags = (access == ArchiveAccess::kWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                     : for_writing                   ? SQLITE_OPEN_READWRITE
+                                                     : SQLITE_OPEN_READONLY) |
+                    SQLITE_OPEN_NOMUTEX;
+  const int opened =
+      for_writing ? sqlite3_open_v2(path.c_str(), &db, flags, nullptr)
+                  : sqlite3_open_v2(ReaderUri(path).c_str(), &db, flags | SQLITE_OPEN_URI, nullptr);
   connection->db.reset(db);
   if (opened != SQLITE_OK) {
     return refused(db != nullptr ? FailureText(db) : sqlite3_errstr(opened));
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, static_cast<int>(busy_wait.count()));
+  if (for_writing) {
+    int keep = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  }
   // SQLite falls back to reading a file the system will not let it write.
   if (for_writing && sqlite3_db_readonly(db, "main") == 1) return refused("it is read-only");
-  if (auto refusal = PrepareArchive(db, path, for_writing)) return {nullptr, std::move(refusal)};
+  if (auto refusal = PrepareArchive(db, path, for_writing)) {
+    if (IsDamage(sqlite3_errcode(db))) refusal->reason += "; " + std::string(kArchiveDamageAdvice);
+    return {nullptr, std::move(refusal)};
+  }
   // Scans over time read pages straight from the mapped file, not through read().
   Exec(db, "PRAGMA mmap_size=1073741824");
 
   // WAL makes a commit safe once the log is written, so NORMAL loses no
   // frame to a crashed program, only to a lost power supply. A large cache
   // holds the pages a large import touches; the log is cut back after it.
+  // Damage is found where a write reads its pages: cell_size_check makes
+  // that reading stricter, for a little CPU; a whole check is archive check.
   if (for_writing && !Exec(db,
                            "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; "
-                           "PRAGMA journal_size_limit=67108864")) {
+                           "PRAGMA journal_size_limit=67108864; PRAGMA cell_size_check=ON")) {
     return refused(FailureText(db));
   }
   auto archive = std::unique_ptr<Archive>(new Archive(path, std::move(connection), for_writing));
@@ -314,6 +419,10 @@ ArchiveBatch::ArchiveBatch(Archive& archive, UtcSeconds archived_at)
     : archive_(archive), archived_at_(Seconds(archived_at)) {
   if (!archive_.writable_) {
     error_ = FileError{archive_.path_, "written", "it was opened for reading only"};
+    return;
+  }
+  if (archive_.connection_->damaged) {
+    error_ = FileError{archive_.path_, "written", std::string(kArchiveDamageAdvice)};
     return;
   }
   const ArchiveResult<bool> followed = archive_.FollowPath();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/received_frame.h"
@@ -32,7 +33,9 @@ namespace zarvo {
 // Files go in whole with ImportLog (archive_import.h), live frames in
 // batches with ArchiveWriter (archive_writer.h).
 
-enum class ArchiveAccess { kRead, kWrite };
+// kWriteExisting writes only to an archive that is there: a command that
+// only sends what the archive holds does not make an empty one.
+enum class ArchiveAccess { kRead, kWrite, kWriteExisting };
 
 // Long enough for another program's import of a large log to commit.
 inline constexpr std::chrono::milliseconds kArchiveBusyWait{10'000};
@@ -167,6 +170,16 @@ class Archive {
 
   ArchiveResult<ArchiveCounts> Counts() const;
 
+  // What SQLite's integrity check finds wrong in the file, a text each;
+  // empty when it finds nothing. Reads every page: slow for a large archive.
+  ArchiveResult<std::vector<std::string>> Damage() const;
+
+  // Copies the archive as it stands at one moment to `to`, with SQLite's
+  // online backup, which other programs may write meanwhile: into a
+  // temporary file beside `to`, renamed over it once whole. Refuses to
+  // write over the archive itself.
+  std::optional<FileError> BackUpTo(const std::string& to) const;
+
   // Queues each live reception with a UTC stamp that this object archives
   // from now on for `destinations` (see DeliveryQueue): what a station shares
   // by itself. Receptions from logs, and those of no known time, are not.
@@ -193,10 +206,16 @@ class Archive {
   std::chrono::milliseconds busy_wait_ = kArchiveBusyWait;
 };
 
+// What the user can do about an archive SQLite finds damaged.
+inline constexpr std::string_view kArchiveDamageAdvice =
+    "the archive is damaged and is written no more: restore a backup (zarvo-decode archive "
+    "backup makes one), or recover it with sqlite3's .recover";
+
 // One write into an archive: what is added goes in together, or nothing
-// does. Holds the archive's write lock from construction (waiting up to ten
-// seconds while another program writes) to Commit; rolled back if it goes
-// away uncommitted. One batch at a time per Archive.
+// does. A write that finds the file damaged ends every later one of this
+// Archive with kArchiveDamageAdvice. Holds the archive's write lock from construction (waiting up
+// to ten seconds while another program writes) to Commit; rolled back if it goes away uncommitted.
+// One batch at a time per Archive.
 class ArchiveBatch {
  public:
   // The archive's time of archiving for every frame of the batch.

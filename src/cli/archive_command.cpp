@@ -14,6 +14,7 @@
 #include "archive/archive_path.h"
 #include "archive/channel_stats.h"
 #include "decoder/ascii_case.h"
+#include "decoder/buffered_output.h"
 #include "decoder/display_format.h"
 #include "decoder/dump_lines.h"
 #include "decoder/utc_time.h"
@@ -33,6 +34,8 @@ constexpr std::string_view kUsage =
                                    [--format csv|tsv|json|influx]
   or:  zarvo-decode archive stats [--archive FILE] --channel NAME [--by pass|day]
                                   [--from UTC] [--to UTC]
+  or:  zarvo-decode archive check [--archive FILE]
+  or:  zarvo-decode archive backup [--archive FILE] FILE
 Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
 with each reception of it (the log, its time stamp), in the station archive.
 
@@ -47,6 +50,10 @@ with each reception of it (the log, its time stamp), in the station archive.
                the lines of --dump, with the frame's time as the stamp
   stats        one line per pass or UTC day: start, frames, min, max and mean
                of the channel as the window shows it; tab-separated
+  check        reads every page of the archive with SQLite's integrity check
+               and tells what is damaged; status 1 when anything is
+  backup       copies the archive as it stands to FILE, while other programs
+               may go on writing it; FILE is replaced only once the copy is whole
 
   --archive FILE  the archive (default $XDG_DATA_HOME/zarvo/archive.sqlite,
                   or ~/.local/share/zarvo/archive.sqlite), made on first import
@@ -59,11 +66,13 @@ with each reception of it (the log, its time stamp), in the station archive.
 
 A frame's time is its earliest reception's time stamp, or its on-board clock
 where no stamp reads as UTC; passes are numbered from 1 within the output.
+A write that finds the archive damaged stops at once: restore a backup, or
+recover the archive with sqlite3's .recover.
 Exit status: 0 success, 1 a log or the archive could not be read or written,
-2 wrong usage.
+or the archive is damaged, 2 wrong usage.
 )";
 
-enum class Subcommand { kImport, kPasses, kExport, kStats };
+enum class Subcommand { kImport, kPasses, kExport, kStats, kCheck, kBackup };
 
 struct ArchiveOptions {
   Subcommand subcommand = Subcommand::kImport;
@@ -73,6 +82,7 @@ struct ArchiveOptions {
   int channel = -1;
   StatsGrouping grouping = StatsGrouping::kPass;
   std::vector<std::string> logs;
+  std::string backup;  // the file backup writes
   bool help = false;
 };
 
@@ -90,11 +100,23 @@ int FileFailure(std::ostream& err, const FileError& error) {
   return kFileFailed;
 }
 
+// Lines cut short by a full disk or a closed standard output fail the
+// command, as they fail --dump.
+int Finish(int status, std::ostream& out, std::ostream& err) {
+  if (const auto failure = StandardOutputFailure(out)) {
+    err << kProgram << ": " << *failure << '\n';
+    return kFileFailed;
+  }
+  return status;
+}
+
 std::optional<Subcommand> SubcommandNamed(std::string_view name) {
   if (name == "import") return Subcommand::kImport;
   if (name == "passes") return Subcommand::kPasses;
   if (name == "export") return Subcommand::kExport;
   if (name == "stats") return Subcommand::kStats;
+  if (name == "check") return Subcommand::kCheck;
+  if (name == "backup") return Subcommand::kBackup;
   return std::nullopt;
 }
 
@@ -113,7 +135,10 @@ bool ShowsNumbers(int channel) {
 // Which options each subcommand takes.
 bool Takes(Subcommand subcommand, std::string_view option) {
   if (option == "--archive") return true;
-  if (option == "--from" || option == "--to") return subcommand != Subcommand::kImport;
+  if (option == "--from" || option == "--to") {
+    return subcommand == Subcommand::kPasses || subcommand == Subcommand::kExport ||
+           subcommand == Subcommand::kStats;
+  }
   if (option == "--format") return subcommand == Subcommand::kExport;
   if (option == "--channel" || option == "--by") return subcommand == Subcommand::kStats;
   return false;
@@ -176,14 +201,15 @@ std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
 
 std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> args) {
   ArchiveOptions options;
-  if (args.empty()) return Usage{"archive needs import, passes, export or stats"};
+  if (args.empty()) return Usage{"archive needs import, passes, export, stats, check or backup"};
   if (args[0] == "--help" || args[0] == "-h") {
     options.help = true;
     return options;
   }
   const auto subcommand = SubcommandNamed(args[0]);
   if (!subcommand) {
-    return Usage{"unknown archive command '" + args[0] + "': import, passes, export or stats"};
+    return Usage{"unknown archive command '" + args[0] +
+                 "': import, passes, export, stats, check or backup"};
   }
   options.subcommand = *subcommand;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -207,6 +233,9 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
       if (auto usage = SetOption(options, option, value)) return *usage;
     } else if (options.subcommand == Subcommand::kImport) {
       options.logs.push_back(arg);
+    } else if (options.subcommand == Subcommand::kBackup && options.backup.empty() &&
+               !arg.empty()) {
+      options.backup = arg;
     } else {
       return Usage{"unexpected argument '" + arg + "'"};
     }
@@ -214,6 +243,9 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   if (options.help) return options;
   if (options.subcommand == Subcommand::kImport && options.logs.empty()) {
     return Usage{"import needs a log file"};
+  }
+  if (options.subcommand == Subcommand::kBackup && options.backup.empty()) {
+    return Usage{"backup needs the file to write"};
   }
   if (options.subcommand == Subcommand::kStats && options.channel < 0) {
     return Usage{"stats needs --channel NAME"};
@@ -223,29 +255,6 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   }
   return options;
 }
-
-// Prints the lines of a long output in large pieces.
-class LineBuffer {
- public:
-  explicit LineBuffer(std::ostream& out) : out_(out) { text_.reserve(kFlushBytes + 4096); }
-  ~LineBuffer() { Flush(); }
-  LineBuffer(const LineBuffer&) = delete;
-  LineBuffer& operator=(const LineBuffer&) = delete;
-
-  std::string& Text() { return text_; }
-  void FlushIfFull() {
-    if (text_.size() >= kFlushBytes) Flush();
-  }
-  void Flush() {
-    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-    text_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
-  std::ostream& out_;
-  std::string text_;
-};
 
 std::string Counts(const WriteCounts& counts) {
   std::string text = std::to_string(counts.frames) + " frames read, " +
@@ -316,7 +325,7 @@ int Passes(const Archive& archive, const ArchiveOptions& options, std::ostream& 
 
 int Export(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
            std::ostream& err) {
-  LineBuffer lines(out);
+  BufferedOutput lines(out);
   std::optional<FileError> error;
   if (!options.format) {
     const ArchiveCsvWriter writer;
@@ -352,6 +361,25 @@ int Stats(const Archive& archive, const ArchiveOptions& options, std::ostream& o
   return kSuccess;
 }
 
+int Check(const Archive& archive, std::ostream& out, std::ostream& err) {
+  const auto damage = archive.Damage();
+  if (damage.error) return FileFailure(err, *damage.error);
+  if (damage.value.empty()) {
+    out << archive.Path() << ": no damage found\n";
+    return kSuccess;
+  }
+  for (const std::string& problem : damage.value) out << archive.Path() << ": " << problem << '\n';
+  err << kProgram << ": " << archive.Path() << ": " << kArchiveDamageAdvice << '\n';
+  return kFileFailed;
+}
+
+int Backup(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
+           std::ostream& err) {
+  if (const auto error = archive.BackUpTo(options.backup)) return FileFailure(err, *error);
+  out << options.backup << ": a copy of " << archive.Path() << '\n';
+  return kSuccess;
+}
+
 }  // namespace
 
 int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -375,13 +403,17 @@ int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std:
   Archive& archive = *opening.archive;
   switch (options.subcommand) {
     case Subcommand::kImport:
-      return Import(archive, options, out, err);
+      return Finish(Import(archive, options, out, err), out, err);
     case Subcommand::kPasses:
-      return Passes(archive, options, out, err);
+      return Finish(Passes(archive, options, out, err), out, err);
     case Subcommand::kExport:
-      return Export(archive, options, out, err);
+      return Finish(Export(archive, options, out, err), out, err);
     case Subcommand::kStats:
-      return Stats(archive, options, out, err);
+      return Finish(Stats(archive, options, out, err), out, err);
+    case Subcommand::kCheck:
+      return Finish(Check(archive, out, err), out, err);
+    case Subcommand::kBackup:
+      return Finish(Backup(archive, options, out, err), out, err);
   }
   return kSuccess;
 }

@@ -8,6 +8,7 @@
 
 #include "cli/archive_command.h"
 #include "cli/decode_options.h"
+#include "decoder/buffered_output.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
@@ -60,9 +61,8 @@ std::array<std::string, kChannelCount> ShownTexts(const FrameTable& table, int f
 // A summary or dump that could not be written is a failure like any other
 // write (a full disk behind a redirection, say).
 int Finish(int status, std::ostream& out, std::ostream& err) {
-  out.flush();
-  if (!out) {
-    err << kProgram << ": cannot write standard output\n";
+  if (const auto failure = StandardOutputFailure(out)) {
+    err << kProgram << ": " << *failure << '\n';
     return kExitFileFailed;
   }
   return status;

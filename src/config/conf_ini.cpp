@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/ini_lines.h"
 #include "decoder/ascii_case.h"
 #include "decoder/small_file.h"
 
@@ -15,17 +16,6 @@ constexpr std::string_view kConverterKey = "CONVERTER";
 constexpr std::string_view kShowValue = "YES";
 constexpr std::string_view kHideValue = "NO";
 constexpr std::string_view kLineEnd = "\r\n";
-
-// Tabs count as blanks too: tab-aligned ini files are common, and a folder
-// name that begins or ends with a tab is not.
-constexpr std::string_view kBlanks = " \t";
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
 
 // Calls `visit` with each line of `text`, without its line end.
 template <class Visit>
@@ -49,7 +39,9 @@ std::optional<KeyAndValue> SettingOf(std::string_view line) {
   if (line.empty() || line.front() == '#') return std::nullopt;
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return KeyAndValue{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
+  // Tabs count as blanks too: tab-aligned ini files are common, and a
+  // folder name that begins or ends with a tab is not.
+  return KeyAndValue{TrimBlanks(line.substr(0, equals)), TrimBlanks(line.substr(equals + 1))};
 }
 
 void ApplyLine(std::string_view line, ConfSettings& settings) {

@@ -1,5 +1,7 @@
 #include "config/ini_lines.h"
 
+#include <ini.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -29,6 +31,8 @@ std::optional<double> ParseIniNumber(std::string_view text) {
   if (result.ec != std::errc{} || result.ptr != end || !std::isfinite(value)) return std::nullopt;
   return value;
 }
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 IniLines::IniLines(std::string_view text, OnHeading on_heading)
     : rest_(text), on_heading_(std::move(on_heading)) {
@@ -67,12 +71,15 @@ char* IniLines::NextLine(char* buffer, std::size_t size) {
   // inih takes an indented line for the continuation of the value before;
   // here an indent means nothing, so it is not handed on.
   line.remove_prefix(std::min(line.find_first_not_of(kBlanks), line.size()));
+  line_text_ = line;
   if (line.find('\0') != std::string_view::npos) {
     return Refuse("the line holds a NUL byte"), nullptr;
   }
   // inih's buffer holds the line, its line feed and a NUL.
   if (line.size() + 2 > size) {
-    return Refuse("the line is longer than " + std::to_string(size - 2) + " characters"), nullptr;
+    return Refuse("the line is longer than the " + std::to_string(size - 2) +
+                  " characters a line may hold"),
+           nullptr;
   }
   if (line.starts_with('[')) {
     const std::size_t close = line.find(']');
@@ -85,6 +92,20 @@ char* IniLines::NextLine(char* buffer, std::size_t size) {
   buffer[line.size()] = '\n';
   buffer[line.size() + 1] = '\0';
   return buffer;
+}
+
+IniParser::IniParser(std::string_view text)
+    : lines_(text, [this](std::string_view name) { return TakeHeading(name); }) {}
+
+std::optional<std::string> IniParser::ParseAll(std::string_view path,
+                                               std::string_view syntax_reason) {
+  return lines_.Error(ini_parse_stream(&IniLines::Read, &lines_, &OnKey, this), path,
+                      syntax_reason);
+}
+
+int IniParser::OnKey(void* parser, const char*, const char* name, const char* value) {
+  return static_cast<IniParser*>(parser)->TakeKey(name != nullptr ? name : "",
+                                                  value != nullptr ? value : "");
 }
 
 }  // namespace zarvo

@@ -10,6 +10,9 @@ namespace zarvo {
 // The text between the blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text);
 
+// `text` in double quotes, as a message quotes what a file says.
+std::string Quoted(std::string_view text);
+
 // A number as a settings file writes it: "6", "-3.5", "+45"; not "6,0",
 // "8.4 V" or "inf".
 std::optional<double> ParseIniNumber(std::string_view text);
@@ -31,6 +34,8 @@ class IniLines {
 
   // The line last handed to inih: the one whose key its handler is given.
   int Line() const { return line_number_; }
+  // That line as the file holds it, without its indent and line end.
+  std::string_view LineText() const { return line_text_; }
 
   // Refuses the line being read for `reason`; false, for the handler to return.
   bool Refuse(std::string reason);
@@ -49,9 +54,39 @@ class IniLines {
   char* NextLine(char* buffer, std::size_t size);
 
   std::string_view rest_;  // the text not yet handed to inih
+  std::string_view line_text_;
   OnHeading on_heading_;
   int line_number_ = 0;
   std::optional<Fault> fault_;
+};
+
+// The skeleton of each settings file read with inih (limits.ini,
+// station.ini): every [heading] and every key goes to the reader's
+// TakeHeading and TakeKey, which return false after Refuse; the first fault
+// is told with its line.
+class IniParser {
+ public:
+  IniParser(const IniParser&) = delete;
+  IniParser& operator=(const IniParser&) = delete;
+
+ protected:
+  explicit IniParser(std::string_view text);
+  virtual ~IniParser() = default;
+
+  // Reads the whole text: "PATH line N: REASON" for the first fault, where
+  // `syntax_reason` tells inih's own; nullopt when there is none.
+  std::optional<std::string> ParseAll(std::string_view path, std::string_view syntax_reason);
+
+  virtual bool TakeHeading(std::string_view name) = 0;
+  virtual bool TakeKey(std::string_view name, std::string_view value) = 0;
+
+  bool Refuse(std::string reason) { return lines_.Refuse(std::move(reason)); }
+  const IniLines& Lines() const { return lines_; }
+
+ private:
+  static int OnKey(void* parser, const char* section, const char* name, const char* value);
+
+  IniLines lines_;
 };
 
 }  // namespace zarvo

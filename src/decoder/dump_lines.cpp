@@ -155,13 +155,8 @@ void DumpLineWriter::AppendInfluxFields(long long frame_number, std::string_view
 }
 
 void DumpSink::Print(const TelemetryOutcome& frame) {
-  writer_.Append(++frame_number_, frame.stamp, DecodePayload(frame.payload_text), buffer_);
-  if (buffer_.size() >= kFlushBytes) Flush();
-}
-
-void DumpSink::Flush() {
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-  buffer_.clear();
+  writer_.Append(++frame_number_, frame.stamp, DecodePayload(frame.payload_text), lines_.Text());
+  lines_.FlushIfFull();
 }
 
 }  // namespace zarvo

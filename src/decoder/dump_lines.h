@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/buffered_output.h"
 #include "decoder/channel_table.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
@@ -15,7 +16,6 @@ namespace zarvo {
 
 // How --dump, the live modes and the archive's export print a telemetry frame.
 enum class DumpFormat { kTsv, kJson, kInflux };
-
 
 // Writes one telemetry frame as one line of --dump or the live modes:
 //   tsv     number, stamp, on-board time and the 34 values, tab-separated;
@@ -75,8 +75,8 @@ class DumpLineWriter {
   void AppendInflux(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                     std::string& out);
   // The fields of an influx line, from the blank before them to the last.
-  void AppendInfluxFields(long long frame_number, std::string_view stamp,
-                          const RawBytes& raw_bytes, std::string& out);
+  void AppendInfluxFields(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+                          std::string& out);
 
   DumpFormat format_;
   std::array<std::array<TextPlace, 256>, kChannelCount> value_places_{};
@@ -88,25 +88,17 @@ class DumpLineWriter {
 // pieces, or at every Flush.
 class DumpSink {
  public:
-  DumpSink(std::ostream& out, DumpFormat format) : out_(out), writer_(format) {
-    buffer_.reserve(kFlushBytes + 1024);
-  }
-  DumpSink(const DumpSink&) = delete;
-  DumpSink& operator=(const DumpSink&) = delete;
-  ~DumpSink() { Flush(); }
+  DumpSink(std::ostream& out, DumpFormat format) : lines_(out), writer_(format) {}
 
   // Prints a telemetry frame the load path tells of, kept or not.
   void Print(const TelemetryOutcome& frame);
   long long PrintedCount() const { return frame_number_; }
 
-  void Flush();
+  void Flush() { lines_.Flush(); }
 
  private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
-
-  std::ostream& out_;
+  BufferedOutput lines_;
   DumpLineWriter writer_;
-  std::string buffer_;
   long long frame_number_ = 0;
 };
 

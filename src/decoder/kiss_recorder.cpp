@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "decoder/kiss_splitter.h"
+#include "decoder/output_file.h"
 #include "decoder/utc_time.h"
 
 namespace zarvo {
@@ -34,19 +35,6 @@ std::string RecordedPacket(std::string_view received_frame, std::string_view sta
 }
 
 namespace {
-
-// Writes all of `bytes` at the file's end; the errno of a failure, or 0.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
 
 std::string PacketsText(long long count) {
   return std::to_string(count) + (count == 1 ? " packet" : " packets");

@@ -30,18 +30,6 @@ std::string RandomSuffix(std::minstd_rand& random) {
   return suffix;
 }
 
-bool WriteAll(int fd, std::string_view contents) {
-  while (!contents.empty()) {
-    const ssize_t count = ::write(fd, contents.data(), contents.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    contents.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return true;
-}
-
 // Makes the rename itself durable; a folder that cannot be synced is no
 // reason to call a written file a failure.
 void SyncFolder(const std::string& folder) {
@@ -67,6 +55,18 @@ TempFile CreateTempFileWithMode(const std::string& target, mode_t mode) {
 }
 
 }  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return 0;
+}
 
 TempFile CreateTempFileBeside(const std::string& target) {
   return CreateTempFileWithMode(target, 0666);
@@ -102,12 +102,19 @@ std::string FollowLinks(const std::string& path) {
 
 // Writes over an existing file where no temporary file can be made beside it
 // (a folder the user may not write in): not atomic, but what a plain write
-// would do. Returns the errno of a failure, or 0.
-int WriteInPlace(const std::string& path, std::string_view contents) {
+// would do. A `private_mode` is set before anything is written. Returns the
+// errno of a failure, or 0.
+int WriteInPlace(const std::string& path, std::string_view contents,
+                 std::optional<mode_t> private_mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno;
+  if (private_mode && ::fchmod(fd, *private_mode) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
   int error = 0;
-  if (!WriteAll(fd, contents) || ::ftruncate(fd, static_cast<off_t>(contents.size())) != 0 ||
+  if (WriteAll(fd, contents) != 0 || ::ftruncate(fd, static_cast<off_t>(contents.size())) != 0 ||
       ::fsync(fd) != 0) {
     error = errno;
   }
@@ -115,10 +122,10 @@ int WriteInPlace(const std::string& path, std::string_view contents) {
   return error;
 }
 
-}  // namespace
-
-std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
-                                        const TempFileMaker& make_temp) {
+// `private_mode`: the mode the file gets, never the old file's.
+std::optional<FileError> WriteFile(const std::string& path, std::string_view contents,
+                                   const TempFileMaker& make_temp,
+                                   std::optional<mode_t> private_mode) {
   const auto failed = [&path](int error) {
     return FileError{path, "written", std::strerror(error)};
   };
@@ -137,7 +144,13 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
     if (!folder_refused || !exists || ::access(target.c_str(), W_OK) != 0) {
       return failed(temp.error);
     }
-    if (const int error = WriteInPlace(target, contents)) return failed(error);
+    if (const int error = WriteInPlace(target, contents, private_mode)) {
+      if (private_mode && error == EPERM) {
+        return FileError{path, "written",
+                         "it belongs to another user, so it cannot be kept from others"};
+      }
+      return failed(error);
+    }
     return std::nullopt;
   }
 
@@ -145,8 +158,16 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
     ::unlink(temp.path.c_str());
     return failed(error);
   };
-  if (exists) ::fchmod(temp.fd, existing.st_mode & 07777);
-  if (!WriteAll(temp.fd, contents) || ::fsync(temp.fd) != 0) {
+  if (private_mode) {
+    if (::fchmod(temp.fd, *private_mode) != 0) {
+      const int error = errno;
+      ::close(temp.fd);
+      return fail(error);
+    }
+  } else if (exists) {
+    ::fchmod(temp.fd, existing.st_mode & 07777);
+  }
+  if (WriteAll(temp.fd, contents) != 0 || ::fsync(temp.fd) != 0) {
     const int error = errno;
     ::close(temp.fd);
     return fail(error);
@@ -155,6 +176,18 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
   if (::rename(temp.path.c_str(), target.c_str()) != 0) return fail(errno);
   SyncFolder(Folder(target));
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
+                                        const TempFileMaker& make_temp) {
+  return WriteFile(path, contents, make_temp, std::nullopt);
+}
+
+std::optional<FileError> WritePrivateFile(const std::string& path, std::string_view contents,
+                                          const TempFileMaker& make_temp) {
+  return WriteFile(path, contents, make_temp, S_IRUSR | S_IWUSR);
 }
 
 std::optional<FileError> SaveWholeFile(const std::string& path, std::string_view contents) {

@@ -20,6 +20,10 @@ struct TempFile {
 // How the temporary file is made; a test substitutes one whose writes fail.
 using TempFileMaker = std::function<TempFile(const std::string& target)>;
 
+// Writes all of `bytes` to `fd`, going on after a signal or a short write;
+// the errno of a failure, or 0.
+int WriteAll(int fd, std::string_view bytes);
+
 // Creates a new, hidden temporary file in the folder of `target`, so that it
 // can be renamed over the target. Its permissions are the usual ones of a new
 // file (0666 less the umask), not mkstemp's 0600.
@@ -39,6 +43,14 @@ TempFile CreatePrivateTempFileBeside(const std::string& target);
 // and may be written, it is written in place. The error names `path`.
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view contents,
                                         const TempFileMaker& make_temp = CreateTempFileBeside);
+
+// WriteWholeFile for a file that holds a password: the file is left
+// readable and writable by its owner alone (0600) whatever mode the old one
+// had. Where that cannot be done (written in place over another user's
+// file) nothing is written and the error tells why.
+std::optional<FileError> WritePrivateFile(
+    const std::string& path, std::string_view contents,
+    const TempFileMaker& make_temp = CreatePrivateTempFileBeside);
 
 // WriteWholeFile for pictures and charts, which the user hears of as "saved".
 std::optional<FileError> SaveWholeFile(const std::string& path, std::string_view contents);

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "decoder/buffered_output.h"
 #include "decoder/display_format.h"
 #include "decoder/frame_table.h"
 #include "decoder/line_fields.h"
@@ -20,7 +21,7 @@ namespace {
 class CheckPrinter {
  public:
   CheckPrinter(const HealthLimits& limits, CheckFormat format, std::ostream& out)
-      : tracker_(limits), format_(format), out_(out) {
+      : tracker_(limits), format_(format), lines_(out) {
     texts_.resize(tracker_.LimitedChannels().size());
     for (std::size_t i = 0; i < texts_.size(); ++i) {
       const int channel = tracker_.LimitedChannels()[i];
@@ -38,11 +39,7 @@ class CheckPrinter {
         }
       }
     }
-    buffer_.reserve(kFlushBytes + 1024);
   }
-  CheckPrinter(const CheckPrinter&) = delete;
-  CheckPrinter& operator=(const CheckPrinter&) = delete;
-  ~CheckPrinter() { Flush(); }
 
   void Print(const TelemetryOutcome& frame, CheckResult& result) {
     ++result.frames;
@@ -63,18 +60,12 @@ class CheckPrinter {
                        .value = texts.value[byte],
                        .state = check.state,
                        .limit = limit},
-                      buffer_);
+                      lines_.Text());
     }
-    if (buffer_.size() >= kFlushBytes) Flush();
-  }
-
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
+    lines_.FlushIfFull();
   }
 
  private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
   static constexpr int kLimitKeyCount = static_cast<int>(LimitKey::kYellow) + 1;
 
   struct ChannelTexts {
@@ -91,9 +82,8 @@ class CheckPrinter {
 
   LimitTracker tracker_;
   CheckFormat format_;
-  std::ostream& out_;
   std::vector<ChannelTexts> texts_;  // in the order of LimitedChannels
-  std::string buffer_;
+  BufferedOutput lines_;
 };
 
 }  // namespace

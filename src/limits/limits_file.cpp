@@ -1,7 +1,5 @@
 #include "limits/limits_file.h"
 
-#include <ini.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -60,31 +58,19 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-class LimitsParser {
+class LimitsParser : public IniParser {
  public:
-  LimitsParser(std::string_view text, std::string_view path)
-      : lines_(text, [this](std::string_view name) { return TakeHeading(name); }), path_(path) {}
+  explicit LimitsParser(std::string_view text) : IniParser(text) {}
 
-  LimitsRead Parse() {
-    const int inih_result = ini_parse_stream(&IniLines::Read, &lines_, &OnKey, this);
+  LimitsRead Parse(std::string_view path) {
     LimitsRead read;
-    read.error =
-        lines_.Error(inih_result, path_, "expected a [channel] heading, key = value or a comment");
+    read.error = ParseAll(path, "expected a [channel] heading, key = value or a comment");
     if (!read.error) read.limits = limits_;
     return read;
   }
 
  private:
-  static int OnKey(void* parser, const char*, const char* name, const char* value) {
-    return static_cast<LimitsParser*>(parser)->TakeKey(name != nullptr ? name : "",
-                                                       value != nullptr ? value : "");
-  }
-
-  bool Refuse(std::string reason) { return lines_.Refuse(std::move(reason)); }
-
-  bool TakeHeading(std::string_view name) {
+  bool TakeHeading(std::string_view name) override {
     const auto entry =
         std::ranges::find_if(kChannels, [name](const Channel& c) { return c.name == name; });
     if (entry == kChannels.end()) return Refuse("no channel is named " + Quoted(name));
@@ -93,12 +79,12 @@ class LimitsParser {
       return Refuse("[" + std::string(name) + "] is given a second time (first on line " +
                     std::to_string(heading_lines_[channel]) + ")");
     }
-    heading_lines_[channel] = lines_.Line();
+    heading_lines_[channel] = Lines().Line();
     channel_ = channel;
     return true;
   }
 
-  bool TakeKey(std::string_view name, std::string_view value) {
+  bool TakeKey(std::string_view name, std::string_view value) override {
     if (channel_ < 0) return Refuse(std::string(name) + " comes before any [channel] heading");
     const std::string channel_name(kChannels[channel_].name);
     const bool numbers = ShowsNumber(kChannels[channel_].display);
@@ -114,7 +100,7 @@ class LimitsParser {
       return Refuse(std::string(name) + " is given a second time in [" + channel_name +
                     "] (first on line " + std::to_string(first_line) + ")");
     }
-    first_line = lines_.Line();
+    first_line = Lines().Line();
     if (key == kPersistenceKey) return TakePersistence(value);
     const bool number_key = key < kNumberKeyCount;
     if (number_key && !numbers) {
@@ -190,8 +176,6 @@ class LimitsParser {
     }
   }
 
-  IniLines lines_;
-  std::string_view path_;
   int channel_ = -1;                                // of the section being read
   std::array<int, kChannelCount> heading_lines_{};  // 0: no heading yet
   std::array<std::array<int, kFileKeyCount>, kChannelCount> key_lines_{};
@@ -208,7 +192,7 @@ std::string DefaultLimitsPath(const char* xdg_config_home, const char* home) {
 std::string DefaultLimitsPath() { return UserFilePath(UserFolder::kConfig, "limits.ini"); }
 
 LimitsRead ParseLimits(std::string_view text, std::string_view path) {
-  return LimitsParser(text, path).Parse();
+  return LimitsParser(text).Parse(path);
 }
 
 LimitsRead ReadLimitsFile(const std::string& path, MissingLimitsFile missing) {

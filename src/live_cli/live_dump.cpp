@@ -123,8 +123,12 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   // without it.
   StationSettings station;
   if (options.archive_frames) {
-    const std::string path = options.config.empty() ? DefaultStationSettingsPath() : options.config;
-    StationSettingsRead read = ReadStationSettings(path);
+    const std::string path =
+        options.config.empty() ? DefaultStationSettingsPath() : options.config;
+    StationSettingsRead read =
+        ReadStationSettings(path, options.config.empty() ? MissingStationSettings::kDefaults
+                                                         : MissingStationSettings::kError);
+    for (const std::string& note : read.notes) err << kProgram << ": " << note << '\n';
     const std::vector<std::string> refusals = SharingRefusals(read, path);
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     if (options.share && (!refusals.empty() || EnabledDestinations(read.settings).empty())) {

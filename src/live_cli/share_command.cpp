@@ -186,7 +186,10 @@ int RunShareCommand(std::span<const std::string> args, std::ostream& out, std::o
   }
   const std::string config =
       options->config.empty() ? DefaultStationSettingsPath() : options->config;
-  const StationSettingsRead read = ReadStationSettings(config);
+  const StationSettingsRead read =
+      ReadStationSettings(config, options->config.empty() ? MissingStationSettings::kDefaults
+                                                          : MissingStationSettings::kError);
+  for (const std::string& note : read.notes) err << kProgram << ": " << note << '\n';
   if (const auto refusals = SharingRefusals(read, config); !refusals.empty()) {
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     return kExitUsage;
@@ -200,7 +203,8 @@ int RunShareCommand(std::span<const std::string> args, std::ostream& out, std::o
 
   const std::string archive_path =
       options->archive.empty() ? DefaultArchivePath() : options->archive;
-  ArchiveOpening opening = Archive::Open(archive_path, ArchiveAccess::kWrite);
+  ArchiveOpening opening = Archive::Open(
+      archive_path, options->once ? ArchiveAccess::kWriteExisting : ArchiveAccess::kWrite);
   if (opening.error) {
     err << kProgram << ": " << opening.error->Message() << '\n';
     return kExitFileFailed;

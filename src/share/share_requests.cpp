@@ -1,7 +1,8 @@
 #include "share/share_requests.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "decoder/dump_lines.h"
 #include "decoder/kiss_reader.h"
@@ -12,10 +13,13 @@ namespace {
 
 constexpr std::chrono::milliseconds kRequestTimeout{30'000};
 
+// to_chars, not printf: the window's locale would write "49,73145N".
 std::string Degrees(double value, char positive, char negative) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.5f%c", std::fabs(value), value < 0 ? negative : positive);
-  return text;
+  std::array<char, 32> text{};
+  char* end =
+      std::to_chars(text.begin(), text.end(), std::fabs(value), std::chars_format::fixed, 5).ptr;
+  *end++ = value < 0 ? negative : positive;
+  return {text.data(), end};
 }
 
 // The address with one path added, whether or not it ends in a slash.
@@ -30,7 +34,9 @@ std::string FormEncoded(std::string_view text) {
   std::string encoded;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '*') {
+    // ASCII alone: isalnum would take a locale's letters above 127 too.
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || c == '-' || c == '.' || c == '_' || c == '*') {
       encoded.push_back(c);
     } else if (c == ' ') {
       encoded.push_back('+');
@@ -72,8 +78,8 @@ HttpRequest SidsRequest(const QueuedReception& queued, const StationSettings& se
 
 HttpRequest InfluxRequest(std::span<const QueuedReception> batch, const StationSettings& settings) {
   HttpRequest request;
-  request.url =
-      Below(settings.influx.url, "/write?db=" + FormEncoded(settings.influx.database) + "&precision=ns");
+  request.url = Below(settings.influx.url,
+                      "/write?db=" + FormEncoded(settings.influx.database) + "&precision=ns");
   request.content_type = "text/plain; charset=utf-8";
   request.user = settings.influx.user;
   request.password = settings.influx.password;

@@ -1,7 +1,6 @@
 #include "share/station_settings.h"
 
-#include <ini.h>
-#include <sys/stat.h>
+#include <ini.h>  // INI_MAX_LINE
 
 #include <algorithm>
 #include <array>
@@ -49,8 +48,6 @@ constexpr std::array<Key, 12> kKeys = {{
     {"influx", "password", [](StationSettings& s) -> Field { return &s.influx.password; }},
 }};
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::optional<bool> ParseFlag(std::string_view text) {
   for (std::string_view yes : {"yes", "true", "1", "on"}) {
     if (EqualsIgnoringAsciiCase(text, yes)) return true;
@@ -77,75 +74,79 @@ std::string DegreesText(double value) {
           std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, 5).ptr};
 }
 
-class StationParser {
+// What a newer program wrote that this one does not know: kept as the file
+// has it when the settings are written, so that its file still works.
+struct KeptLines {
+  std::array<std::string, kSections.size()> in_section;  // keys of each known section
+  std::string sections;                                  // whole sections
+};
+
+class StationParser : public IniParser {
  public:
-  StationParser(std::string_view text, std::string_view path)
-      : lines_(text, [this](std::string_view name) { return TakeHeading(name); }), path_(path) {}
+  StationParser(std::string_view text, std::string_view path) : IniParser(text), path_(path) {}
 
   StationSettingsRead Parse() {
-    const int inih_result = ini_parse_stream(&IniLines::Read, &lines_, &OnKey, this);
     StationSettingsRead read;
-    read.error =
-        lines_.Error(inih_result, path_, "expected a [section] heading, key = value or a comment");
-    if (!read.error) read.settings = settings_;
+    read.error = ParseAll(path_, "expected a [section] heading, key = value or a comment");
+    if (!read.error) {
+      read.settings = settings_;
+      read.notes = std::move(notes_);
+    }
     return read;
   }
 
+  const KeptLines& Kept() const { return kept_; }
+
  private:
-  static int OnKey(void* parser, const char*, const char* name, const char* value) {
-    return static_cast<StationParser*>(parser)->TakeKey(name != nullptr ? name : "",
-                                                        value != nullptr ? value : "");
+  void Ignore(const std::string& what) {
+    notes_.push_back(std::string(path_) + " line " + std::to_string(Lines().Line()) + ": " + what +
+                     " is not known to this version: ignored, and kept when the settings are "
+                     "written");
   }
 
-  bool Refuse(std::string reason) { return lines_.Refuse(std::move(reason)); }
-
-  bool TakeHeading(std::string_view name) {
+  bool TakeHeading(std::string_view name) override {
     const auto known = std::ranges::find(kSections, name);
+    section_ = name;
     if (known == kSections.end()) {
-      return Refuse("no section is named " + Quoted(name) +
-                    "; station.ini has [station], [sids] and [influx]");
+      // Told once for the whole section: its keys follow it unread.
+      Ignore("[" + std::string(name) + "]");
+      kept_.sections.append("\n").append(Lines().LineText()).append("\n");
+      known_section_.reset();
+      return true;
     }
     const auto section = static_cast<std::size_t>(known - kSections.begin());
     if (heading_lines_[section] != 0) {
       return Refuse("[" + std::string(name) + "] is given a second time (first on line " +
                     std::to_string(heading_lines_[section]) + ")");
     }
-    heading_lines_[section] = lines_.Line();
-    section_ = name;
+    heading_lines_[section] = Lines().Line();
+    known_section_ = section;
     return true;
   }
 
-  bool TakeKey(std::string_view name, std::string_view value) {
+  bool TakeKey(std::string_view name, std::string_view value) override {
     if (section_.empty()) {
       return Refuse(std::string(name) + " comes before any [station], [sids] or [influx] heading");
     }
+    if (!known_section_) {
+      kept_.sections.append(Lines().LineText()).append("\n");
+      return true;
+    }
     const auto key = std::ranges::find_if(
         kKeys, [&](const Key& k) { return k.section == section_ && k.name == name; });
-    if (key == kKeys.end()) return Refuse("unknown key " + Quoted(name) + "; " + KeysTaken());
+    if (key == kKeys.end()) {
+      Ignore(Quoted(name) + " in [" + std::string(section_) + "]");
+      kept_.in_section[*known_section_].append(Lines().LineText()).append("\n");
+      return true;
+    }
     int& first_line = key_lines_[static_cast<std::size_t>(key - kKeys.begin())];
     if (first_line != 0) {
       return Refuse(std::string(name) + " is given a second time in [" + std::string(section_) +
                     "] (first on line " + std::to_string(first_line) + ")");
     }
-    first_line = lines_.Line();
+    first_line = Lines().Line();
     return std::visit([&](auto* field) { return Take(name, value, *field); },
                       key->field(settings_));
-  }
-
-  // "[sids] takes enabled, url and norad_id"
-  std::string KeysTaken() const {
-    std::vector<std::string_view> names;
-    for (const Key& key : kKeys) {
-      if (key.section == section_) names.push_back(key.name);
-    }
-    std::string text = "[" + std::string(section_) + "] takes ";
-    for (std::size_t n = 0; n < names.size(); ++n) {
-      text += std::string(n == 0                  ? ""
-                          : n + 1 == names.size() ? " and "
-                                                  : ", ") +
-              std::string(names[n]);
-    }
-    return text;
   }
 
   bool Take(std::string_view, std::string_view value, std::string& field) {
@@ -164,22 +165,32 @@ class StationParser {
     return flag || Refuse(std::string(name) + " " + Quoted(value) + " is not yes or no");
   }
 
-  IniLines lines_;
   std::string_view path_;
-  std::string_view section_;                           // of the heading last read
+  std::string section_;                                // of the heading last read
+  std::optional<std::size_t> known_section_;           // its place in kSections
   std::array<int, kSections.size()> heading_lines_{};  // 0: no heading yet
   std::array<int, kKeys.size()> key_lines_{};
   StationSettings settings_;
+  std::vector<std::string> notes_;
+  KeptLines kept_;
 };
 
 }  // namespace
 
+namespace {
+
 // A copy, as the key table reaches the fields through a non-const reference.
-std::string StationIniText(StationSettings settings) {
+std::string StationIniText(StationSettings settings, const KeptLines& kept) {
   std::string text;
   std::string_view section;
+  const auto end_section = [&] {
+    if (section.empty()) return;
+    const auto known = std::ranges::find(kSections, section);
+    text += kept.in_section[static_cast<std::size_t>(known - kSections.begin())];
+  };
   for (const Key& key : kKeys) {
     if (key.section != section) {
+      end_section();
       text += (section.empty() ? "[" : "\n[") + std::string(key.section) + "]\n";
       section = key.section;
     }
@@ -202,7 +213,14 @@ std::string StationIniText(StationSettings settings) {
     const std::string_view equals = value.empty() ? " =" : value.front() == ';' ? " =" : " = ";
     text += std::string(key.name) + std::string(equals) + value + "\n";
   }
-  return text;
+  end_section();
+  return text + kept.sections;
+}
+
+}  // namespace
+
+std::string StationIniText(StationSettings settings) {
+  return StationIniText(std::move(settings), {});
 }
 
 namespace {
@@ -256,10 +274,14 @@ StationSettingsRead ParseStationSettings(std::string_view text, std::string_view
   return StationParser(text, path).Parse();
 }
 
-StationSettingsRead ReadStationSettings(const std::string& path) {
+StationSettingsRead ReadStationSettings(const std::string& path,
+                                        MissingStationSettings missing) {
   SmallFile file = ReadSmallFile(path, kMaxStationIniBytes);
   if (file.text) return ParseStationSettings(*file.text, path);
-  if (file.unread_reason.empty()) return {};
+  if (file.unread_reason.empty()) {
+    if (missing == MissingStationSettings::kDefaults) return {};
+    return {.settings = {}, .error = path + " does not exist"};
+  }
   return {.settings = {},
           .error = FileError{path, "read", std::move(file.unread_reason)}.Message()};
 }
@@ -270,13 +292,14 @@ std::optional<FileError> WriteStationSettings(const std::string& path,
   std::error_code error;
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   if (error) return FileError{path, "written", error.message()};
-  // A file that others could read is closed to them before the new text
-  // goes in; WriteWholeFile keeps the permissions it finds.
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ::chmod(path.c_str(), existing.st_mode & S_IRWXU);
+  // What this version does not know of the file there now stays in it.
+  KeptLines kept;
+  const SmallFile file = ReadSmallFile(path, kMaxStationIniBytes);
+  if (file.text) {
+    StationParser parser(*file.text, path);
+    if (!parser.Parse().error) kept = parser.Kept();
   }
-  return WriteWholeFile(path, StationIniText(settings), CreatePrivateTempFileBeside);
+  return WritePrivateFile(path, StationIniText(settings, kept));
 }
 
 std::optional<StationPosition> PositionOf(const StationSettings& settings) {

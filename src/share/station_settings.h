@@ -60,10 +60,18 @@ struct StationSettingsRead {
   // "PATH line N: REASON" for what the program does not take, "PATH could
   // not be read: REASON" for a file that cannot be read.
   std::optional<std::string> error;
+  // A section or key this version does not know, as a newer one may write
+  // (told once each, a whole section once): ignored, and kept in the file
+  // when the settings are written.
+  std::vector<std::string> notes = {};
 };
 
-// A missing file gives the defaults and no error.
-StationSettingsRead ReadStationSettings(const std::string& path);
+// What a missing file means: the default file need not exist, one the user
+// names (--config FILE) must.
+enum class MissingStationSettings { kDefaults, kError };
+
+StationSettingsRead ReadStationSettings(
+    const std::string& path, MissingStationSettings missing = MissingStationSettings::kDefaults);
 StationSettingsRead ParseStationSettings(std::string_view text, std::string_view path);
 
 // The text WriteStationSettings writes: every key in its place.
@@ -71,6 +79,7 @@ std::string StationIniText(StationSettings settings);
 
 // Writes the whole file, replacing what was there in one step; the file is
 // made readable by its owner alone (0600), since it may hold a password.
+// Sections and keys of the file there that this version does not know stay.
 std::optional<FileError> WriteStationSettings(const std::string& path,
                                               const StationSettings& settings);
 

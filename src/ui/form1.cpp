@@ -453,6 +453,7 @@ void Form1::ReadStation() {
   if (!station_path_.empty()) {
     StationSettingsRead read = ReadStationSettings(station_path_);
     station_ = std::move(read.settings);
+    if (!read.notes.empty()) ShowStatus(FromLocal(read.notes.front()));
     if (read.error) {
       ShowStatus(FromLocal(*read.error) + QStringLiteral("; nothing is shared until it is mended"));
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "archive/archive.h"
@@ -46,15 +47,20 @@ std::int64_t PragmaOf(const std::filesystem::path& path, const std::string& prag
 TEST(ArchiveOpen, CreatesTheArchiveAndItsFolderOnFirstUse) {
   const TempFolder folder;
   const auto path = folder / "data" / "zarvo" / "archive.sqlite";
-  EXPECT_NE(Archive::Open(path, ArchiveAccess::kRead).error, std::nullopt)
-      << "reading makes no archive";
-  EXPECT_FALSE(std::filesystem::exists(path));
+  for (const ArchiveAccess access : {ArchiveAccess::kRead, ArchiveAccess::kWriteExisting}) {
+    const ArchiveOpening refused = Archive::Open(path, access);
+    ASSERT_NE(refused.error, std::nullopt) << "only kWrite makes an archive";
+    EXPECT_EQ(refused.error->Message(),
+              path.string() + " could not be opened as an archive: there is no archive there yet");
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
+  }
 
   const ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kWrite);
   ASSERT_EQ(opening.error, std::nullopt) << opening.error->Message();
   EXPECT_EQ(PragmaOf(path, "application_id"), kArchiveApplicationId);
   EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
   EXPECT_EQ(Archive::Open(path, ArchiveAccess::kRead).error, std::nullopt);
+  EXPECT_EQ(Archive::Open(path, ArchiveAccess::kWriteExisting).error, std::nullopt);
 }
 
 TEST(ArchiveOpen, TakesAnEmptyFileAsANewArchive) {
@@ -191,6 +197,60 @@ TEST(ArchiveOpen, RefusesToWriteAnArchiveTheSystemLetsItOnlyRead) {
   ASSERT_TRUE(message.has_value());
   if (message->starts_with(testing::kSkipMark)) GTEST_SKIP() << *message;
   EXPECT_EQ(*message, path.string() + " could not be opened as an archive: it is read-only");
+}
+
+// The files in `folder`, each with its owner.
+std::set<std::pair<std::string, uid_t>> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::pair<std::string, uid_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat status {};
+    ::stat(entry.path().c_str(), &status);
+    files.emplace(entry.path().filename().string(), status.st_uid);
+  }
+  return files;
+}
+
+// A user who may read the archive but not write it or its folder reads it
+// all the same, and a reader never leaves files of its own beside it.
+TEST(ArchiveOpen, AReaderNeedsToReadOnlyAndMakesNoFile) {
+  struct Case {
+    const char* name;
+    bool folder_writable;     // by the reader
+    bool side_files_removed;  // as a writer that did not keep them left the archive
+  };
+  const Case cases[] = {
+      {"folder closed to the reader", false, false},
+      {"folder closed, closed by a writer that removed its side files", false, true},
+      {"folder open to the reader", true, false},
+      {"folder open, closed by a writer that removed its side files", true, true},
+  };
+  for (const Case& row : cases) {
+    const TempFolder folder;
+    const auto path = folder / "archive.sqlite";
+    testing::KissLogBuilder().Pass(3).WriteTo(folder / "pass.kss");
+    {
+      const auto archive = testing::OpenForWriting(path);
+      ASSERT_TRUE(ImportLog(*archive, folder / "pass.kss").Kept()) << row.name;
+    }
+    std::filesystem::remove(folder / "pass.kss");
+    if (row.side_files_removed) ExecOn(path, "PRAGMA journal_mode=DELETE; PRAGMA journal_mode=WAL");
+    ASSERT_EQ(::chmod(folder.path().c_str(), row.folder_writable ? 0777 : 0755), 0);
+    const auto before = FilesIn(folder.path());
+
+    const auto told = testing::RunInChild([&path] {
+      if (std::string refusal = testing::BecomeOrdinaryUser(); !refusal.empty()) return refusal;
+      const ArchiveOpening opening = Archive::Open(path, ArchiveAccess::kRead);
+      if (opening.error) return opening.error->Message();
+      const auto passes = opening.archive->Passes({});
+      if (passes.error) return passes.error->Message();
+      return std::to_string(passes.value.size()) + " pass of " +
+             std::to_string(passes.value.at(0).frames) + " frames";
+    });
+    ASSERT_TRUE(told.has_value()) << row.name;
+    if (told->starts_with(testing::kSkipMark)) GTEST_SKIP() << *told;
+    EXPECT_EQ(*told, "1 pass of 3 frames") << row.name;
+    EXPECT_EQ(FilesIn(folder.path()), before) << row.name;
+  }
 }
 
 TEST(ArchivePath, FollowsTheXdgDataHome) {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "archive/archive.h"
@@ -85,6 +88,39 @@ inline void ExpectBucketsOfTheFrames(const Archive& archive, const std::string& 
           << context << ", " << i;
     }
   }
+}
+
+// Spoils the archive at `path` as a failing disk would: the first bytes of
+// the page that holds `table`'s root are flipped, so SQLite's integrity
+// check fails and a write that reaches the table finds the file damaged.
+// The WAL is emptied into the file first, so no good copy of the page is left.
+inline void DamageTable(const std::string& path, const std::string& table) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  const std::string sql =
+      "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+      "FROM sqlite_schema WHERE name = '" +
+      table + "'";
+  ASSERT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW) << table;
+  const std::int64_t root = sqlite3_column_int64(statement, 0);
+  const std::int64_t page_size = sqlite3_column_int64(statement, 1);
+  sqlite3_finalize(statement);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_GT(root, 1) << "page 1 holds the file's header as well";
+
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  const std::streamoff at = (root - 1) * page_size;
+  std::string bytes(8, '\0');
+  file.seekg(at);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (char& byte : bytes) byte = static_cast<char>(~byte);
+  file.seekp(at);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.flush()) << path;
 }
 
 }  // namespace zarvo::testing

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
 #include "archive/archive_csv.h"
+#include "archive/archive_test_support.h"
 #include "support/kiss_log_builder.h"
 #include "support/two_payloads.h"
 
@@ -188,7 +191,7 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
     std::string want_message;
   };
   const Case cases[] = {
-      {"no subcommand", {}, 2, "archive needs import, passes, export or stats"},
+      {"no subcommand", {}, 2, "archive needs import, passes, export, stats, check or backup"},
       {"unknown subcommand", {"frobnicate"}, 2, "unknown archive command 'frobnicate'"},
       {"unknown channel", {"stats", "--channel", "No Such"}, 2, "unknown channel 'No Such'"},
       {"a channel of words", {"stats", "--channel", "Antenna deploy"}, 2, "shows words"},
@@ -227,6 +230,70 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
     EXPECT_EQ(run.out, "") << row.name;
   }
   EXPECT_FALSE(fs::exists(folder_ / "none.sqlite"));
+}
+
+TEST_F(ArchiveCommandTest, CheckTellsDamageAndBackupCopiesTheArchive) {
+  ImportBoth();
+  const std::string copy = (folder_ / "copy.sqlite").string();
+  Outcome run = Run({"backup", copy});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, copy + ": a copy of " + archive_ + "\n");
+  run = Run({"backup", archive_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zarvo-decode: " + archive_ +
+                         " could not be written: it is the archive itself; name another file\n");
+
+  run = Run({"check"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, archive_ + ": no damage found\n");
+
+  testing::DamageTable(archive_, "frame");
+  const std::string advice =
+      "restore a backup (zarvo-decode archive backup makes one), or recover it with sqlite3's "
+      ".recover\n";
+  run = Run({"check"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.starts_with(archive_ + ": ")) << run.out;
+  EXPECT_EQ(run.out.find("no damage"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.err.ends_with(advice)) << run.err;
+
+  testing::KissLogBuilder().Pass(3, 50).WriteTo(folder_ / "more.kss");
+  run = Run({"import", (folder_ / "more.kss").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with(advice)) << run.err;
+
+  // The copy made before is the way back.
+  run = Run({"check", "--archive", copy}, false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, copy + ": no damage found\n");
+}
+
+// The program itself, as a shell runs it: a redirection to a full disk or a
+// closed standard output must fail it, whatever the subcommand printed.
+TEST_F(ArchiveCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  ImportBoth();
+  const std::string errors = (folder_ / "errors.txt").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"import", two_},
+      {"passes"},
+      {"export"},
+      {"export", "--format", "json"},
+      {"stats", "--channel", "'Batt Voltage'"},
+  };
+  for (const std::string redirection : {"> /dev/full", ">&-"}) {
+    for (const std::vector<std::string>& args : commands) {
+      std::string command =
+          std::string(ZARVO_DECODE) + " archive " + args[0] + " --archive " + archive_;
+      for (std::size_t n = 1; n < args.size(); ++n) command += " " + args[n];
+      const std::string name = command + " " + redirection;
+      const int status = std::system((name + " 2> " + errors).c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << name;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << name;
+      std::ifstream told(errors);
+      const std::string text((std::istreambuf_iterator<char>(told)), {});
+      EXPECT_EQ(text, "zarvo-decode: cannot write standard output\n") << name;
+    }
+  }
 }
 
 TEST_F(ArchiveCommandTest, HelpNamesEverySubcommand) {

@@ -7,12 +7,14 @@
 
 #include "share/answer_rules.h"
 #include "share_test_support.h"
+#include "support/decimal_comma_locale.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
 namespace {
 
 using testing::ArchiveLiveFrames;
+using testing::DecimalCommaLocale;
 using testing::FormFields;
 using testing::OpenForWriting;
 using testing::SharingSettings;
@@ -25,6 +27,8 @@ std::vector<QueuedReception> Queued(int count, const TempFolder& folder) {
 }
 
 TEST(SidsRequest, IsAFormWithEveryFieldTheNetworkReads) {
+  const DecimalCommaLocale locale;
+  ASSERT_TRUE(locale.available) << "de_DE.UTF-8 is not installed";
   const TempFolder folder;
   const auto queued = Queued(1, folder);
   ASSERT_EQ(queued.size(), 1u);
@@ -59,6 +63,8 @@ TEST(SidsRequest, IsAFormWithEveryFieldTheNetworkReads) {
 }
 
 TEST(InfluxRequest, WritesAPointPerReceptionThatKeepsItsFieldTypesAndItsOwnTime) {
+  const DecimalCommaLocale locale;
+  ASSERT_TRUE(locale.available) << "de_DE.UTF-8 is not installed";
   const TempFolder folder;
   const auto archive = OpenForWriting(folder / "archive.sqlite");
   archive->QueueLiveReceptionsFor({"influx"});
@@ -77,7 +83,8 @@ TEST(InfluxRequest, WritesAPointPerReceptionThatKeepsItsFieldTypesAndItsOwnTime)
   EXPECT_EQ(request.url.find("secret"), std::string::npos);
 
   // Each line: measurement and tag, fields, time.
-  const std::regex line(R"(zarvo_telemetry,station=N0CALL frame=(\d+)i,stamp="[^"]*",obc_time="[^"]*",(.*) (\d+))");
+  const std::regex line(
+      R"(zarvo_telemetry,station=N0CALL frame=(\d+)i,stamp="[^"]*",obc_time="[^"]*",(.*) (\d+))");
   std::istringstream lines(request.body);
   std::string text;
   std::vector<std::string> times;
@@ -87,7 +94,8 @@ TEST(InfluxRequest, WritesAPointPerReceptionThatKeepsItsFieldTypesAndItsOwnTime)
     ASSERT_TRUE(std::regex_match(text, match, line)) << text;
     times.push_back(match[3]);
     // A field's form: a number, or a string.
-    std::string forms = std::regex_replace(match[2].str(), std::regex(R"(=-?\d+(\.\d+)?(,|$))"), "=n$2");
+    std::string forms =
+        std::regex_replace(match[2].str(), std::regex(R"(=-?\d+(\.\d+)?(,|$))"), "=n$2");
     field_forms.push_back(std::regex_replace(forms, std::regex(R"(="[^"]*")"), "=s"));
   }
   ASSERT_EQ(times.size(), 2u);
@@ -106,10 +114,12 @@ TEST(AnswerRules, TellWhatAnAnswerMeansForTheFramesSent) {
   const Case cases[] = {
       {{201, "", ""}, AnswerMeaning::kDelivered, "201"},
       {{204, "", ""}, AnswerMeaning::kDelivered, "204"},
-      {{400, "Missing request parameter\nmore", ""}, AnswerMeaning::kRefused,
+      {{400, "Missing request parameter\nmore", ""},
+       AnswerMeaning::kRefused,
        "400 Missing request parameter"},
       {{422, "", ""}, AnswerMeaning::kRefused, "422"},
-      {{401, "{\"error\":\"authorization failed\"}", ""}, AnswerMeaning::kPause,
+      {{401, "{\"error\":\"authorization failed\"}", ""},
+       AnswerMeaning::kPause,
        "401 {\"error\":\"authorization failed\"}"},
       {{403, "", ""}, AnswerMeaning::kPause, "403"},
       {{404, "", ""}, AnswerMeaning::kPause, "404"},

@@ -1,12 +1,15 @@
 #include "share/station_settings.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "support/child_process.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -87,12 +90,6 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
     std::string want;  // after "PATH line "
   };
   const Case cases[] = {
-      {"unknown section", "[station]\ncallsign = N0CALL\n\n[aprs]\n",
-       "4: no section is named \"aprs\"; station.ini has [station], [sids] and [influx]"},
-      {"unknown key", "[sids]\nenabled = yes\nnorad = 1\n",
-       "3: unknown key \"norad\"; [sids] takes enabled, url and norad_id"},
-      {"key of another section", "[station]\nurl = http://x\n",
-       "2: unknown key \"url\"; [station] takes callsign, latitude, longitude and locator"},
       {"key before any section", "callsign = N0CALL\n",
        "1: callsign comes before any [station], [sids] or [influx] heading"},
       {"key twice", "[influx]\nuser = a\n# again\nuser =\n",
@@ -106,12 +103,79 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
        "2: enabled \"maybe\" is not yes or no"},
       {"line without =", "[station]\ncallsign N0CALL\n",
        "2: expected a [section] heading, key = value or a comment"},
+      // libinih's buffer takes 200 bytes with the line feed and a NUL.
+      {"line too long", "[station]\ncallsign = " + std::string(188, 'N') + "\n",
+       "2: the line is longer than the 198 characters a line may hold"},
   };
   for (const Case& row : cases) {
     const StationSettingsRead read = ParseStationSettings(row.text, kPath);
     EXPECT_EQ(read.error, std::string(kPath) + " line " + row.want) << row.name;
     EXPECT_EQ(read.settings, StationSettings{}) << row.name;
   }
+}
+
+// A newer program's station.ini (sections and keys to come) still works
+// with this one: what it does not know is told once, ignored and kept.
+TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
+  const std::string newer =
+      "[station]\n"
+      "callsign = N0CALL\n"
+      "elevation = 120\n"
+      "\n"
+      "[orbit]\n"
+      "tle_url = https://example.org/tle; daily\n"
+      "  refresh = 6h\n"
+      "\n"
+      "[sids]\n"
+      "enabled = no\n"
+      "url = http://x\n"
+      "norad = 1\n";
+  const std::string ignored =
+      " is not known to this version: ignored, and kept when the settings are written";
+  const std::vector<std::string> want_notes = {
+      std::string(kPath) + " line 3: \"elevation\" in [station]" + ignored,
+      std::string(kPath) + " line 5: [orbit]" + ignored,
+      std::string(kPath) + " line 12: \"norad\" in [sids]" + ignored,
+  };
+  const StationSettingsRead read = ParseStationSettings(newer, kPath);
+  ASSERT_EQ(read.error, std::nullopt);
+  EXPECT_EQ(read.settings.callsign, "N0CALL");
+  EXPECT_EQ(read.settings.sids.url, "http://x");
+  EXPECT_EQ(read.notes, want_notes);
+
+  const testing::TempFolder folder;
+  const std::filesystem::path path = folder / "station.ini";
+  std::ofstream(path) << newer;
+  StationSettings changed = read.settings;
+  changed.callsign = "N1CALL";
+  ASSERT_EQ(WriteStationSettings(path.string(), changed), std::nullopt);
+  EXPECT_EQ(testing::ReadAll(path),
+            "[station]\n"
+            "callsign = N1CALL\n"
+            "latitude =\n"
+            "longitude =\n"
+            "elevation = 120\n"
+            "\n"
+            "[sids]\n"
+            "enabled = no\n"
+            "url = http://x\n"
+            "norad_id =\n"
+            "norad = 1\n"
+            "\n"
+            "[influx]\n"
+            "enabled = no\n"
+            "url = http://127.0.0.1:8086\n"
+            "database = zarvo\n"
+            "user =\n"
+            "password =\n"
+            "\n"
+            "[orbit]\n"
+            "tle_url = https://example.org/tle; daily\n"
+            "refresh = 6h\n");
+  const StationSettingsRead again = ReadStationSettings(path.string());
+  EXPECT_EQ(again.error, std::nullopt);
+  EXPECT_EQ(again.settings, changed);
+  EXPECT_EQ(again.notes.size(), want_notes.size());
 }
 
 TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
@@ -127,16 +191,19 @@ TEST(ReadStationSettings, MissingUnreadableAndFaultyFiles) {
     const char* name;
     std::string path;
     std::optional<std::string> want_error;
+    MissingStationSettings missing = MissingStationSettings::kDefaults;
   };
   const Case cases[] = {
       {"a missing file is no fault", missing, std::nullopt},
+      {"a missing file the user named", missing, missing + " does not exist",
+       MissingStationSettings::kError},
       {"a folder", folder_path, folder_path + " could not be read: Is a directory"},
       {"faults name the path", faulty,
        faulty + " line 3: callsign is given a second time in [station] (first on line 2)"},
       {"too large", huge, huge + " could not be read: larger than 64 KiB"},
   };
   for (const Case& row : cases) {
-    const StationSettingsRead read = ReadStationSettings(row.path);
+    const StationSettingsRead read = ReadStationSettings(row.path, row.missing);
     EXPECT_EQ(read.error, row.want_error) << row.name;
     EXPECT_EQ(read.settings, StationSettings{}) << row.name;
   }
@@ -211,6 +278,50 @@ TEST(WriteStationSettings, LeavesTheFileToItsOwnerAlone) {
     EXPECT_EQ(WriteStationSettings(path.string(), ReadyStation()), std::nullopt) << row.name;
     EXPECT_EQ(ModeOf(path), 0600) << row.name;
     EXPECT_EQ(ReadStationSettings(path.string()).settings, ReadyStation()) << row.name;
+  }
+}
+
+// A station.ini made with sudo belongs to root; saving it as oneself must not
+// leave the password readable by all, whatever the old file's mode was.
+TEST(WriteStationSettings, NeverTakesTheModeOfAnotherUsersFile) {
+  struct Case {
+    const char* name;
+    bool folder_writable;  // by the saving user: else the file is written in place
+    mode_t existing_mode;
+    bool want_written;
+  };
+  const Case cases[] = {
+      {"replaced beside", true, 0644, true},
+      {"replaced beside, others could write", true, 0666, true},
+      {"written in place", false, 0666, false},
+  };
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root and the user nobody";
+  for (const Case& row : cases) {
+    const testing::TempFolder folder;
+    const std::filesystem::path path = folder / "station.ini";
+    std::ofstream(path) << "[station]\ncallsign = N0CALL\n";
+    ASSERT_EQ(::chmod(path.c_str(), row.existing_mode), 0);
+    if (row.folder_writable) {
+      ASSERT_EQ(::chown(folder.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    } else {
+      ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    }
+    const std::optional<std::string> told = testing::RunInChild([&] {
+      if (std::string skip = testing::BecomeOrdinaryUser(); !skip.empty()) return skip;
+      const std::optional<FileError> error = WriteStationSettings(path.string(), ReadyStation());
+      return error ? error->Message() : std::string();
+    });
+    ASSERT_TRUE(told.has_value()) << row.name;
+    const std::string text = testing::ReadAll(path);
+    if (row.want_written) {
+      EXPECT_EQ(*told, "") << row.name;
+      EXPECT_EQ(ModeOf(path), 0600) << row.name;
+      EXPECT_NE(text.find("s3cret-pw"), std::string::npos) << row.name;
+    } else {
+      EXPECT_NE(told->find("belongs to another user"), std::string::npos) << row.name << *told;
+      EXPECT_EQ(text, "[station]\ncallsign = N0CALL\n") << row.name;
+    }
   }
 }
 

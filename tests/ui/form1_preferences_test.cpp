@@ -221,11 +221,11 @@ TEST_F(Form1PreferencesTest, OkWithSharingProblemsKeepsTheDialogOpenAndTellsThem
 
 TEST_F(Form1PreferencesTest, AFaultyStationIniIsToldAndLeftAsItIs) {
   std::filesystem::create_directories(station_ini_.parent_path());
-  const std::string faulty = "[station]\ncall = N0CALL\n[sids]\nenabled = yes\n";
+  const std::string faulty = "[station]\ncallsign = A\ncallsign = B\n[sids]\nenabled = yes\n";
   std::ofstream(station_ini_) << faulty;
   Start();
   EXPECT_TRUE(Status().startsWith(QString::fromStdString(station_ini_.string()) +
-                                  " line 2: unknown key \"call\""))
+                                  " line 3: callsign is given a second time"))
       << Status().toStdString();
 
   PreferencesDialog* dialog = Open();
