@@ -112,7 +112,11 @@ void LiveSession::StartFollowing() {
   BeginLoad();
   active_ = true;
   SetStateNote(QStringLiteral("following %1").arg(FromLocal(source_.address)));
+  // What the log holds already is its past; what is appended from now on
+  // is heard live by this station, as a TNC's frames are.
+  reading_log_past_ = true;
   follower_->Start();
+  reading_log_past_ = false;
 }
 
 void LiveSession::Stop() {
@@ -149,7 +153,7 @@ TelemetryObserver LiveSession::ObserverTelling(bool& kept) {
     if (!ReceivesFromTnc()) last_arrival_ = clock_();
     if (limit_watch_) WatchLimits(frame);
     if (archive_ != nullptr) {
-      archive_->Add(archive_source_, ReceivesFromTnc(), frame.frame_text, frame.stamp);
+      archive_->Add(archive_source_, !reading_log_past_, frame.frame_text, frame.stamp);
     }
     if (observer_) observer_(frame);
   };

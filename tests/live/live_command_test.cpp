@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "archive/archive.h"
+#include "archive/delivery_queue.h"
 #include "decoder/utc_time.h"
 #include "support/fake_http_server.h"
 #include "support/fake_kiss_server.h"
@@ -347,6 +348,30 @@ TEST_F(LiveCommandTest, ShareRunsAsAServiceForWhatWasQueued) {
   EXPECT_EQ(Terminate(), 0);
   err_ += decode_.readAllStandardError();
   EXPECT_TRUE(err_.contains("shared: 2 sent, 0 waiting, 0 refused")) << err_.toStdString();
+}
+
+// Following a log another program writes is this station's reception:
+// frames appended after Follow began are queued for sharing as a TNC's are,
+// and what the log held before is backlog.
+TEST_F(LiveCommandTest, AFollowedLogsNewFramesAreQueuedForSharing) {
+  const std::string archive = (folder_ / "archive.sqlite").string();
+  const std::string config = (folder_ / "station.ini").string();
+  std::ofstream(config) << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
+                        << "[sids]\nenabled = yes\nurl = http://127.0.0.1:9/\nnorad_id = 99999\n";
+  const std::filesystem::path log = folder_ / "pass.kss";
+  KissLogBuilder().Pass(2).WriteTo(log);
+  Run({"--follow", QString::fromStdString(log.string()), "--archive-frames", "--archive",
+       QString::fromStdString(archive), "--config", QString::fromStdString(config)});
+  ASSERT_TRUE(WaitForLines(2)) << out_.toStdString();
+  std::ofstream(log, std::ios::binary | std::ios::app) << KissLogBuilder().Pass(5, 7).bytes();
+  ASSERT_TRUE(WaitForLines(7)) << out_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+
+  ArchiveOpening opening = Archive::Open(archive, ArchiveAccess::kWrite);
+  ASSERT_EQ(opening.error, std::nullopt);
+  const DeliveryQueue queue(*opening.archive);
+  EXPECT_EQ(queue.Counts("sids").value.waiting, 5);
+  EXPECT_EQ(queue.BacklogOf("sids").value.receptions, 2);
 }
 
 }  // namespace
