@@ -156,6 +156,21 @@ ArchiveResult<Backlog> DeliveryQueue::BacklogOf(std::string_view destination) co
   return {std::move(backlog), {}};
 }
 
+ArchiveResult<long long> DeliveryQueue::RetryRefused(std::string_view destination) {
+  sqlite3* db = archive_.Db();
+  WriteTransaction transaction(db);
+  if (!transaction.Open()) return {{}, archive_.Failed("written")};
+  SqliteStatement retry(db,
+                        "UPDATE delivery SET state = 0, answer = NULL "
+                        "WHERE destination = ?1 AND state = 2");
+  if (!retry.Prepared()) return {{}, archive_.Failed("written")};
+  retry.Bind(1, destination);
+  if (retry.Step() != SQLITE_DONE) return {{}, archive_.Failed("written")};
+  const long long queued = sqlite3_changes64(db);
+  if (!transaction.Commit()) return {{}, archive_.Failed("written")};
+  return {queued, {}};
+}
+
 ArchiveResult<long long> DeliveryQueue::QueueBacklog(std::string_view destination) {
   static const std::string kSql =
       "INSERT INTO delivery(destination, reception_id, state) SELECT ?1, r.id, 0 "

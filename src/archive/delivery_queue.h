@@ -61,6 +61,9 @@ class DeliveryQueue {
   ArchiveResult<DeliveryCounts> Counts(std::string_view destination) const;
   ArchiveResult<long long> WaitingCount(std::string_view destination) const;
 
+  // Queues the refused receptions again; how many.
+  ArchiveResult<long long> RetryRefused(std::string_view destination);
+
   ArchiveResult<Backlog> BacklogOf(std::string_view destination) const;
   // Queues the backlog; how many receptions that queued.
   ArchiveResult<long long> QueueBacklog(std::string_view destination);

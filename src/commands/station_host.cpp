@@ -11,7 +11,9 @@ StationHost::~StationHost() {
 
 void StationHost::Restart(StationOptions options) {
   const long long generation = ++generation_;
-  std::unique_ptr<Station> old = std::move(station_);
+  // The old one lets go of the archive's sending locks first; no frame comes
+  // in between, as reception runs on this thread too.
+  if (station_) station_->Stop();
   station_ = std::make_unique<Station>(std::move(options),
                                        [this, generation](const StationStatus& status) {
                                          QMetaObject::invokeMethod(
@@ -22,16 +24,15 @@ void StationHost::Restart(StationOptions options) {
                                              },
                                              Qt::QueuedConnection);
                                        });
-  emit Restarted();  // the old one is no longer handed frames
-  if (old) old->Stop();
+  emit Restarted();
   emit StatusChanged(station_->Status());
 }
 
 void StationHost::Stop() {
   ++generation_;
-  std::unique_ptr<Station> old = std::move(station_);
+  if (station_) station_->Stop();
+  station_.reset();
   emit Restarted();
-  if (old) old->Stop();
   emit StatusChanged(StationStatus{});
 }
 

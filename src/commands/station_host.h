@@ -17,8 +17,8 @@ class StationHost : public QObject {
   explicit StationHost(QObject* parent = nullptr);
   ~StationHost() override;
 
-  // In place of the station before, which archives what it still holds and
-  // ends.
+  // In place of the station before, which first archives what it still
+  // holds and ends.
   void Restart(StationOptions options);
   void Stop();
 

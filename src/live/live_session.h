@@ -119,7 +119,7 @@ class LiveSession : public QObject {
   std::string decimal_separator_ = ".";
   TableKeeps table_keeps_ = TableKeeps::kNewestFrames;
   ArchiveQueue* archive_ = nullptr;
-  std::string archive_source_;  // the name receptions are archived under
+  std::string archive_source_;     // the name receptions are archived under
   bool reading_log_past_ = false;  // a followed log's frames from before Follow
 };
 

@@ -15,6 +15,9 @@
 #include "share/destination_sender.h"
 #include "share/share_status.h"
 #include "share/station_settings.h"
+#include "station/settings_watch.h"
+#include "station/station.h"
+#include "station/station_queue.h"
 
 namespace zarvo::cli {
 namespace {
@@ -23,6 +26,7 @@ constexpr std::string_view kProgram = "zarvo-decode";
 
 constexpr std::string_view kUsage =
     R"(Usage: zarvo-decode share [--archive FILE] [--config FILE] [--once] [--backlog]
+                          [--retry-refused]
 Shares the telemetry frames of the station archive with the destinations that
 the station settings enable: the SiDS telemetry network (one request per
 reception) and an InfluxDB 1.x database (in batches). What this station
@@ -38,6 +42,8 @@ with it, and what could not be delivered is tried again later.
   --backlog       also send what the archive holds that was never queued:
                   frames imported from logs, other stations' logs, and
                   receptions from before a destination was enabled
+  --retry-refused queue again what the destinations refused, to be sent
+                  with the rest
   -h, --help      print this help and exit
 
 Exit status: 0 all that waited was delivered or refused; 1 a destination
@@ -50,6 +56,7 @@ struct ShareOptions {
   std::string config;
   bool once = false;
   bool backlog = false;
+  bool retry_refused = false;
   bool help = false;
 };
 
@@ -74,6 +81,8 @@ std::optional<ShareOptions> Parse(std::span<const std::string> args, std::ostrea
       options.once = true;
     } else if (arg == "--backlog") {
       options.backlog = true;
+    } else if (arg == "--retry-refused") {
+      options.retry_refused = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if ((file = FileOption(args, i, "--archive")) ||
@@ -97,26 +106,35 @@ int UsageFailure(std::ostream& err) {
 }
 
 // Queues the backlog when asked, else tells of it: it is never sent unasked.
-bool HandleBacklog(Archive& archive, Destination destination, bool send, std::ostream& err) {
-  DeliveryQueue queue(archive);
-  const std::string key(DestinationKey(destination));
-  const auto backlog = queue.BacklogOf(key);
-  if (backlog.error) {
-    err << kProgram << ": " << backlog.error->Message() << '\n';
+bool HandleBacklog(Archive& archive, const StationSettings& settings, bool send,
+                   std::ostream& err) {
+  const auto backlogs = BacklogsOf(archive, settings);
+  if (backlogs.error) {
+    err << kProgram << ": " << backlogs.error->Message() << '\n';
     return false;
   }
-  if (backlog.value.receptions == 0) return true;
-  const std::string name(DestinationName(destination));
-  if (!send) {
-    err << kProgram << ": " << name << ": the archive holds " << BacklogText(backlog.value)
-        << " that were never queued; --backlog sends them\n";
-    return true;
+  if (send && !backlogs.value.empty()) {
+    if (const auto queued = QueueBacklogs(archive, settings); queued.error) {
+      err << kProgram << ": " << queued.error->Message() << '\n';
+      return false;
+    }
   }
-  if (const auto queued = queue.QueueBacklog(key); queued.error) {
-    err << kProgram << ": " << queued.error->Message() << '\n';
+  for (const DestinationBacklog& backlog : backlogs.value) {
+    err << kProgram << ": " << DestinationName(backlog.destination)
+        << (send ? ": queued " : ": the archive holds ") << BacklogText(backlog.backlog)
+        << (send ? "" : " that were never queued; --backlog sends them") << '\n';
+  }
+  return true;
+}
+
+// Queues again what the destinations refused.
+bool HandleRefused(Archive& archive, const StationSettings& settings, std::ostream& err) {
+  const auto retried = RetryRefused(archive, settings);
+  if (retried.error) {
+    err << kProgram << ": " << retried.error->Message() << '\n';
     return false;
   }
-  err << kProgram << ": " << name << ": queued " << BacklogText(backlog.value) << '\n';
+  err << kProgram << ": " << retried.value << " refused receptions queued again\n";
   return true;
 }
 
@@ -143,35 +161,70 @@ bool ShareOnce(Archive& archive, const StationSettings& settings,
     out << name << ": " << round.delivered << " delivered, " << round.refused << " refused, "
         << counts.value.waiting << " waiting\n";
     if (round.refused > 0) {
-      out << name << ": " << counts.value.refused << " refused in all; the last: "
-          << counts.value.last_refusal << '\n';
+      out << name << ": " << counts.value.refused
+          << " refused in all; the last: " << counts.value.last_refusal << '\n';
     }
     all = all && round.end == RoundEnd::kNothingWaiting;
   }
   return all;
 }
 
-// Shares as frames arrive until SIGINT or SIGTERM; the service's notes go
-// to `err` as they change.
-void ShareUntilStopped(const std::string& archive_path, const StationSettings& settings,
-                       const HttpClientFactory& make_client, std::ostream& err) {
+// Shares as frames arrive until SIGINT or SIGTERM; the station's notes go
+// to `err` as they change. Follows the settings file: mended settings take
+// over at once (a paused destination is tried again); settings that cannot
+// be used are told, and those in use stay.
+void ShareUntilStopped(const std::string& archive_path, const std::string& config,
+                       const StationSettings& settings, const HttpClientFactory& make_client,
+                       std::ostream& err) {
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGTERM);
-  // The service's threads inherit the mask, so the signal waits for sigwait.
+  // The station's threads inherit the mask, so the signal waits for sigtimedwait.
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   std::mutex err_mutex;
-  NewShareNotes notes;
-  ShareService service(archive_path, settings, make_client, [&](const ShareStatus& status) {
+  const auto tell = [&](const std::string& note) {
     const std::lock_guard lock(err_mutex);
-    for (const std::string& note : notes.Of(status)) err << kProgram << ": " << note << std::endl;
-  });
-  int signal = 0;
-  sigwait(&stop_signals, &signal);
-  service.Stop();
-  const std::lock_guard lock(err_mutex);
-  err << kProgram << ": " << service.Status().Text() << std::endl;
+    err << kProgram << ": " << note << std::endl;
+  };
+  NewStationNotes notes;
+  const auto start = [&](const StationSettings& in_use) {
+    notes = NewStationNotes{};  // a new station tells its news anew
+    return std::make_unique<Station>(StationOptions{.archive_path = archive_path,
+                                                    .archive_live_frames = false,
+                                                    .settings = in_use,
+                                                    .share = true,
+                                                    .make_client = make_client,
+                                                    .archive_timing = {},
+                                                    .share_timing = {}},
+                                     [&](const StationStatus& status) {
+                                       for (const std::string& note : notes.Of(status)) tell(note);
+                                     });
+  };
+  std::unique_ptr<Station> station = start(settings);
+  SettingsWatch watch(config);
+  constexpr timespec kLookEvery{2, 0};
+  while (true) {
+    const int signal = sigtimedwait(&stop_signals, nullptr, &kLookEvery);
+    if (signal == SIGINT || signal == SIGTERM) break;
+    if (!watch.Changed()) continue;
+    const StationSettingsRead read = ReadStationSettings(config);
+    for (const std::string& note : read.notes) tell(note);
+    std::vector<std::string> refusals = SharingRefusals(read, config);
+    if (refusals.empty() && EnabledDestinations(read.settings).empty()) {
+      refusals.push_back(config + " enables no destination");
+    }
+    for (const std::string& refusal : refusals) tell(refusal);
+    if (!refusals.empty()) {
+      tell("sharing goes on with the settings read before");
+      continue;
+    }
+    station->Stop();
+    station = start(read.settings);
+    tell(config + " changed: sharing with the settings read anew");
+  }
+  station->Stop();
+  tell(station->Status().sharing.value_or(ShareStatus{}).Text());
 }
 
 }  // namespace
@@ -209,8 +262,9 @@ int RunShareCommand(std::span<const std::string> args, std::ostream& out, std::o
     err << kProgram << ": " << opening.error->Message() << '\n';
     return kExitFileFailed;
   }
-  for (const Destination destination : EnabledDestinations(read.settings)) {
-    if (!HandleBacklog(*opening.archive, destination, options->backlog, err)) return kExitFileFailed;
+  if (!HandleBacklog(*opening.archive, read.settings, options->backlog, err) ||
+      (options->retry_refused && !HandleRefused(*opening.archive, read.settings, err))) {
+    return kExitFileFailed;
   }
   if (options->once) {
     const bool all = ShareOnce(*opening.archive, read.settings, make_client, out, err);
@@ -218,7 +272,7 @@ int RunShareCommand(std::span<const std::string> args, std::ostream& out, std::o
     return all ? kExitSuccess : kExitFileFailed;
   }
   opening.archive.reset();
-  ShareUntilStopped(archive_path, read.settings, make_client, err);
+  ShareUntilStopped(archive_path, config, read.settings, make_client, err);
   return kExitSuccess;
 }
 

@@ -10,9 +10,10 @@ constexpr std::size_t kMaxAnswerText = 200;
 AnswerMeaning MeaningOf(const HttpAnswer& answer) {
   const int status = answer.status;
   if (status >= 200 && status < 300) return AnswerMeaning::kDelivered;
-  // A redirect is not followed: the address needs mending as much as a 404's.
+  // A redirect is not followed: the address needs mending as much as a 404's
+  // or a 405's (an address that takes no POST).
   if ((status >= 300 && status < 400) || status == 401 || status == 403 || status == 404 ||
-      status == 413) {
+      status == 405 || status == 413) {
     return AnswerMeaning::kPause;
   }
   if (status == 408 || status == 429 || status < 200 || status >= 500) {

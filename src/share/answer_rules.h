@@ -10,8 +10,8 @@ namespace zarvo {
 enum class AnswerMeaning {
   kDelivered,  // 2xx
   kRefused,    // 400 and other 4xx about the frame itself: kept with the answer, not sent again
-  kPause,      // 3xx, 401, 403, 404, 413: wrong credentials, database or address; all keep waiting
-  kRetry,      // 408, 429, 5xx, no answer: sent again later
+  kPause,  // 3xx, 401, 403, 404, 405, 413: wrong credentials, database or address; all keep waiting
+  kRetry,  // 408, 429, 5xx, no answer: sent again later
 };
 
 AnswerMeaning MeaningOf(const HttpAnswer& answer);

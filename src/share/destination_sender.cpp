@@ -92,13 +92,25 @@ bool DestinationSender::Record(std::vector<std::int64_t> ids, const HttpAnswer& 
   switch (MeaningOf(answer)) {
     case AnswerMeaning::kDelivered:
       error = queue_.MarkDelivered(key, ids);
-      if (!error) result.delivered += static_cast<long long>(ids.size());
+      if (!error) {
+        result.delivered += static_cast<long long>(ids.size());
+        refused_in_a_row_ = 0;
+      }
       break;
     case AnswerMeaning::kRefused:
+      if (refused_in_a_row_ + 1 >= kRefusalsInARowToPause) {
+        result.end = RoundEnd::kPaused;
+        result.note = "sharing with " + name + " is paused: " + AddressOf(destination_, settings_) +
+                      " refused " + std::to_string(kRefusalsInARowToPause) +
+                      " frames in a row, the last with " + answer_text +
+                      "; check the address in the station settings";
+        return false;
+      }
       error = queue_.MarkRefused(key, ids, answer_text);
       if (!error) {
         result.refused += static_cast<long long>(ids.size());
         result.last_refusal = answer_text;
+        refused_in_a_row_ += static_cast<long long>(ids.size());
       }
       break;
     case AnswerMeaning::kPause:

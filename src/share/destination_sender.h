@@ -19,7 +19,8 @@ namespace zarvo {
 enum class RoundEnd {
   kNothingWaiting,  // all that waited is delivered or refused
   kRetryLater,      // the destination could not take it now (no answer, 408, 429, 5xx)
-  kPaused,          // the settings need mending (401, 403, 404, 413, a redirect)
+  kPaused,          // the settings need mending (401, 403, 404, 405, 413, a redirect), or
+                    // the destination refused 20 frames in a row
   kStopped,         // asked to stop
   kArchiveFailed,   // the queue could not be read or written
 };
@@ -42,6 +43,10 @@ struct RoundResult {
 class DestinationSender {
  public:
   static constexpr std::size_t kInfluxBatch = 5000;
+  // So many refusals without a delivery between them tell of a destination
+  // that takes nothing, not of frames at fault: it pauses rather than refuse
+  // the whole queue.
+  static constexpr long long kRefusalsInARowToPause = 20;
 
   DestinationSender(Destination destination, StationSettings settings, Archive& archive,
                     HttpClient& client);
@@ -67,6 +72,7 @@ class DestinationSender {
   HttpClient& client_;
   std::size_t batch_limit_;
   std::optional<Unrecorded> unrecorded_;
+  long long refused_in_a_row_ = 0;
 };
 
 }  // namespace zarvo

@@ -10,8 +10,11 @@
 namespace zarvo {
 namespace {
 
-std::string Seconds(std::chrono::milliseconds pause) {
-  return std::to_string(std::chrono::ceil<std::chrono::seconds>(pause).count()) + " s";
+// "5 s", "2 min": minutes once the pause is that long.
+std::string PauseText(std::chrono::milliseconds pause) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(pause).count();
+  if (seconds < 60) return std::to_string(seconds) + " s";
+  return std::to_string((seconds + 30) / 60) + " min";
 }
 
 }  // namespace
@@ -88,6 +91,7 @@ void ShareService::Run(Worker& worker) {
   std::optional<DestinationSender> sender;
   std::optional<DestinationLock> lock;
   std::chrono::milliseconds retry = timing_.first_retry;
+  std::chrono::milliseconds pause = timing_.first_pause;
   bool paused = false;
   long long seen_wakes = -1;
   bool told = false;
@@ -126,14 +130,16 @@ void ShareService::Run(Worker& worker) {
     seen_wakes = wakes_;
   };
   const auto back_off = [&](const std::string& note) {
-    tell(note + "; trying again in " + Seconds(retry));
+    tell(note + "; trying again in " + PauseText(retry));
     wait(retry, false);
     retry = std::min(retry * 2, timing_.longest_retry);
   };
 
   while (!stop_) {
     if (paused) {
-      wait(timing_.longest_retry, false);
+      wait(pause, false);
+      paused = false;
+      pause = std::min(pause * 2, timing_.longest_pause);
       continue;
     }
     if (!archive) {
@@ -174,6 +180,7 @@ void ShareService::Run(Worker& worker) {
     switch (round.end) {
       case RoundEnd::kNothingWaiting:
         retry = timing_.first_retry;
+        if (round.delivered > 0) pause = timing_.first_pause;
         if (!told || round.delivered > 0 || round.refused > 0 || !last_note.empty()) tell({});
         wait(timing_.look_every, true);
         break;
@@ -183,7 +190,7 @@ void ShareService::Run(Worker& worker) {
         break;
       case RoundEnd::kPaused:
         paused = true;
-        tell(round.note);
+        tell(round.note + "; trying again in " + PauseText(pause));
         break;
       case RoundEnd::kStopped:
         break;

@@ -23,9 +23,11 @@ using HttpClientFactory = std::function<std::unique_ptr<HttpClient>()>;
 // reception nor the window ever waits for a server. It looks for new frames
 // when woken and every few seconds (another program may archive them); a
 // destination that cannot be reached is tried again after growing pauses,
-// up to ten minutes; one whose settings are wrong is paused until the
-// service is made anew. Only one program at a time sends to a destination
-// from one archive (DestinationLock); another waits its turn.
+// up to ten minutes; one that answers that the settings are wrong is paused
+// and tried again after a minute, the pause doubling up to an hour, or at
+// once when the service is made anew with mended settings. Only one program
+// at a time sends to a destination from one archive (DestinationLock);
+// another waits its turn.
 class ShareService {
  public:
   // Called on the service's threads, after every change.
@@ -35,6 +37,9 @@ class ShareService {
     std::chrono::milliseconds look_every{2'000};
     std::chrono::milliseconds first_retry{5'000};
     std::chrono::milliseconds longest_retry{600'000};
+    // A paused destination is tried again by itself, after growing pauses.
+    std::chrono::milliseconds first_pause{60'000};
+    std::chrono::milliseconds longest_pause{3'600'000};
   };
 
   // `settings` must have no SharingProblems.

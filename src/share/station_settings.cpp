@@ -274,8 +274,7 @@ StationSettingsRead ParseStationSettings(std::string_view text, std::string_view
   return StationParser(text, path).Parse();
 }
 
-StationSettingsRead ReadStationSettings(const std::string& path,
-                                        MissingStationSettings missing) {
+StationSettingsRead ReadStationSettings(const std::string& path, MissingStationSettings missing) {
   SmallFile file = ReadSmallFile(path, kMaxStationIniBytes);
   if (file.text) return ParseStationSettings(*file.text, path);
   if (file.unread_reason.empty()) {
@@ -369,9 +368,11 @@ std::optional<std::string> KeepingProblem(std::string_view name, std::string_vie
     return "the " + std::string(name) + " cannot be kept in station.ini: it holds a line break";
   }
   if (blank(value.front()) || blank(value.back())) {
-    return "the " + std::string(name) + " cannot be kept in station.ini: it begins or ends with a blank";
+    return "the " + std::string(name) +
+           " cannot be kept in station.ini: it begins or ends with a blank";
   }
-  for (std::size_t at = value.find(';'); at != std::string_view::npos; at = value.find(';', at + 1)) {
+  for (std::size_t at = value.find(';'); at != std::string_view::npos;
+       at = value.find(';', at + 1)) {
     if (at > 0 && blank(value[at - 1])) {
       return "the " + std::string(name) +
              " cannot be kept in station.ini: a \";\" after a blank would read as a comment";
@@ -391,11 +392,11 @@ std::vector<std::string> SharingProblems(const StationSettings& settings) {
   for (const Key& key : kKeys) {
     const Field field = key.field(fields);
     if (const auto* text = std::get_if<std::string*>(&field)) {
-      add(KeepingProblem(std::string(key.section) + " " + std::string(key.name), key.name,
-                         **text));
+      add(KeepingProblem(std::string(key.section) + " " + std::string(key.name), key.name, **text));
     }
   }
-  if (!settings.sids.enabled && !settings.influx.enabled) return Starred(std::move(problems), settings);
+  if (!settings.sids.enabled && !settings.influx.enabled)
+    return Starred(std::move(problems), settings);
   if (settings.callsign.empty()) {
     add("the callsign is not set");
   } else if (!std::ranges::all_of(settings.callsign, IsCallsignCharacter)) {

@@ -34,6 +34,7 @@
 #include "limits/limits_file.h"
 #include "share/destination.h"
 #include "share/station_settings.h"
+#include "station/station_queue.h"
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
 #include "ui/chart_export.h"
@@ -450,6 +451,7 @@ void Form1::ReadLimits() {
 
 void Form1::ReadStation() {
   station_path_ = seams_.station_settings_path();
+  if (!station_path_.empty() && !station_watch_) station_watch_.emplace(station_path_);
   if (!station_path_.empty()) {
     StationSettingsRead read = ReadStationSettings(station_path_);
     station_ = std::move(read.settings);
@@ -487,7 +489,14 @@ void Form1::BuildStatusArea() {
   load_progress_ = new LoadProgressBar(this);
   station_host_ = new StationHost(this);
   share_ = new ShareIndicator(this);
+  retry_refused_ = new QToolButton(this);
+  retry_refused_->setObjectName(QStringLiteral("RetryRefused"));
+  retry_refused_->setText(QStringLiteral("Send the refused again"));
+  retry_refused_->setAccessibleName(QStringLiteral("Send the refused frames again"));
+  retry_refused_->hide();
+  connect(retry_refused_, &QToolButton::clicked, this, &Form1::RetryRefusedFrames);
   statusBar()->addWidget(share_, 1);
+  statusBar()->addWidget(retry_refused_);
   statusBar()->addPermanentWidget(load_progress_);
   statusBar()->setSizeGripEnabled(false);
   const auto fit = [this] {
@@ -496,7 +505,39 @@ void Form1::BuildStatusArea() {
   connect(load_progress_, &LoadProgressBar::VisibilityChanged, this, fit);
   connect(share_, &ShareIndicator::VisibilityChanged, this, fit);
   connect(station_host_, &StationHost::StatusChanged, share_, &ShareIndicator::Show);
+  connect(station_host_, &StationHost::StatusChanged, this, [this](const StationStatus& status) {
+    bool refused = false;
+    if (status.sharing) {
+      for (const DestinationStatus& destination : status.sharing->destinations) {
+        refused |= destination.counts.refused > 0;
+      }
+    }
+    retry_refused_->setVisible(refused);
+  });
   fit();
+  // Settings mended by hand, or by another program, take over at once.
+  auto* station_look = new QTimer(this);
+  station_look->setInterval(2000);
+  connect(station_look, &QTimer::timeout, this, [this] {
+    if (station_watch_ && station_watch_->Changed()) ReadStation();
+  });
+  station_look->start();
+}
+
+void Form1::RetryRefusedFrames() {
+  Archive* archive = archive_.ForWriting();
+  if (archive == nullptr) {
+    ShowStatus(archive_.Error() ? FromLocal(archive_.Error()->Message())
+                                : QStringLiteral("frames are not kept in the archive"));
+    return;
+  }
+  const ArchiveResult<long long> retried = RetryRefused(*archive, station_);
+  if (retried.error) {
+    ShowStatus(FromLocal(retried.error->Message()));
+    return;
+  }
+  ShowStatus(QStringLiteral("%1 refused receptions are queued again").arg(retried.value));
+  ApplyStation();  // counts read anew, a paused destination tried again
 }
 
 void Form1::ApplyConfiguration() {
@@ -560,6 +601,7 @@ void Form1::SavePreferences(const Preferences& chosen, const Preferences& shown)
     if (!station_path_.empty()) {
       const std::optional<FileError> station_error = WriteStationSettings(station_path_, station_);
       if (!error) error = station_error;
+      if (station_watch_) station_watch_->Changed();  // our own write is no news
       saved_in += QStringLiteral(" and ") + FromLocal(station_path_);
     }
     ApplyStation();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -26,6 +27,7 @@
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "limits/limit_check.h"
+#include "station/settings_watch.h"
 #include "ui/preferences_dialog.h"
 
 class QKeyEvent;
@@ -121,6 +123,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // Queues live frames for, and shares with, the destinations the station
   // settings enable, while frames are kept in the archive.
   void ApplyStation();
+  // "Send the refused again": what the destinations refused is queued again.
+  void RetryRefusedFrames();
   // The progress bar and the sharing line below the window, shown while
   // either has something to tell.
   void BuildStatusArea();
@@ -166,6 +170,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   ConfSettings conf_;  // as read or last saved
   std::string station_path_;
   StationSettings station_;  // as read or last saved
+  std::optional<SettingsWatch> station_watch_;
 
   HealthLimits limits_;
   std::string limits_path_;
@@ -197,6 +202,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   LoadProgressBar* load_progress_ = nullptr;
   StationHost* station_host_ = nullptr;
   ShareIndicator* share_ = nullptr;
+  QToolButton* retry_refused_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;

@@ -374,5 +374,45 @@ TEST_F(LiveCommandTest, AFollowedLogsNewFramesAreQueuedForSharing) {
   EXPECT_EQ(queue.BacklogOf("sids").value.receptions, 2);
 }
 
+// The share service follows its settings: a destination paused for a wrong
+// address is tried at once with the mended one, and settings that cannot be
+// used are told while those in use stay.
+TEST_F(LiveCommandTest, ShareFollowsItsSettingsFile) {
+  testing::FakeHttpServer wrong;
+  wrong.SetHandler([](const testing::FakeRequest&) { return testing::FakeAnswer::Of(405); });
+  testing::FakeHttpServer right;
+  right.SetHandler([](const testing::FakeRequest&) { return testing::FakeAnswer::Of(201); });
+  const QString archive = QString::fromStdString((folder_ / "archive.sqlite").string());
+  const std::string config = (folder_ / "station.ini").string();
+  const auto write_settings = [&config](const std::string& url) {
+    std::ofstream(config + ".new")
+        << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n"
+        << "[sids]\nenabled = yes\nurl = " << url << "\nnorad_id = 99999\n";
+    std::filesystem::rename(config + ".new", config);  // as an editor saves
+  };
+  write_settings(wrong.Url());
+  FakeKissServer tnc;
+  Run({"--listen", tnc.Address(), "--archive-frames", "--archive", archive, "--config",
+       QString::fromStdString(config)});
+  ASSERT_TRUE(tnc.WaitForClient());
+  tnc.Send(QByteArray::fromStdString(KissLogBuilder().Pass(2).bytes()));
+  ASSERT_TRUE(WaitForLines(2)) << out_.toStdString();
+  EXPECT_EQ(Terminate(), 0);
+
+  err_.clear();
+  Run({"share", "--archive", archive, "--config", QString::fromStdString(config)});
+  ASSERT_TRUE(WaitForError("sharing with SiDS is paused")) << err_.toStdString();
+  EXPECT_TRUE(err_.contains("answered 405")) << err_.toStdString();
+
+  std::ofstream(config) << "[station]\nlatitude = 91\n";
+  ASSERT_TRUE(WaitForError("sharing goes on with the settings read before")) << err_.toStdString();
+  write_settings(right.Url());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return right.Requests().size() == 2; }, kWaitMs));
+  EXPECT_EQ(Terminate(), 0);
+  err_ += decode_.readAllStandardError();
+  EXPECT_TRUE(err_.contains("changed: sharing with the settings read anew")) << err_.toStdString();
+  EXPECT_EQ(wrong.Requests().size(), 1u) << "405 pauses: nothing more went there";
+}
+
 }  // namespace
 }  // namespace zarvo

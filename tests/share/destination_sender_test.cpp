@@ -109,6 +109,32 @@ TEST(DestinationSender, KeepsAnAnswerTheBusyArchiveCannotTakeYet) {
   EXPECT_EQ(seconds, (std::vector<int>{0, 1, 2}));
 }
 
+// A destination that refuses everything pauses after twenty refusals in a
+// row instead of refusing the whole queue; the refused can be queued again.
+TEST(DestinationSender, TwentyRefusalsInARowPauseTheDestination) {
+  const TempFolder folder;
+  const auto archive = OpenForWriting(folder / "archive.sqlite");
+  ArchiveLiveFrames(*archive, 30);
+  FakeHttpServer server;
+  server.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(400, "no such satellite"); });
+  const auto client = MakeCurlHttpClient();
+  DestinationSender sender(Destination::kSids, SharingSettings(server.Url(), ""), *archive,
+                           *client);
+  const RoundResult round = sender.SendWaiting(kGoOn);
+  EXPECT_EQ(round.end, RoundEnd::kPaused);
+  EXPECT_EQ(round.refused, 19);
+  EXPECT_EQ(round.note, "sharing with SiDS is paused: " + server.Url() +
+                            " refused 20 frames in a row, the last with 400 no such satellite; "
+                            "check the address in the station settings");
+  EXPECT_EQ(CountsOf(*archive, "sids").waiting, 11);
+
+  const auto retried = DeliveryQueue(*archive).RetryRefused("sids");
+  EXPECT_EQ(retried.value, 19);
+  const DeliveryCounts counts = CountsOf(*archive, "sids");
+  EXPECT_EQ(counts.waiting, 30);
+  EXPECT_EQ(counts.refused, 0);
+}
+
 int PointsIn(const FakeRequest& request) {
   return static_cast<int>(std::count(request.body.begin(), request.body.end(), '\n'));
 }

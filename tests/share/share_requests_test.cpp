@@ -123,6 +123,7 @@ TEST(AnswerRules, TellWhatAnAnswerMeansForTheFramesSent) {
        "401 {\"error\":\"authorization failed\"}"},
       {{403, "", ""}, AnswerMeaning::kPause, "403"},
       {{404, "", ""}, AnswerMeaning::kPause, "404"},
+      {{405, "", ""}, AnswerMeaning::kPause, "405"},
       {{413, "", ""}, AnswerMeaning::kPause, "413"},
       {{301, "", ""}, AnswerMeaning::kPause, "301"},
       {{408, "", ""}, AnswerMeaning::kRetry, "408"},

@@ -20,7 +20,9 @@ using testing::TempFolder;
 
 constexpr ShareService::Timing kQuick{.look_every = std::chrono::milliseconds(50),
                                       .first_retry = std::chrono::milliseconds(50),
-                                      .longest_retry = std::chrono::milliseconds(200)};
+                                      .longest_retry = std::chrono::milliseconds(200),
+                                      .first_pause = std::chrono::milliseconds(100),
+                                      .longest_pause = std::chrono::milliseconds(400)};
 
 // Waits (bounded) until `done` holds of the one destination's status the
 // service told last.
@@ -60,12 +62,11 @@ TEST(ShareService, SharesWhatArrivesAndRetriesADestinationThatWasDown) {
   ShareService service(path, SharingSettings("", server.Url()), MakeCurlHttpClient,
                        waiter.Callback(), kQuick);
   ASSERT_TRUE(waiter.WaitFor([](const DestinationStatus& status) {
-    return status.note.find("answered 503 starting; trying again in") !=
-           std::string::npos;
+    return status.note.find("answered 503 starting; trying again in") != std::string::npos;
   }));
   down = false;
-  ASSERT_TRUE(waiter.WaitFor(
-      [](const DestinationStatus& status) { return status.counts.delivered == 3; }));
+  ASSERT_TRUE(
+      waiter.WaitFor([](const DestinationStatus& status) { return status.counts.delivered == 3; }));
   EXPECT_EQ(service.Status().Text(), "shared: 3 sent, 0 waiting, 0 refused");
 
   // Frames archived later, here by this program, then woken for.
@@ -73,8 +74,32 @@ TEST(ShareService, SharesWhatArrivesAndRetriesADestinationThatWasDown) {
   writer.Add(testing::LiveFrame(30, 9), "2017-05-07 08:47:30");
   ASSERT_EQ(writer.Commit().error, std::nullopt);
   service.Wake();
-  ASSERT_TRUE(waiter.WaitFor(
-      [](const DestinationStatus& status) { return status.counts.delivered == 4; }));
+  ASSERT_TRUE(
+      waiter.WaitFor([](const DestinationStatus& status) { return status.counts.delivered == 4; }));
+}
+
+// A 401 pauses the destination, but not for good: it is tried again by
+// itself, and delivers once the server takes the frames.
+TEST(ShareService, APausedDestinationIsTriedAgainByItself) {
+  const TempFolder folder;
+  const std::string path = folder / "archive.sqlite";
+  const auto archive = OpenForWriting(path);
+  ArchiveLiveFrames(*archive, 2);
+  FakeHttpServer server;
+  std::atomic<bool> refusing{true};
+  server.SetHandler([&refusing](const FakeRequest&) {
+    return refusing ? FakeAnswer::Of(401, "who are you") : FakeAnswer::Of(201);
+  });
+  StatusWaiter waiter;
+  ShareService service(path, SharingSettings(server.Url(), ""), MakeCurlHttpClient,
+                       waiter.Callback(), kQuick);
+  ASSERT_TRUE(waiter.WaitFor([](const DestinationStatus& status) {
+    return status.paused && status.note.ends_with("; trying again in 1 s");
+  }));
+  refusing = false;
+  ASSERT_TRUE(waiter.WaitFor([](const DestinationStatus& status) {
+    return !status.paused && status.counts.delivered == 2;
+  }));
 }
 
 // A server that takes the request and never answers holds no one up: the

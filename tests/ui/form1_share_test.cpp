@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
 #include <fstream>
 
 #include "support/fake_http_server.h"
@@ -91,8 +92,8 @@ TEST_F(Form1ShareTest, SharesWhatItHearsAndTellsHowThatStands) {
   ASSERT_TRUE(tnc_.WaitForClient());
   for (int battery : {100, 110, 120}) tnc_.Send(TelemetryFrame(battery));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Counter() == "#3 / 3"; }, kWaitMs));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
       << Sharing().toStdString();
   EXPECT_EQ(sids_.Requests().size(), 3u);
   EXPECT_TRUE(form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))
@@ -133,8 +134,8 @@ TEST_F(Form1ShareTest, TheBacklogIsSharedWhenTheUserSaysSo) {
       "SiDS: 3 receptions of 2017-05-07 08:00:00 to 2017-05-07 08:00:02 from " +
       QString::fromStdString(log)))
       << questions_[0].toStdString();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
       << Sharing().toStdString();
 }
 
@@ -148,6 +149,45 @@ TEST_F(Form1ShareTest, SettingsThatCannotBeUsedAreTold) {
   EXPECT_TRUE(Status().contains("latitude 91 is not between -90 and 90")) << Status().toStdString();
   EXPECT_TRUE(Status().endsWith("nothing is shared until it is mended")) << Status().toStdString();
   EXPECT_TRUE(form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))->isHidden());
+}
+
+// What SiDS refused can be sent again with a click once the server takes it.
+TEST_F(Form1ShareTest, TheRefusedAreSentAgainWhenTheUserSaysSo) {
+  std::atomic<bool> refusing{true};
+  sids_.SetHandler([&refusing](const FakeRequest&) {
+    return refusing ? FakeAnswer::Of(400, "not yet") : FakeAnswer::Of(201);
+  });
+  auto* retry = form_->findChild<QToolButton*>(QStringLiteral("RetryRefused"));
+  ASSERT_NE(retry, nullptr);
+  Trigger("MenuFileListen");
+  ASSERT_TRUE(tnc_.WaitForClient());
+  for (int battery : {100, 110}) tnc_.Send(TelemetryFrame(battery));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Sharing() == "shared: 0 sent, 0 waiting, 2 refused"; }, kWaitMs))
+      << Sharing().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !retry->isHidden(); }, kWaitMs));
+  refusing = false;
+  QTest::mouseClick(retry, Qt::LeftButton);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Sharing() == "shared: 2 sent, 0 waiting, 0 refused"; }, kWaitMs))
+      << Sharing().toStdString();
+  EXPECT_TRUE(retry->isHidden());
+}
+
+// station.ini mended by hand takes over without a restart.
+TEST_F(Form1ShareTest, FollowsStationIniMendedByHand) {
+  sids_.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(201); });
+  form_.reset();
+  std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlatitude = 91\nlongitude = 8\n"
+                          << "[sids]\nenabled = yes\nurl = " << sids_.Url()
+                          << "\nnorad_id = 99999\n";
+  Start();
+  auto* sharing = form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"));
+  EXPECT_TRUE(sharing->isHidden());
+  std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlatitude = 49\nlongitude = 8\n"
+                          << "[sids]\nenabled = yes\nurl = " << sids_.Url()
+                          << "\nnorad_id = 99999\n";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sharing->isHidden(); }, kWaitMs));
 }
 
 }  // namespace
