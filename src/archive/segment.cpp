@@ -48,7 +48,7 @@ void SegmentBuilder::Add(UtcSeconds utc, const RawBytes& raw_bytes) {
     const auto since_1970 = time.time_since_epoch();
     return since_1970 / cut_ - (since_1970 % cut_ < std::chrono::seconds{0} ? 1 : 0);
   };
-  const bool new_pass = segments_.empty() || utc - segments_.back().end > kPassGap;
+  const bool new_pass = segments_.empty() || !InOnePass(segments_.back().end, utc);
   if (new_pass || period(utc) != period(segments_.back().start)) {
     Segment segment;
     segment.start = utc;

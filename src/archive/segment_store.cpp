@@ -9,9 +9,8 @@
 namespace zarvo {
 namespace {
 
-constexpr std::int64_t kGapSeconds = kPassGap.count();
-
 std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); }
+UtcSeconds Time(std::int64_t seconds) { return UtcSeconds{std::chrono::seconds{seconds}}; }
 
 }  // namespace
 
@@ -51,7 +50,7 @@ bool SegmentStore::PassStart(std::int64_t utc, std::int64_t& start) {
   earlier_.Bind(1, utc);
   start = utc;
   int step;
-  while ((step = earlier_.Step()) == SQLITE_ROW && start - earlier_.Int(0) <= kGapSeconds) {
+  while ((step = earlier_.Step()) == SQLITE_ROW && InOnePass(Time(earlier_.Int(0)), Time(start))) {
     start = earlier_.Int(0);
   }
   return step == SQLITE_ROW || step == SQLITE_DONE;
@@ -62,7 +61,7 @@ bool SegmentStore::PassEnd(std::int64_t utc, std::int64_t& end) {
   later_.Bind(1, utc);
   end = utc;
   int step;
-  while ((step = later_.Step()) == SQLITE_ROW && later_.Int(0) - end <= kGapSeconds) {
+  while ((step = later_.Step()) == SQLITE_ROW && InOnePass(Time(end), Time(later_.Int(0)))) {
     end = later_.Int(0);
   }
   return step == SQLITE_ROW || step == SQLITE_DONE;
