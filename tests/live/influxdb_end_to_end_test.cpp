@@ -2,11 +2,7 @@
 // a temporary folder: a pass from the archive's backlog, then frames heard
 // from a TNC while the database was down, each arriving exactly once.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -19,97 +15,17 @@
 #include "share/share_requests.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
+#include "support/real_influxdb.h"
 
 namespace zarvo {
 namespace {
 
 using testing::FakeKissServer;
+using testing::InfluxDb;
 using testing::KissLogBuilder;
 using testing::TempFolder;
 
 constexpr int kWaitMs = 20'000;
-
-// A loopback port free when asked.
-int FreePort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
-
-class InfluxDb {
- public:
-  explicit InfluxDb(const std::filesystem::path& folder)
-      : config_(folder / "influxdb.conf"), http_port_(FreePort()) {
-    const int rpc_port = FreePort();
-    std::ofstream(config_) << "reporting-disabled = true\n"
-                           << "bind-address = \"127.0.0.1:" << rpc_port << "\"\n"
-                           << "[meta]\n  dir = \"" << (folder / "meta").string() << "\"\n"
-                           << "[data]\n  dir = \"" << (folder / "data").string() << "\"\n"
-                           << "  wal-dir = \"" << (folder / "wal").string() << "\"\n"
-                           << "  query-log-enabled = false\n"
-                           << "[monitor]\n  store-enabled = false\n"
-                           << "[http]\n  bind-address = \"127.0.0.1:" << http_port_ << "\"\n"
-                           << "  log-enabled = false\n";
-  }
-  ~InfluxDb() { Stop(); }
-
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(http_port_); }
-
-  bool Start() {
-    process_.start(QStringLiteral("influxd"), {"-config", QString::fromStdString(config_)});
-    if (!process_.waitForStarted(kWaitMs)) return false;
-    return QTest::qWaitFor([&] { return Send(HttpRequest::Method::kGet, "/ping", "").status == 204; },
-                           kWaitMs);
-  }
-  void Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(kWaitMs)) process_.kill();
-    process_.waitForFinished(kWaitMs);
-  }
-
-  HttpAnswer Query(const std::string& query) {
-    return Send(HttpRequest::Method::kPost, "/query?db=zarvo", "q=" + FormEncoded(query));
-  }
-
-  // The rows of a query's one series: each row's values by column name.
-  std::vector<QJsonObject> Rows(const std::string& query) {
-    const HttpAnswer answer = Query(query);
-    const QJsonObject series = QJsonDocument::fromJson(QByteArray::fromStdString(answer.body))
-                                   .object()["results"].toArray()[0].toObject()["series"]
-                                   .toArray()[0].toObject();
-    std::vector<QJsonObject> rows;
-    const QJsonArray columns = series["columns"].toArray();
-    for (const QJsonValue& values : series["values"].toArray()) {
-      QJsonObject row;
-      for (int i = 0; i < columns.size(); ++i) row[columns[i].toString()] = values.toArray()[i];
-      rows.push_back(row);
-    }
-    return rows;
-  }
-
- private:
-  HttpAnswer Send(HttpRequest::Method method, const std::string& path, const std::string& body) {
-    HttpRequest request;
-    request.method = method;
-    request.url = Url() + path;
-    request.content_type = "application/x-www-form-urlencoded";
-    request.body = body;
-    request.timeout = std::chrono::seconds(5);
-    return client_->Send(request);
-  }
-
-  std::filesystem::path config_;
-  int http_port_;
-  QProcess process_;
-  std::unique_ptr<HttpClient> client_ = MakeCurlHttpClient();
-};
 
 // Runs zarvo-decode to its end; its exit status, with what it printed.
 int Decode(const QStringList& args, QString* output = nullptr) {
@@ -144,9 +60,9 @@ TEST(InfluxDbEndToEnd, EveryFrameArrivesOnceThroughADatabaseRestart) {
   QStringList dumped = printed.split('\n', Qt::SkipEmptyParts);
   const int pass_frames = static_cast<int>(dumped.size());
   ASSERT_GT(pass_frames, 10);
-  ASSERT_EQ(Decode({"share", "--once", "--backlog", "--archive", archive, "--config", config},
-                   &printed),
-            0)
+  ASSERT_EQ(
+      Decode({"share", "--once", "--backlog", "--archive", archive, "--config", config}, &printed),
+      0)
       << printed.toStdString();
   const std::vector<QJsonObject> points =
       influx.Rows("SELECT \"Batt Voltage\", obc_time, stamp FROM zarvo_telemetry");
