@@ -144,7 +144,8 @@ Sgp4Result Sgp4::Propagate(double t) const {
   double templ = t2cof_ * t2;
   if (!simple_drag_) {
     const double delomg = omgcof_ * t;
-    const double delm = xmcof_ * (std::pow(1 + eta_ * std::cos(xmdf), 3) - delmo_);
+    const double delmtemp = 1 + eta_ * std::cos(xmdf);
+    const double delm = xmcof_ * (delmtemp * delmtemp * delmtemp - delmo_);
     const double temp = delomg + delm;
     mm = xmdf + temp;
     argpm = argpdf - temp;
@@ -155,12 +156,12 @@ Sgp4Result Sgp4::Propagate(double t) const {
     templ = templ + t3cof_ * t3 + t4 * (t4cof_ + t * t5cof_);
   }
 
-  double nm = no_;
+  if (no_ <= 0) return {{}, Sgp4Error::kMeanMotion};
+  // ao_ is (xke / no)^(2/3), computed once.
+  const double am = ao_ * tempa * tempa;
+  const double nm = wgs72::kXke / (am * std::sqrt(am));
   double em = el.eccentricity;
   const double inclm = el.inclination;
-  if (nm <= 0) return {{}, Sgp4Error::kMeanMotion};
-  const double am = std::pow(wgs72::kXke / nm, kTwoThirds) * tempa * tempa;
-  nm = wgs72::kXke / std::pow(am, 1.5);
   em = em - tempe;
   if (em >= 1 || em < -0.001) return {{}, Sgp4Error::kMeanEccentricity};
   if (em < 1e-6) em = 1e-6;
