@@ -1,0 +1,63 @@
+// How fast the orbit model follows a satellite: a million states (position,
+// look angles, the sun and the shadow, the sub-satellite point) and the
+// passes of 30 days over one station.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "orbit/passes.h"
+#include "orbit/satellite_state.h"
+#include "orbit/tle.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+zarvo::ElementSet Iss() {
+  return *zarvo::ReadElementLines(
+              "1 25544U 98067A   08264.51782528 -.00002182  00000-0 -11606-4 0  2927",
+              "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.72125391563537")
+              .set;
+}
+
+const zarvo::Station kStation{52.0, 4.37, 0};
+
+void BM_OrbitTrack(benchmark::State& state) {
+  const zarvo::ElementSet iss = Iss();
+  const zarvo::SatelliteTracker tracker(iss, kStation);
+  constexpr int kTimes = 1'000'000;
+  for (auto _ : state) {
+    int sunlit = 0;
+    zarvo::UtcInstant time = iss.epoch;
+    for (int i = 0; i < kTimes; ++i) {
+      const zarvo::SatelliteStateResult result = tracker.StateAt(time);
+      sunlit += result.state.sunlit;
+      benchmark::DoNotOptimize(result.state.look.elevation_deg);
+      time += 1s;
+    }
+    benchmark::DoNotOptimize(sunlit);
+  }
+  state.SetItemsProcessed(state.iterations() * kTimes);
+}
+BENCHMARK(BM_OrbitTrack)->Unit(benchmark::kMillisecond);
+
+void BM_OrbitPasses30Days(benchmark::State& state) {
+  const zarvo::ElementSet iss = Iss();
+  const zarvo::Sgp4 orbit(iss);
+  const zarvo::UtcSeconds from = std::chrono::floor<std::chrono::seconds>(iss.epoch);
+  std::size_t passes = 0;
+  for (auto _ : state) {
+    const std::vector<zarvo::Pass> found =
+        zarvo::FindPasses(orbit, kStation, from, from + std::chrono::days{30});
+    passes = found.size();
+    benchmark::DoNotOptimize(found.data());
+  }
+  state.counters["passes"] = static_cast<double>(passes);
+}
+BENCHMARK(BM_OrbitPasses30Days)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
