@@ -266,9 +266,9 @@ ElementSetsRead ParseElementSets(std::string_view text) {
     ElementSetRead set = ReadElementLines(lines[i].text, lines[i + 1].text);
     if (!set.set) {
       if (set.error.starts_with("is a deep-space")) {
+        const std::string number(Trim(Columns(lines[i].text, 3, 7)));
         const std::string who =
-            name.empty() ? std::string(Trim(Columns(lines[i].text, 3, 7)))
-                         : name + " (" + std::string(Trim(Columns(lines[i].text, 3, 7))) + ")";
+            name.empty() ? "catalogue number " + number : name + " (" + number + ")";
         return refuse(first_line, who + " " + set.error);
       }
       return refuse(lines[i + set.faulty_line - 1].number, set.error);

@@ -204,5 +204,18 @@ TEST(SatelliteState, SunlitFollowsTheSunAndTheOrbit) {
   }
 }
 
+TEST(SatelliteState, ADecayedSatelliteHasNoState) {
+  // MINOTAUR R/B, lost some 50 minutes after these elements.
+  const ElementSetRead minotaur =
+      ReadElementLines("1 28872U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534",
+                       "2 28872  96.4736 157.9986 0303955 244.0492 110.6523 16.46015938 10708");
+  ASSERT_TRUE(minotaur.set) << minotaur.error;
+  const SatelliteTracker tracker(*minotaur.set, {0, 0, 0});
+  EXPECT_EQ(tracker.StateAt(minotaur.set->epoch + 50min).error, Sgp4Error::kNone);
+  const SatelliteStateResult lost = tracker.StateAt(minotaur.set->epoch + 55min);
+  EXPECT_EQ(lost.error, Sgp4Error::kDecayed);
+  EXPECT_EQ(Sgp4ErrorText(lost.error), "the satellite has decayed");
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -116,6 +116,11 @@ TEST(ElementSets, ReadsOrRefusesWholeTexts) {
        {},
        "line 3: NAVSTAR 53 (28129) is a deep-space orbit (period 718 min); only near-earth "
        "orbits are computed"},
+      {"deep space without a name",
+       Lines({kNavstar1, kNavstar2}),
+       {},
+       "line 1: catalogue number 28129 is a deep-space orbit (period 718 min); only near-earth "
+       "orbits are computed"},
   };
   for (const Case& row : cases) {
     const ElementSetsRead read = ParseElementSets(row.text);
