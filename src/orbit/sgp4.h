@@ -47,6 +47,7 @@ class Sgp4 {
   Sgp4Result Propagate(double minutes_since_epoch) const;
 
  private:
+  // The coefficients keep the names of the published listings, to be read beside them.
   ElementSet elements_;
   Sgp4Error init_error_ = Sgp4Error::kNone;
   bool simple_drag_ = false;  // perigee below 220 km: the higher drag terms are left out

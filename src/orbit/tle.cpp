@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -129,6 +128,10 @@ std::optional<LineFault> CheckShape(std::string_view line, char number, TleCheck
   return std::nullopt;
 }
 
+std::string CatalogueSubject(std::string_view line1) {
+  return "catalogue number " + std::string(Trim(Columns(line1, 3, 7)));
+}
+
 std::string WithoutTrailingBlanks(std::string_view line) {
   while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) {
     line.remove_suffix(1);
@@ -211,13 +214,15 @@ ElementSetRead ReadElementLines(std::string_view line1_text, std::string_view li
   set.mean_motion = *revolutions_per_day * kTwoPi / 1440;
 
   if (checks == TleChecks::kStrict && set.IsDeepSpace()) {
-    return fault(1, "is a deep-space orbit (period " +
-                        NumberText(std::llround(set.PeriodMinutes())) +
-                        " min); only near-earth orbits are computed");
+    ElementSetRead refused = fault(1, CatalogueSubject(line1) + " is a deep-space orbit (period " +
+                                          NumberText(std::llround(set.PeriodMinutes())) +
+                                          " min); only near-earth orbits are computed");
+    refused.deep_space = true;
+    return refused;
   }
   set.line1 = line1;
   set.line2 = line2;
-  return {std::move(set), {}, 0};
+  return {std::move(set), {}, 0, false};
 }
 
 ElementSetsRead ParseElementSets(std::string_view text) {
@@ -226,21 +231,21 @@ ElementSetsRead ParseElementSets(std::string_view text) {
     int number;
   };
   std::vector<Line> lines;
-  int number = 0;
+  int line_number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
+    ++line_number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!Trim(line).empty()) lines.push_back({line, number});
+    if (!Trim(line).empty()) lines.push_back({line, line_number});
   }
 
   ElementSetsRead read;
   std::unordered_set<std::string> seen;
-  const auto refuse = [&read](int line_number, const std::string& reason) {
+  const auto refuse = [&read](int at_line, const std::string& reason) {
     read.sets.clear();
-    read.error = "line " + NumberText(line_number) + ": " + reason;
+    read.error = "line " + NumberText(at_line) + ": " + reason;
     return read;
   };
   const auto starts = [](std::string_view line, char c) {
@@ -265,11 +270,13 @@ ElementSetsRead ParseElementSets(std::string_view text) {
     }
     ElementSetRead set = ReadElementLines(lines[i].text, lines[i + 1].text);
     if (!set.set) {
-      if (set.error.starts_with("is a deep-space")) {
+      if (set.deep_space) {
+        // Told by the name the user knows, where there is one.
+        const std::string subject = CatalogueSubject(lines[i].text);
         const std::string number(Trim(Columns(lines[i].text, 3, 7)));
-        const std::string who =
-            name.empty() ? "catalogue number " + number : name + " (" + number + ")";
-        return refuse(first_line, who + " " + set.error);
+        if (!name.empty())
+          set.error = name + " (" + number + ")" + set.error.substr(subject.size());
+        return refuse(first_line, set.error);
       }
       return refuse(lines[i + set.faulty_line - 1].number, set.error);
     }

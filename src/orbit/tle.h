@@ -52,6 +52,7 @@ struct ElementSetRead {
   // When there is no set: the reason in plain words and the line at fault (1 or 2).
   std::string error;
   int faulty_line = 0;
+  bool deep_space = false;  // the error is the refusal of a deep-space orbit
 };
 
 // Reads one set from its two lines.
