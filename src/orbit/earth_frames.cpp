@@ -60,8 +60,16 @@ LookAngles LookAnglesFrom(const Station& station, Vec3 ecef_km) {
 GeodeticPoint GeodeticFromEcef(Vec3 ecef_km) {
   const double p = std::hypot(ecef_km.x, ecef_km.y);
   const double z = ecef_km.z;
-  // Fixed-point on latitude, in a form that holds at the poles too.
-  double lat = std::atan2(z, p * (1 - kEccentricitySq));
+  // Bowring's estimate, good to a few millimetres near the earth, then a
+  // fixed-point iteration on latitude (in a form that holds at the poles) until
+  // it no longer moves.
+  constexpr double kPolar = kWgs84Radius * (1 - kWgs84Flattening);
+  constexpr double kSecondEccentricitySq = kEccentricitySq / (1 - kEccentricitySq);
+  const double beta = std::atan2(z * kWgs84Radius, p * kPolar);
+  const double sin_beta = std::sin(beta);
+  const double cos_beta = std::cos(beta);
+  double lat = std::atan2(z + kSecondEccentricitySq * kPolar * sin_beta * sin_beta * sin_beta,
+                          p - kEccentricitySq * kWgs84Radius * cos_beta * cos_beta * cos_beta);
   double n = kWgs84Radius;
   for (int step = 0; step < 20; ++step) {
     const double sin_lat = std::sin(lat);
