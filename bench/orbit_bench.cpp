@@ -49,7 +49,7 @@ void BM_OrbitPasses30Days(benchmark::State& state) {
   const zarvo::UtcSeconds from = std::chrono::floor<std::chrono::seconds>(iss.epoch);
   std::size_t passes = 0;
   for (auto _ : state) {
-    const std::vector<zarvo::Pass> found =
+    const std::vector<zarvo::SatellitePass> found =
         zarvo::FindPasses(orbit, kStation, from, from + std::chrono::days{30});
     passes = found.size();
     benchmark::DoNotOptimize(found.data());

@@ -72,7 +72,7 @@ double Highest(const StationSky& sky, double low, double high) {
 }
 
 struct PassFound {
-  Pass pass;
+  SatellitePass pass;
   double below_after = 0;  // the first sample after it that is below the horizon
 };
 
@@ -148,9 +148,9 @@ class PassFinder {
 
 }  // namespace
 
-std::vector<Pass> FindPasses(const Sgp4& orbit, const Station& station, UtcSeconds from,
+std::vector<SatellitePass> FindPasses(const Sgp4& orbit, const Station& station, UtcSeconds from,
                              UtcSeconds to) {
-  std::vector<Pass> passes;
+  std::vector<SatellitePass> passes;
   if (orbit.InitError() != Sgp4Error::kNone || to < from) return passes;
   const PassFinder finder(orbit, station);
   const StationSky& sky = finder.Sky();

@@ -9,7 +9,7 @@
 namespace zarvo {
 
 // A time the satellite is above the station's horizon (elevation above 0°).
-struct Pass {
+struct SatellitePass {
   UtcSeconds aos;  // rises
   UtcSeconds tca;  // highest
   UtcSeconds los;  // sets
@@ -21,7 +21,7 @@ struct Pass {
 // The passes that are under way at some time from `from` to `to`, whole even
 // where they began before `from` or end after `to`, in time order. Times are
 // to the nearest second. None when the orbit cannot be propagated.
-std::vector<Pass> FindPasses(const Sgp4& orbit, const Station& station, UtcSeconds from,
+std::vector<SatellitePass> FindPasses(const Sgp4& orbit, const Station& station, UtcSeconds from,
                              UtcSeconds to);
 
 }  // namespace zarvo

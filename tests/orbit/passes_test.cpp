@@ -50,10 +50,10 @@ TEST_F(PassesTest, AgreesWithASecondBySecondSearch) {
   }
   ASSERT_GT(seen.size(), 4u);
 
-  const std::vector<Pass> passes = FindPasses(orbit_, kDelft, from_, to_);
+  const std::vector<SatellitePass> passes = FindPasses(orbit_, kDelft, from_, to_);
   ASSERT_EQ(passes.size(), seen.size());
   for (std::size_t i = 0; i < passes.size(); ++i) {
-    const Pass& pass = passes[i];
+    const SatellitePass& pass = passes[i];
     // Rounded to the nearest second: the first second above is AOS or the next.
     EXPECT_LE(pass.aos, seen[i].first) << i;
     EXPECT_GE(pass.aos + 1s, seen[i].first) << i;
@@ -63,10 +63,10 @@ TEST_F(PassesTest, AgreesWithASecondBySecondSearch) {
 }
 
 TEST_F(PassesTest, EachPassRisesPeaksAndSetsInOrder) {
-  const std::vector<Pass> passes = FindPasses(orbit_, kDelft, from_, to_);
+  const std::vector<SatellitePass> passes = FindPasses(orbit_, kDelft, from_, to_);
   ASSERT_FALSE(passes.empty());
   for (std::size_t i = 0; i < passes.size(); ++i) {
-    const Pass& pass = passes[i];
+    const SatellitePass& pass = passes[i];
     EXPECT_LT(pass.aos, pass.tca) << i;
     EXPECT_LT(pass.tca, pass.los) << i;
     if (i > 0) {
@@ -92,22 +92,22 @@ TEST_F(PassesTest, EachPassRisesPeaksAndSetsInOrder) {
 }
 
 TEST_F(PassesTest, PassesAcrossTheWindowEdgesAreFoundWhole) {
-  const std::vector<Pass> passes = FindPasses(orbit_, kDelft, from_, to_);
+  const std::vector<SatellitePass> passes = FindPasses(orbit_, kDelft, from_, to_);
   ASSERT_GT(passes.size(), 2u);
-  const Pass& middle = passes[1];
-  const auto same = [](const Pass& a, const Pass& b) {
+  const SatellitePass& middle = passes[1];
+  const auto same = [](const SatellitePass& a, const SatellitePass& b) {
     return a.aos == b.aos && a.tca == b.tca && a.los == b.los;
   };
 
-  const std::vector<Pass> from_inside = FindPasses(orbit_, kDelft, middle.tca, middle.tca + 1h);
+  const std::vector<SatellitePass> from_inside = FindPasses(orbit_, kDelft, middle.tca, middle.tca + 1h);
   ASSERT_FALSE(from_inside.empty());
   EXPECT_TRUE(same(from_inside.front(), middle));
 
-  const std::vector<Pass> to_inside = FindPasses(orbit_, kDelft, middle.tca - 1h, middle.tca);
+  const std::vector<SatellitePass> to_inside = FindPasses(orbit_, kDelft, middle.tca - 1h, middle.tca);
   ASSERT_FALSE(to_inside.empty());
   EXPECT_TRUE(same(to_inside.back(), middle));
 
-  const std::vector<Pass> within = FindPasses(orbit_, kDelft, middle.aos + 1s, middle.los - 1s);
+  const std::vector<SatellitePass> within = FindPasses(orbit_, kDelft, middle.aos + 1s, middle.los - 1s);
   ASSERT_EQ(within.size(), 1u);
   EXPECT_TRUE(same(within.front(), middle));
 }
