@@ -24,7 +24,7 @@ namespace {
 // Far above any real station.ini.
 constexpr std::size_t kMaxStationIniBytes = std::size_t{64} << 10;
 
-constexpr std::array<std::string_view, 3> kSections = {"station", "sids", "influx"};
+constexpr std::array<std::string_view, 4> kSections = {"station", "sids", "influx", "orbit"};
 
 // A key of station.ini and the field it sets; the table gives the order the
 // file is written in, too.
@@ -34,11 +34,12 @@ struct Key {
   std::string_view name;
   Field (*field)(StationSettings& settings);
 };
-constexpr std::array<Key, 12> kKeys = {{
+constexpr std::array<Key, 15> kKeys = {{
     {"station", "callsign", [](StationSettings& s) -> Field { return &s.callsign; }},
     {"station", "latitude", [](StationSettings& s) -> Field { return &s.latitude; }},
     {"station", "longitude", [](StationSettings& s) -> Field { return &s.longitude; }},
     {"station", "locator", [](StationSettings& s) -> Field { return &s.locator; }},
+    {"station", "altitude", [](StationSettings& s) -> Field { return &s.altitude; }},
     {"sids", "enabled", [](StationSettings& s) -> Field { return &s.sids.enabled; }},
     {"sids", "url", [](StationSettings& s) -> Field { return &s.sids.url; }},
     {"sids", "norad_id", [](StationSettings& s) -> Field { return &s.sids.norad_id; }},
@@ -47,7 +48,15 @@ constexpr std::array<Key, 12> kKeys = {{
     {"influx", "database", [](StationSettings& s) -> Field { return &s.influx.database; }},
     {"influx", "user", [](StationSettings& s) -> Field { return &s.influx.user; }},
     {"influx", "password", [](StationSettings& s) -> Field { return &s.influx.password; }},
+    {"orbit", "norad_id", [](StationSettings& s) -> Field { return &s.orbit.norad_id; }},
+    {"orbit", "elements_url", [](StationSettings& s) -> Field { return &s.orbit.elements_url; }},
 }};
+
+// Keys most stations leave out, written only when given; a section of them
+// alone is left out too.
+bool WrittenOnlyWhenGiven(const Key& key) {
+  return key.name == "locator" || key.name == "altitude" || key.section == "orbit";
+}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -103,7 +112,7 @@ class StationParser {
     const auto known = std::ranges::find(kSections, name);
     if (known == kSections.end()) {
       return Refuse("no section is named " + Quoted(name) +
-                    "; station.ini has [station], [sids] and [influx]");
+                    "; station.ini has [station], [sids], [influx] and [orbit]");
     }
     const auto section = static_cast<std::size_t>(known - kSections.begin());
     if (heading_lines_[section] != 0) {
@@ -117,7 +126,7 @@ class StationParser {
 
   bool TakeKey(std::string_view name, std::string_view value) {
     if (section_.empty()) {
-      return Refuse(std::string(name) + " comes before any [station], [sids] or [influx] heading");
+      return Refuse(std::string(name) + " comes before any [station], [sids], [influx] or [orbit] heading");
     }
     const auto key = std::ranges::find_if(
         kKeys, [&](const Key& k) { return k.section == section_ && k.name == name; });
@@ -179,10 +188,6 @@ std::string StationIniText(StationSettings settings) {
   std::string text;
   std::string_view section;
   for (const Key& key : kKeys) {
-    if (key.section != section) {
-      text += (section.empty() ? "[" : "\n[") + std::string(key.section) + "]\n";
-      section = key.section;
-    }
     const std::string value = std::visit(
         [](const auto* field) {
           using Type = std::remove_cvref_t<decltype(*field)>;
@@ -195,8 +200,11 @@ std::string StationIniText(StationSettings settings) {
           }
         },
         key.field(settings));
-    // Most stations give latitude and longitude; the locator is written only when given.
-    if (key.name == "locator" && value.empty()) continue;
+    if (WrittenOnlyWhenGiven(key) && value.empty()) continue;
+    if (key.section != section) {
+      text += (section.empty() ? "[" : "\n[") + std::string(key.section) + "]\n";
+      section = key.section;
+    }
     // A ";" after a blank opens a comment: a value that begins with one
     // follows the "=" at once.
     const std::string_view equals = value.empty() ? " =" : value.front() == ';' ? " =" : " = ";
