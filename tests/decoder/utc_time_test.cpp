@@ -20,7 +20,7 @@ TEST(UtcTime, ReadsStampsAndArguments) {
       {"2017-05-07 08:40:00 UTC dl1abc", 1494146400, std::nullopt},
       {"2017-05-07T08:40:00", std::nullopt, 1494146400},
       {"2017-05-07T08:40:00Z", std::nullopt, 1494146400},
-      {"2017-05-07 08:40:00Z", std::nullopt, std::nullopt},
+      {"2017-05-07 08:40:00Z", 1494146400, std::nullopt},
       {"2017-05-07T08:40:00z", std::nullopt, std::nullopt},
       {"2017-05-07T08:40:00ZZ", std::nullopt, std::nullopt},
       {"2024-02-30T00:00:00Z", std::nullopt, std::nullopt},

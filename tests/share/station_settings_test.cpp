@@ -53,6 +53,13 @@ TEST(ParseStationSettings, TakesWhatEachKeySets) {
          s.sids = {true, "https://sids.example/t", "99999"};
          s.influx = {true, "https://influx.example:8086/", "sat", "me", "p@ss=word"};
        }},
+      {"the station's altitude and the orbit",
+       "[station]\naltitude = 312.5\n[orbit]\nnorad_id = 43017\n"
+       "elements_url = https://elements.example/gp?CATNR=43017\n",
+       [](StationSettings& s) {
+         s.altitude = 312.5;
+         s.orbit = {"43017", "https://elements.example/gp?CATNR=43017"};
+       }},
       {"an empty file", "", [](StationSettings&) {}},
       {"a section left out keeps its defaults", "[sids]\nenabled = on\n",
        [](StationSettings& s) { s.sids.enabled = true; }},
@@ -88,13 +95,13 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
   };
   const Case cases[] = {
       {"unknown section", "[station]\ncallsign = N0CALL\n\n[aprs]\n",
-       "4: no section is named \"aprs\"; station.ini has [station], [sids] and [influx]"},
+       "4: no section is named \"aprs\"; station.ini has [station], [sids], [influx] and [orbit]"},
       {"unknown key", "[sids]\nenabled = yes\nnorad = 1\n",
        "3: unknown key \"norad\"; [sids] takes enabled, url and norad_id"},
       {"key of another section", "[station]\nurl = http://x\n",
-       "2: unknown key \"url\"; [station] takes callsign, latitude, longitude and locator"},
+       "2: unknown key \"url\"; [station] takes callsign, latitude, longitude, locator and altitude"},
       {"key before any section", "callsign = N0CALL\n",
-       "1: callsign comes before any [station], [sids] or [influx] heading"},
+       "1: callsign comes before any [station], [sids], [influx] or [orbit] heading"},
       {"key twice", "[influx]\nuser = a\n# again\nuser =\n",
        "4: user is given a second time in [influx] (first on line 2)"},
       {"section twice", "[sids]\nenabled = no\n[station]\n[sids]\n",
@@ -148,6 +155,9 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
   by_locator.locator = "JN49fr";
   by_locator.sids.enabled = true;
   by_locator.influx.url = "";
+  StationSettings with_orbit = ReadyStation();
+  with_orbit.altitude = -12;
+  with_orbit.orbit.elements_url = "https://elements.example/gp?CATNR=99999";
   struct Case {
     const char* name;
     StationSettings settings;
@@ -175,6 +185,14 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
        "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
        "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
        "password = s3cret-pw\n"},
+      // Most stations give neither: written only when given.
+      {"an altitude and an address of elements", with_orbit,
+       "[station]\ncallsign = N0CALL\nlatitude = 49.73145\nlongitude = 8.95564\n"
+       "altitude = -12.00000\n\n"
+       "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
+       "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
+       "password = s3cret-pw\n\n"
+       "[orbit]\nelements_url = https://elements.example/gp?CATNR=99999\n"},
   };
   const testing::TempFolder folder;
   for (const Case& row : cases) {
