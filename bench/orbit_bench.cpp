@@ -81,8 +81,8 @@ void BM_OrbitPassesCommand30Days(benchmark::State& state) {
     state.SkipWithError("the example elements could not be kept");
     return;
   }
-  const std::vector<std::string> passes = {"passes", "--archive", archive, "--config", config,
-                                           "--from", "2017-05-07", "--to", "2017-06-05"};
+  const std::vector<std::string> passes = {"passes", "--archive",  archive, "--config",  config,
+                                           "--from", "2017-05-07", "--to",  "2017-06-05"};
   std::size_t lines = 0;
   for (auto _ : state) {
     std::ostringstream out;

@@ -51,9 +51,10 @@ std::string Line1() {
 
 std::string Line2(double right_ascension, double mean_anomaly) {
   char text[80];
-  std::snprintf(text, sizeof text, "2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f%5d", kCatalogueNumber,
-                kInclination, right_ascension, static_cast<int>(std::lround(kEccentricity * 1e7)),
-                kArgumentOfPerigee, mean_anomaly, kRevolutionsPerDay, 1234);
+  std::snprintf(text, sizeof text, "2 %05d %8.4f %8.4f %07d %8.4f %8.4f %11.8f%5d",
+                kCatalogueNumber, kInclination, right_ascension,
+                static_cast<int>(std::lround(kEccentricity * 1e7)), kArgumentOfPerigee,
+                mean_anomaly, kRevolutionsPerDay, 1234);
   return WithChecksum(text);
 }
 
@@ -80,14 +81,13 @@ int main(int argc, char** argv) {
   // around the best.
   const std::string line1 = Line1();
   double best_node = 0, best_anomaly = 0, best_elevation = -90;
-  const auto search = [&](double node_from, double node_to, double anomaly_from,
-                          double anomaly_to, double step) {
+  const auto search = [&](double node_from, double node_to, double anomaly_from, double anomaly_to,
+                          double step) {
     for (double node = node_from; node < node_to; node += step) {
       for (double anomaly = anomaly_from; anomaly < anomaly_to; anomaly += step) {
         const double wrapped_node = std::fmod(node + 360, 360);
         const double wrapped_anomaly = std::fmod(anomaly + 360, 360);
-        const double elevation =
-            ElevationAt(line1, Line2(wrapped_node, wrapped_anomaly), kMiddle);
+        const double elevation = ElevationAt(line1, Line2(wrapped_node, wrapped_anomaly), kMiddle);
         if (elevation > best_elevation) {
           best_elevation = elevation;
           best_node = wrapped_node;

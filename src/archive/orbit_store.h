@@ -32,8 +32,7 @@ class OrbitStore {
   explicit OrbitStore(Archive& archive) : archive_(archive) {}
 
   // Keeps the sets the archive does not hold yet, all or none; how many that was.
-  ArchiveResult<int> AddElementSets(std::span<const StoredElementSet> sets,
-                                    UtcSeconds added_at);
+  ArchiveResult<int> AddElementSets(std::span<const StoredElementSet> sets, UtcSeconds added_at);
   // Every set kept, in epoch order.
   ArchiveResult<std::vector<StoredElementSet>> ElementSets() const;
 

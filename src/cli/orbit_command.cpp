@@ -114,7 +114,8 @@ std::optional<Usage> SetOption(OrbitOptions& options, std::string_view option,
     if (!time) {
       return Usage{std::string(option) +
                    " needs a UTC time: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS[Z] or "
-                   "'YYYY-MM-DD HH:MM:SS', not '" + value + "'"};
+                   "'YYYY-MM-DD HH:MM:SS', not '" +
+                   value + "'"};
     }
     if (option == "--to" && value.size() == 10) *time += std::chrono::days{1};
     (option == "--from" ? options.from : options.to) = time;
@@ -195,8 +196,8 @@ int UsageFailure(std::ostream& err, std::string_view message) {
 
 void AppendFixed(double value, int decimals, std::string& out) {
   char text[32];
-  out.append(text,
-             std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
+  out.append(
+      text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
 }
 
 // An azimuth that rounds up to 360 is written as 0.
@@ -207,10 +208,9 @@ void AppendAzimuth(double degrees, int decimals, std::string& out) {
   AppendFixed(rounded, decimals, out);
 }
 
-int Elements(const OrbitOptions& options, std::ostream& out, std::ostream& err,
-             UtcSeconds now) {
-  const std::string path = options.files.archive.empty() ? DefaultArchivePath()
-                                                         : options.files.archive;
+int Elements(const OrbitOptions& options, std::ostream& out, std::ostream& err, UtcSeconds now) {
+  const std::string path =
+      options.files.archive.empty() ? DefaultArchivePath() : options.files.archive;
   if (path.empty()) {
     err << kProgram << ": no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE\n";
     return kExitFileFailed;
@@ -319,7 +319,8 @@ int Track(const OrbitOptions& options, std::ostream& out, std::ostream& err) {
 
 std::string ElementCountsText(std::size_t read, int added, std::span<const int> satellites) {
   const std::set<int> distinct(satellites.begin(), satellites.end());
-  std::string text = std::to_string(read) + (read == 1 ? " element set read, " : " element sets read, ") +
+  std::string text = std::to_string(read) +
+                     (read == 1 ? " element set read, " : " element sets read, ") +
                      std::to_string(added) + " new";
   if (distinct.empty()) return text;
   text += distinct.size() == 1 ? ", of satellite " : ", of satellites ";

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace zarvo::cli {
 
 using OrbitClock = std::function<std::chrono::system_clock::time_point()>;

@@ -48,8 +48,8 @@ const SatelliteTracker& OrbitSky::TrackerFor(UtcInstant time) {
   if (nearest->old && !old_told_) {
     old_told_ = true;
     *err_ << kProgram << ": the elements nearest " << UtcStampText(FloorSeconds(time)) << " are "
-         << std::llround(std::fabs(nearest->days_from_epoch))
-         << " days from their epoch; the positions may be off by kilometres\n";
+          << std::llround(std::fabs(nearest->days_from_epoch))
+          << " days from their epoch; the positions may be off by kilometres\n";
   }
   return trackers_.try_emplace(nearest->index, sets_[nearest->index], station_).first->second;
 }
@@ -80,11 +80,12 @@ std::vector<SatellitePass> OrbitSky::Passes(UtcSeconds from, UtcSeconds to) {
     const UtcSeconds search_from = nearest_from ? std::max(from, *nearest_from) : from;
     const UtcSeconds search_to = nearest_to ? std::min(to, *nearest_to) : to;
     if (search_to < search_from) continue;
-    const SatelliteTracker& tracker =
-        trackers_.try_emplace(i, sets_[i], station_).first->second;
-    for (const SatellitePass& pass : FindPasses(tracker.Orbit(), station_, search_from, search_to)) {
+    const SatelliteTracker& tracker = trackers_.try_emplace(i, sets_[i], station_).first->second;
+    for (const SatellitePass& pass :
+         FindPasses(tracker.Orbit(), station_, search_from, search_to)) {
       const UtcSeconds owner_time = std::clamp(pass.tca, from, to);
-      if ((nearest_from && owner_time < *nearest_from) || (nearest_to && owner_time >= *nearest_to)) {
+      if ((nearest_from && owner_time < *nearest_from) ||
+          (nearest_to && owner_time >= *nearest_to)) {
         continue;
       }
       TrackerFor(owner_time);  // tells old elements
@@ -107,9 +108,9 @@ std::string NoElementsText(const std::string& archive_path) {
 }
 
 StoredElementSet ToStored(const ElementSet& set) {
-  return {set.name, set.line1, set.line2, set.catalogue_number,
-          std::chrono::duration_cast<std::chrono::microseconds>(set.epoch.time_since_epoch())
-              .count()};
+  return {
+      set.name, set.line1, set.line2, set.catalogue_number,
+      std::chrono::duration_cast<std::chrono::microseconds>(set.epoch.time_since_epoch()).count()};
 }
 
 OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
@@ -128,7 +129,8 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
 
   const std::string path = files.archive.empty() ? DefaultArchivePath() : files.archive;
   if (path.empty()) {
-    return fail(kExitFileFailed, "no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE");
+    return fail(kExitFileFailed,
+                "no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE");
   }
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) return fail(kExitFileFailed, NoElementsText(path));
@@ -157,17 +159,17 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
                                        "); add them with zarvo-decode orbit elements FILE");
     }
   } else if (satellites.size() > 1) {
-    return fail(kExitFileFailed, path + " keeps element sets of satellites " +
-                                     NumbersText(satellites) +
-                                     ": say which is computed with norad_id = in [orbit] of " +
-                                     config);
+    return fail(kExitFileFailed,
+                path + " keeps element sets of satellites " + NumbersText(satellites) +
+                    ": say which is computed with norad_id = in [orbit] of " + config);
   }
 
   const std::optional<StationPosition> position = PositionOf(settings);
   if (!position) {
     return fail(kExitFileFailed,
                 "the station's position is not set: give latitude and longitude, or a locator, "
-                "in [station] of " + config);
+                "in [station] of " +
+                    config);
   }
   if (std::fabs(position->latitude) > 90 || std::fabs(position->longitude) > 180) {
     return fail(kExitUsage, "the station's position in " + config +
@@ -179,7 +181,8 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
     if (set.catalogue_number != satellite) continue;
     ElementSetRead again = ReadElementLines(set.line1, set.line2);
     if (!again.set) {
-      return fail(kExitFileFailed, path + " keeps an element set that does not read: " + again.error);
+      return fail(kExitFileFailed,
+                  path + " keeps an element set that does not read: " + again.error);
     }
     again.set->name = set.name;
     sets.push_back(std::move(*again.set));

@@ -87,13 +87,12 @@ void DumpLineWriter::AppendLine(long long frame_number, std::string_view stamp,
 void DumpLineWriter::AppendPlaceFields(const SatellitePlace& place, std::string& out) const {
   const auto number = [&out](double value, int decimals) {
     char text[32];
-    out.append(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed,
-                                   decimals)
-                         .ptr);
+    out.append(
+        text,
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
   };
-  const std::string_view sunlit =
-      format_ == DumpFormat::kTsv ? (place.sunlit ? "sunlit" : "shadow")
-                                  : (place.sunlit ? "true" : "false");
+  const std::string_view sunlit = format_ == DumpFormat::kTsv ? (place.sunlit ? "sunlit" : "shadow")
+                                                              : (place.sunlit ? "true" : "false");
   // tsv: the values alone; json: "key":value; influx: key=value.
   const auto field = [&](std::string_view key) {
     switch (format_) {

@@ -82,13 +82,14 @@ int RunOrbitUpdate(std::span<const std::string> args, std::ostream& out, std::os
   const std::string& url = read.settings.orbit.elements_url;
   if (url.empty()) {
     return Failure(err, kExitUsage,
-                   config + " gives no elements_url in [orbit]: nothing is fetched until it "
-                            "names where the satellite's element sets are published");
+                   config +
+                       " gives no elements_url in [orbit]: nothing is fetched until it "
+                       "names where the satellite's element sets are published");
   }
   if (!IsHttpAddress(url)) {
-    return Failure(err, kExitUsage,
-                   "elements_url \"" + url + "\" in " + config +
-                       " is not an http:// or https:// address");
+    return Failure(
+        err, kExitUsage,
+        "elements_url \"" + url + "\" in " + config + " is not an http:// or https:// address");
   }
 
   const std::string path = files.archive.empty() ? DefaultArchivePath() : files.archive;
@@ -103,9 +104,9 @@ int RunOrbitUpdate(std::span<const std::string> args, std::ostream& out, std::os
   const auto last = store.LastFetch(url);
   if (last.error) return Failure(err, kExitFileFailed, last.error->Message());
   if (last.value && time - *last.value < kElementFetchInterval) {
-    out << url << " was fetched at " << UtcIsoText(*last.value)
-        << "; it is fetched again from " << UtcIsoText(*last.value + kElementFetchInterval)
-        << '\n' << std::flush;
+    out << url << " was fetched at " << UtcIsoText(*last.value) << "; it is fetched again from "
+        << UtcIsoText(*last.value + kElementFetchInterval) << '\n'
+        << std::flush;
     return kExitSuccess;
   }
 
@@ -122,9 +123,9 @@ int RunOrbitUpdate(std::span<const std::string> args, std::ostream& out, std::os
     return Failure(err, kExitFileFailed, error->Message());
   }
   if (answer.status != 200) {
-    return Failure(err, kExitFileFailed,
-                   url + " answered " + std::to_string(answer.status) + ": " +
-                       FirstLine(answer.body));
+    return Failure(
+        err, kExitFileFailed,
+        url + " answered " + std::to_string(answer.status) + ": " + FirstLine(answer.body));
   }
   const ElementSetsRead sets = ParseElementSets(answer.body);
   if (sets.error) {

@@ -22,6 +22,6 @@ struct SatellitePass {
 // where they began before `from` or end after `to`, in time order. Times are
 // to the nearest second. None when the orbit cannot be propagated.
 std::vector<SatellitePass> FindPasses(const Sgp4& orbit, const Station& station, UtcSeconds from,
-                             UtcSeconds to);
+                                      UtcSeconds to);
 
 }  // namespace zarvo

@@ -30,7 +30,8 @@ struct StationSettings {
   std::optional<double> latitude;
   std::optional<double> longitude;
   std::string locator;  // Maidenhead; used where latitude and longitude are not given
-  std::optional<double> altitude;  // metres above the WGS-84 ellipsoid; none: 0
+  // Metres above the WGS-84 ellipsoid; none: 0.
+  std::optional<double> altitude;
 
   struct Sids {
     bool enabled = false;

@@ -28,8 +28,7 @@ const std::string kExampleElements = ZARVO_SOURCE_DIR "/examples/sample-elements
 const std::string kExamplePass = ZARVO_SOURCE_DIR "/examples/sample-pass.kss";
 // The README's example station, as the example elements were made for it.
 constexpr Station kStation{49.73145, 8.95564, 0};
-constexpr std::string_view kStationIni =
-    "[station]\nlatitude = 49.73145\nlongitude = 8.95564\n";
+constexpr std::string_view kStationIni = "[station]\nlatitude = 49.73145\nlongitude = 8.95564\n";
 
 struct Outcome {
   int status;
@@ -137,7 +136,8 @@ class OrbitCommandTest : public ::testing::Test {
 };
 
 TEST_F(OrbitCommandTest, ElementsKeepsEachSetOnceWhateverFileItComesIn) {
-  const std::string two = Write("two.tle", ElementText("17120.50000000") + ElementText("17127.25000000"));
+  const std::string two =
+      Write("two.tle", ElementText("17120.50000000") + ElementText("17127.25000000"));
   const Outcome first = Run({"orbit", "elements", two});
   EXPECT_EQ(first.status, kExitSuccess) << first.err;
   EXPECT_EQ(first.out, two + ": 2 element sets read, 2 new, of satellite 99913\n");
@@ -154,11 +154,10 @@ TEST_F(OrbitCommandTest, ElementsKeepsEachSetOnceWhateverFileItComesIn) {
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0].line1.substr(18, 14), "17120.50000000");  // epoch order
   EXPECT_EQ(kept[0].name, "ZARVO");
-  EXPECT_EQ(kept[0].epoch_us,
-            std::chrono::sys_seconds{std::chrono::sys_days{2017y / 4 / 30} + 12h}
-                    .time_since_epoch()
-                    .count() *
-                1'000'000);
+  EXPECT_EQ(kept[0].epoch_us, std::chrono::sys_seconds{std::chrono::sys_days{2017y / 4 / 30} + 12h}
+                                      .time_since_epoch()
+                                      .count() *
+                                  1'000'000);
 }
 
 TEST_F(OrbitCommandTest, ElementsRefusesAFileWholeAtItsFirstFault) {
@@ -189,7 +188,8 @@ TEST_F(OrbitCommandTest, PassesAreTheLibrarysWithTheirReceptions) {
   AddExampleElements();
   Import(kExamplePass);
   const UtcSeconds from{std::chrono::sys_days{2017y / 5 / 7}};
-  const std::vector<SatellitePass> want = FindPasses(Sgp4(ExampleSet()), kStation, from, from + 24h);
+  const std::vector<SatellitePass> want =
+      FindPasses(Sgp4(ExampleSet()), kStation, from, from + 24h);
   ASSERT_GE(want.size(), 4u);
 
   const Outcome run = Run({"orbit", "passes", "--from", "2017-05-07", "--to", "2017-05-07"});
@@ -228,8 +228,8 @@ TEST_F(OrbitCommandTest, PassesCountReceptionsFromTwoMinutesBeforeAosToTwoAfterL
   const SatellitePass pass = FindPasses(Sgp4(ExampleSet()), kStation, from, from + 1h).at(0);
   KissLogBuilder log;
   int byte = 0;
-  for (const UtcSeconds stamp : {pass.aos - 2min - 1s, pass.aos - 2min, pass.tca, pass.los + 2min,
-                                 pass.los + 2min + 1s}) {
+  for (const UtcSeconds stamp :
+       {pass.aos - 2min - 1s, pass.aos - 2min, pass.tca, pass.los + 2min, pass.los + 2min + 1s}) {
     std::array<int, kPayloadByteCount> bytes{};
     bytes[9] = ++byte;
     log.Stamp(UtcStampText(stamp)).Telemetry(bytes);
@@ -237,8 +237,8 @@ TEST_F(OrbitCommandTest, PassesCountReceptionsFromTwoMinutesBeforeAosToTwoAfterL
   log.WriteTo(folder_ / "edges.kss");
   Import((folder_ / "edges.kss").string());
 
-  const Outcome run = Run({"orbit", "passes", "--from", UtcIsoText(pass.tca), "--to",
-                           UtcIsoText(pass.tca)});
+  const Outcome run =
+      Run({"orbit", "passes", "--from", UtcIsoText(pass.tca), "--to", UtcIsoText(pass.tca)});
   ASSERT_EQ(run.status, kExitSuccess) << run.err;
   ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
   EXPECT_EQ(Fields(Lines(run.out)[0]).at(6), "3");
@@ -283,8 +283,8 @@ TEST_F(OrbitCommandTest, TrackWritesOneLinePerStepWithAPointInAnyLocale) {
 
 TEST_F(OrbitCommandTest, OldElementsAreUsedAndToldOnce) {
   AddExampleElements();
-  const Outcome run = Run({"orbit", "track", "--from", "2017-06-01T12:00:00Z", "--to",
-                           "2017-06-01T12:10:00Z"});
+  const Outcome run =
+      Run({"orbit", "track", "--from", "2017-06-01T12:00:00Z", "--to", "2017-06-01T12:10:00Z"});
   EXPECT_EQ(run.status, kExitSuccess) << run.err;
   EXPECT_EQ(Lines(run.out).size(), 11u);
   EXPECT_EQ(run.err,
@@ -327,13 +327,13 @@ TEST_F(OrbitCommandTest, WithoutWhatTheyNeedTheySayWhatToDo) {
   };
   const Case cases[] = {
       {"no elements", "", std::string(kStationIni), kExitFileFailed,
-       "no orbital elements in " + archive_ +
-           "; add them with zarvo-decode orbit elements FILE"},
+       "no orbital elements in " + archive_ + "; add them with zarvo-decode orbit elements FILE"},
       {"two satellites, none chosen",
        ElementText("17127.25000000") + ElementText("17127.25000000", "43017"),
        std::string(kStationIni), kExitFileFailed,
        "keeps element sets of satellites 43017 and 99913: say which is computed with norad_id = "
-       "in [orbit] of " + config_},
+       "in [orbit] of " +
+           config_},
       {"the chosen satellite has no elements", ElementText("17127.25000000"),
        std::string(kStationIni) + "[sids]\nnorad_id = 43017\n", kExitFileFailed,
        "no orbital elements of satellite 43017 in " + archive_ + " (it keeps those of 99913)"},
@@ -353,8 +353,7 @@ TEST_F(OrbitCommandTest, WithoutWhatTheyNeedTheySayWhatToDo) {
           std::vector<std::string>{"--dump", "--orbit", kExamplePass}}) {
       const Outcome run = Run(args);
       EXPECT_EQ(run.status, row.want_status) << row.name << ": " << args[0];
-      EXPECT_NE(run.err.find(row.want_err_has), std::string::npos)
-          << row.name << ": " << run.err;
+      EXPECT_NE(run.err.find(row.want_err_has), std::string::npos) << row.name << ": " << run.err;
       EXPECT_EQ(run.out, "") << row.name;
     }
   }
@@ -365,12 +364,12 @@ TEST_F(OrbitCommandTest, OrbitNoradIdChoosesTheSatellite) {
   std::ofstream(config_, std::ios::trunc)
       << kStationIni << "[sids]\nnorad_id = 43017\n[orbit]\nnorad_id = 99913\n";
   ASSERT_EQ(Run({"orbit", "elements",
-                 Write("sets.tle", ElementText("17127.25000000") +
-                                       ElementText("17127.25000000", "43017"))})
+                 Write("sets.tle",
+                       ElementText("17127.25000000") + ElementText("17127.25000000", "43017"))})
                 .status,
             0);
-  const Outcome run = Run({"orbit", "passes", "--from", "2017-05-07T08:30:00", "--to",
-                           "2017-05-07T09:00:00"});
+  const Outcome run =
+      Run({"orbit", "passes", "--from", "2017-05-07T08:30:00", "--to", "2017-05-07T09:00:00"});
   EXPECT_EQ(run.status, kExitSuccess) << run.err;
   EXPECT_EQ(Lines(run.out).size(), 1u) << run.out;
 }
@@ -405,14 +404,14 @@ TEST_F(OrbitCommandTest, DumpOrbitEndsEachLineWithThePlaceAndChangesNothingElse)
        "\t\t\t\t\t"},
       {"json",
        ",\"elevation\":" + fixed(first.look.elevation_deg, 2) +
-           ",\"azimuth\":" + fixed(first.look.azimuth_deg, 2) + ",\"sunlit\":true,\"latitude\":" +
-           fixed(first.sub_point.latitude_deg, 3) +
+           ",\"azimuth\":" + fixed(first.look.azimuth_deg, 2) +
+           ",\"sunlit\":true,\"latitude\":" + fixed(first.sub_point.latitude_deg, 3) +
            ",\"longitude\":" + fixed(first.sub_point.longitude_deg, 3),
        ""},
       {"influx",
        ",elevation=" + fixed(first.look.elevation_deg, 2) +
-           ",azimuth=" + fixed(first.look.azimuth_deg, 2) + ",sunlit=true,latitude=" +
-           fixed(first.sub_point.latitude_deg, 3) +
+           ",azimuth=" + fixed(first.look.azimuth_deg, 2) +
+           ",sunlit=true,latitude=" + fixed(first.sub_point.latitude_deg, 3) +
            ",longitude=" + fixed(first.sub_point.longitude_deg, 3),
        ""},
   };

@@ -77,8 +77,9 @@ TEST_F(OrbitUpdateTest, FetchesAtMostOnceEveryTwelveHours) {
 
   const Outcome soon = Update(now_ + 12h - 1s);
   EXPECT_EQ(soon.status, kExitSuccess) << soon.err;
-  EXPECT_EQ(soon.out, url_ + " was fetched at 2017-05-07T06:30:00Z; it is fetched again from "
-                             "2017-05-07T18:30:00Z\n");
+  EXPECT_EQ(soon.out, url_ +
+                          " was fetched at 2017-05-07T06:30:00Z; it is fetched again from "
+                          "2017-05-07T18:30:00Z\n");
   EXPECT_EQ(server_.Requests().size(), 1u);
 
   const Outcome later = Update(now_ + 12h);

@@ -99,15 +99,18 @@ TEST_F(PassesTest, PassesAcrossTheWindowEdgesAreFoundWhole) {
     return a.aos == b.aos && a.tca == b.tca && a.los == b.los;
   };
 
-  const std::vector<SatellitePass> from_inside = FindPasses(orbit_, kDelft, middle.tca, middle.tca + 1h);
+  const std::vector<SatellitePass> from_inside =
+      FindPasses(orbit_, kDelft, middle.tca, middle.tca + 1h);
   ASSERT_FALSE(from_inside.empty());
   EXPECT_TRUE(same(from_inside.front(), middle));
 
-  const std::vector<SatellitePass> to_inside = FindPasses(orbit_, kDelft, middle.tca - 1h, middle.tca);
+  const std::vector<SatellitePass> to_inside =
+      FindPasses(orbit_, kDelft, middle.tca - 1h, middle.tca);
   ASSERT_FALSE(to_inside.empty());
   EXPECT_TRUE(same(to_inside.back(), middle));
 
-  const std::vector<SatellitePass> within = FindPasses(orbit_, kDelft, middle.aos + 1s, middle.los - 1s);
+  const std::vector<SatellitePass> within =
+      FindPasses(orbit_, kDelft, middle.aos + 1s, middle.los - 1s);
   ASSERT_EQ(within.size(), 1u);
   EXPECT_TRUE(same(within.front(), middle));
 }
