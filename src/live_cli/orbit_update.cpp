@@ -127,6 +127,12 @@ int RunOrbitUpdate(std::span<const std::string> args, std::ostream& out, std::os
         err, kExitFileFailed,
         url + " answered " + std::to_string(answer.status) + ": " + FirstLine(answer.body));
   }
+  if (answer.body.size() >= kHttpBodyLimit) {
+    return Failure(err, kExitFileFailed,
+                   url + " answered with more than " + std::to_string(kHttpBodyLimit / 1024) +
+                       " KiB, which is not kept whole: give the address of this satellite's "
+                       "element sets alone");
+  }
   const ElementSetsRead sets = ParseElementSets(answer.body);
   if (sets.error) {
     return Failure(err, kExitFileFailed, url + " " + *sets.error + "; nothing of it was kept");
