@@ -318,19 +318,13 @@ int Track(const OrbitOptions& options, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 std::string ElementCountsText(std::size_t read, int added, std::span<const int> satellites) {
-  const std::set<int> distinct(satellites.begin(), satellites.end());
+  const std::size_t distinct = std::set<int>(satellites.begin(), satellites.end()).size();
   std::string text = std::to_string(read) +
                      (read == 1 ? " element set read, " : " element sets read, ") +
                      std::to_string(added) + " new";
-  if (distinct.empty()) return text;
-  text += distinct.size() == 1 ? ", of satellite " : ", of satellites ";
-  std::size_t n = 0;
-  for (const int number : distinct) {
-    if (n > 0) text += n + 1 == distinct.size() ? " and " : ", ";
-    text += std::to_string(number);
-    ++n;
-  }
-  return text;
+  if (distinct == 0) return text;
+  return text + (distinct == 1 ? ", of satellite " : ", of satellites ") +
+         CatalogueNumbersText(satellites);
 }
 
 int RunOrbitCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,

@@ -16,19 +16,7 @@ constexpr std::string_view kProgram = "zarvo-decode";
 
 UtcSeconds FloorSeconds(UtcInstant time) { return std::chrono::floor<std::chrono::seconds>(time); }
 
-// "43017", "43017 and 43018", "43017, 43018 and 43019"
-std::string NumbersText(const std::set<int>& numbers) {
-  std::string text;
-  std::size_t n = 0;
-  for (const int number : numbers) {
-    if (n > 0) text += n + 1 == numbers.size() ? " and " : ", ";
-    text += std::to_string(number);
-    ++n;
-  }
-  return text;
-}
-
-std::optional<int> CatalogueNumberText(std::string_view text) {
+std::optional<int> ReadCatalogueNumber(std::string_view text) {
   if (text.empty() || text.size() > 9 ||
       !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
@@ -102,6 +90,18 @@ std::vector<SatellitePass> OrbitSky::Passes(UtcSeconds from, UtcSeconds to) {
   return apart;
 }
 
+std::string CatalogueNumbersText(std::span<const int> numbers) {
+  const std::set<int> distinct(numbers.begin(), numbers.end());
+  std::string text;
+  std::size_t n = 0;
+  for (const int number : distinct) {
+    if (n > 0) text += n + 1 == distinct.size() ? " and " : ", ";
+    text += std::to_string(number);
+    ++n;
+  }
+  return text;
+}
+
 std::string NoElementsText(const std::string& archive_path) {
   return "no orbital elements in " + archive_path +
          "; add them with zarvo-decode orbit elements FILE";
@@ -143,11 +143,12 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
 
   std::set<int> satellites;
   for (const StoredElementSet& set : stored.value) satellites.insert(set.catalogue_number);
+  const std::vector<int> kept_numbers(satellites.begin(), satellites.end());
   const bool own_key = !settings.orbit.norad_id.empty();
   const std::string& norad_id = own_key ? settings.orbit.norad_id : settings.sids.norad_id;
   int satellite = *satellites.begin();
   if (!norad_id.empty()) {
-    const std::optional<int> number = CatalogueNumberText(norad_id);
+    const std::optional<int> number = ReadCatalogueNumber(norad_id);
     if (!number) {
       return fail(kExitUsage, "norad_id \"" + norad_id + "\" in [" + (own_key ? "orbit" : "sids") +
                                   "] of " + config + " is not a catalogue number");
@@ -155,12 +156,12 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
     satellite = *number;
     if (!satellites.contains(satellite)) {
       return fail(kExitFileFailed, "no orbital elements of satellite " + norad_id + " in " + path +
-                                       " (it keeps those of " + NumbersText(satellites) +
+                                       " (it keeps those of " + CatalogueNumbersText(kept_numbers) +
                                        "); add them with zarvo-decode orbit elements FILE");
     }
   } else if (satellites.size() > 1) {
     return fail(kExitFileFailed,
-                path + " keeps element sets of satellites " + NumbersText(satellites) +
+                path + " keeps element sets of satellites " + CatalogueNumbersText(kept_numbers) +
                     ": say which is computed with norad_id = in [orbit] of " + config);
   }
 

@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err);
 
 // "no orbital elements in ARCHIVE; add them with zarvo-decode orbit elements FILE"
 std::string NoElementsText(const std::string& archive_path);
+
+// "43017", "43017 and 43018", "43017, 43018 and 43019": each once, in order.
+std::string CatalogueNumbersText(std::span<const int> numbers);
 
 // The sets the archive keeps, read again; StoredElementSet for one to keep.
 StoredElementSet ToStored(const ElementSet& set);
