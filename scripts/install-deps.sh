@@ -16,6 +16,9 @@ packages=(
   direwolf sox
   xdotool
   dpkg-dev file scdoc librsvg2-bin
+  # For tests only: the SGP4 verification data (SGP4-VER.TLE, tcppver.out)
+  # and every locale, to show numbers for machines ignore the user's.
+  python3-sgp4 locales-all
   desktop-file-utils appstream shared-mime-info man-db lintian binutils
 )
 

@@ -188,6 +188,7 @@ class Archive {
  private:
   friend class ArchiveBatch;
   friend class DeliveryQueue;
+  friend class OrbitStore;
   struct Connection;
 
   Archive(std::string path, std::unique_ptr<Connection> connection, bool writable);

@@ -15,28 +15,6 @@ constexpr std::string_view kNotQueued =
     "r.stamp_utc IS NOT NULL AND NOT EXISTS (SELECT 1 FROM delivery d WHERE d.destination = ?1 "
     "AND d.reception_id = r.id)";
 
-// One write transaction, rolled back unless committed.
-class WriteTransaction {
- public:
-  explicit WriteTransaction(sqlite3* db) : db_(db), open_(Exec(db, "BEGIN IMMEDIATE")) {}
-  ~WriteTransaction() {
-    if (open_) Exec(db_, "ROLLBACK");
-  }
-  WriteTransaction(const WriteTransaction&) = delete;
-  WriteTransaction& operator=(const WriteTransaction&) = delete;
-
-  bool Open() const { return open_; }
-  bool Commit() {
-    if (!open_ || !Exec(db_, "COMMIT")) return false;
-    open_ = false;
-    return true;
-  }
-
- private:
-  sqlite3* db_;
-  bool open_;
-};
-
 }  // namespace
 
 ArchiveResult<std::vector<QueuedReception>> DeliveryQueue::Waiting(std::string_view destination,

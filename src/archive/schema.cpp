@@ -96,9 +96,32 @@ CREATE INDEX reception_second ON reception(stamp_utc);
 PRAGMA user_version=3;
 )sql";
 
+// Element sets are kept as their two lines; the program reads them again.
+constexpr std::string_view kVersion4 = R"sql(
+-- Every element set read or fetched, once: old frames are computed with the
+-- set of their time.
+CREATE TABLE element_set(
+  id INTEGER PRIMARY KEY,
+  catalogue_number INTEGER NOT NULL,
+  epoch_us INTEGER NOT NULL,   -- microseconds since 1970, UTC
+  name TEXT NOT NULL,          -- from the name line; may be empty
+  line1 TEXT NOT NULL,
+  line2 TEXT NOT NULL,
+  added_at INTEGER NOT NULL,
+  UNIQUE(line1, line2)
+);
+-- When each address of element sets was last asked, so that it is asked
+-- seldom.
+CREATE TABLE element_fetch(
+  url TEXT PRIMARY KEY,
+  fetched_at INTEGER NOT NULL
+) WITHOUT ROWID;
+PRAGMA user_version=4;
+)sql";
+
 }  // namespace
 
-const std::array<std::string_view, 3> kMigrations = {kVersion1, kVersion2, kVersion3};
+const std::array<std::string_view, 4> kMigrations = {kVersion1, kVersion2, kVersion3, kVersion4};
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "cli/archive_command.h"
 #include "cli/decode_options.h"
 #include "decoder/buffered_output.h"
+#include "cli/orbit_command.h"
+#include "cli/orbit_sky.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
@@ -111,7 +113,14 @@ int Decode(const DecodeOptions& options, std::ostream& out, std::ostream& err,
   LogLoader loader(table);
 
   if (options.dump) {
+    std::optional<OrbitSky> sky;
+    if (options.orbit) {
+      OrbitSkyOpening opening = OpenOrbitSky({options.archive, options.config}, err);
+      if (!opening.sky) return opening.exit_status;
+      sky = std::move(opening.sky);
+    }
     DumpSink sink(out, options.format);
+    if (sky) sink.ShowPlaces([&sky](UtcSeconds time) { return sky->PlaceAt(time); });
     LoadProgress progress;
     progress.observer = [&sink](const TelemetryOutcome& frame) { sink.Print(frame); };
     LoadResult load = LoadLogs(loader, options.files, progress);
@@ -159,6 +168,13 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
   if (!args.empty() && args.front() == "share") {
     out.flush();
     return run_live(args);
+  }
+  if (!args.empty() && args.front() == "orbit") {
+    if (args.size() > 1 && args[1] == "update") {
+      out.flush();
+      return run_live(args);
+    }
+    return RunOrbitCommand(args.subspan(1), out, err);
   }
   const auto parsed = ParseDecodeArguments(args);
   if (const auto* error = std::get_if<UsageError>(&parsed)) return Usage(err, error->message);

@@ -19,6 +19,8 @@ constexpr std::string_view kUsage =
        (see 'zarvo-decode archive --help')
   or:  zarvo-decode share [--archive FILE] [--config FILE] [--once] [--backlog]
        (see 'zarvo-decode share --help')
+  or:  zarvo-decode orbit elements|update|passes|track ...
+       (see 'zarvo-decode orbit --help')
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
 ascending name order, byte by byte without regard to the case of A-Z, as the
 window's Open command reads them; the frame table keeps the first 1000
@@ -40,6 +42,14 @@ frames, time stamps and frames not kept.
                          "obc_time" and "channels", the values by channel name
                  influx  InfluxDB line protocol, measurement zarvo_telemetry,
                          the time stamp (read as UTC) as the point's time
+  --orbit      with --dump or a live mode: end each frame's line with where
+               the satellite was at its stamp, computed from the element sets
+               of the archive (see 'zarvo-decode orbit --help'): tsv adds
+               elevation, azimuth, sunlit or shadow, latitude and longitude
+               (empty for a frame without a UTC stamp); json and influx add
+               the fields elevation, azimuth, sunlit, latitude and longitude;
+               --archive FILE and --config FILE name the archive and the
+               station settings
   -h, --help   print this help and exit
   -v, --version
                print the version and exit
@@ -133,14 +143,17 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
     return UsageError{"--archive-frames goes with --listen, --listen-serial or --follow; "
                       "'zarvo-decode archive import' archives logs"};
   }
-  if (!options.archive.empty() && !options.archive_frames) {
-    return UsageError{"--archive goes with --archive-frames"};
+  if (options.orbit && !options.dump && !options.Live()) {
+    return UsageError{"--orbit goes with --dump or a live mode"};
+  }
+  if (!options.archive.empty() && !options.archive_frames && !options.orbit) {
+    return UsageError{"--archive goes with --archive-frames or --orbit"};
   }
   if (options.share && !options.archive_frames) {
     return UsageError{"--share goes with --archive-frames: the archive is what is shared"};
   }
-  if (!options.config.empty() && !options.archive_frames) {
-    return UsageError{"--config goes with --archive-frames"};
+  if (!options.config.empty() && !options.archive_frames && !options.orbit) {
+    return UsageError{"--config goes with --archive-frames or --orbit"};
   }
   if (!options.record.empty() && options.listen.empty() && options.listen_serial.empty()) {
     return UsageError{"--record goes with --listen or --listen-serial"};
@@ -243,6 +256,8 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
       options.archive_frames = true;
     } else if (arg == "--share") {
       options.share = true;
+    } else if (arg == "--orbit") {
+      options.orbit = true;
     } else if (takes_value("--config")) {
       if (!value || value->empty()) return missing("a settings file");
       options.config = *value;

@@ -31,6 +31,7 @@ struct DecodeOptions {
   std::string archive;          // the archive; empty: the default one
   bool share = false;           // share what is archived as it arrives
   std::string config;           // the station settings; empty: the default ones
+  bool orbit = false;           // each frame line tells where the satellite was
 
   // Reads from a TNC or a growing log instead of reading files once.
   bool Live() const { return !listen.empty() || !listen_serial.empty() || !follow.empty(); }

@@ -51,18 +51,72 @@ std::string_view DumpLineWriter::ValueText(int channel, const RawBytes& raw_byte
 
 void DumpLineWriter::Append(long long frame_number, std::string_view stamp,
                             const RawBytes& raw_bytes, std::string& out) {
+  AppendLine(frame_number, stamp, raw_bytes, nullptr, out);
+}
+
+void DumpLineWriter::Append(long long frame_number, std::string_view stamp,
+                            const RawBytes& raw_bytes, const std::optional<SatellitePlace>& place,
+                            std::string& out) {
+  AppendLine(frame_number, stamp, raw_bytes, &place, out);
+}
+
+void DumpLineWriter::AppendLine(long long frame_number, std::string_view stamp,
+                                const RawBytes& raw_bytes,
+                                const std::optional<SatellitePlace>* place, std::string& out) {
   switch (format_) {
     case DumpFormat::kTsv:
       AppendTsv(frame_number, stamp, raw_bytes, out);
+      if (place != nullptr && *place) {
+        AppendPlaceFields(**place, out);
+      } else if (place != nullptr) {
+        out.append("\t\t\t\t\t");
+      }
       break;
     case DumpFormat::kJson:
       AppendJson(frame_number, stamp, raw_bytes, out);
+      if (place != nullptr && *place) AppendPlaceFields(**place, out);
+      out.push_back('}');
       break;
     case DumpFormat::kInflux:
-      AppendInflux(frame_number, stamp, raw_bytes, out);
+      AppendInflux(frame_number, stamp, raw_bytes, place, out);
       break;
   }
   out.push_back('\n');
+}
+
+void DumpLineWriter::AppendPlaceFields(const SatellitePlace& place, std::string& out) const {
+  const auto number = [&out](double value, int decimals) {
+    char text[32];
+    out.append(
+        text,
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr);
+  };
+  const std::string_view sunlit = format_ == DumpFormat::kTsv ? (place.sunlit ? "sunlit" : "shadow")
+                                                              : (place.sunlit ? "true" : "false");
+  // tsv: the values alone; json: "key":value; influx: key=value.
+  const auto field = [&](std::string_view key) {
+    switch (format_) {
+      case DumpFormat::kTsv:
+        out.push_back('\t');
+        break;
+      case DumpFormat::kJson:
+        out.append(",\"").append(key).append("\":");
+        break;
+      case DumpFormat::kInflux:
+        out.append(",").append(key).push_back('=');
+        break;
+    }
+  };
+  field("elevation");
+  number(place.elevation_deg, 2);
+  field("azimuth");
+  number(place.azimuth_deg, 2);
+  field("sunlit");
+  out.append(sunlit);
+  field("latitude");
+  number(place.latitude_deg, 3);
+  field("longitude");
+  number(place.longitude_deg, 3);
 }
 
 void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
@@ -112,13 +166,15 @@ void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
       AppendJsonString(text, out);
     }
   }
-  out.append("}}");
+  out.push_back('}');  // the object is closed by the caller, after what --orbit adds
 }
 
 void DumpLineWriter::AppendInflux(long long frame_number, std::string_view stamp,
-                                  const RawBytes& raw_bytes, std::string& out) {
+                                  const RawBytes& raw_bytes,
+                                  const std::optional<SatellitePlace>* place, std::string& out) {
   out.append(kInfluxMeasurement);
   AppendInfluxFields(frame_number, stamp, raw_bytes, out);
+  if (place != nullptr && *place) AppendPlaceFields(**place, out);
   if (const auto time = StampUtc(stamp)) {
     out.push_back(' ');
     out.append(std::to_string(time->time_since_epoch().count())).append("000000000");
@@ -155,7 +211,14 @@ void DumpLineWriter::AppendInfluxFields(long long frame_number, std::string_view
 }
 
 void DumpSink::Print(const TelemetryOutcome& frame) {
-  writer_.Append(++frame_number_, frame.stamp, DecodePayload(frame.payload_text), lines_.Text());
+  const RawBytes raw_bytes = DecodePayload(frame.payload_text);
+  if (place_at_) {
+    std::optional<SatellitePlace> place;
+    if (const auto time = StampUtc(frame.stamp)) place = place_at_(*time);
+    writer_.Append(++frame_number_, frame.stamp, raw_bytes, place, lines_.Text());
+  } else {
+    writer_.Append(++frame_number_, frame.stamp, raw_bytes, lines_.Text());
+  }
   lines_.FlushIfFull();
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,11 +13,24 @@
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "decoder/payload.h"
+#include "decoder/utc_time.h"
 
 namespace zarvo {
 
 // How --dump, the live modes and the archive's export print a telemetry frame.
 enum class DumpFormat { kTsv, kJson, kInflux };
+
+// Where the satellite was at a frame's time, as --orbit adds it to the line.
+struct SatellitePlace {
+  double elevation_deg = 0;
+  double azimuth_deg = 0;
+  bool sunlit = false;
+  double latitude_deg = 0;
+  double longitude_deg = 0;
+};
+
+// The place at a UTC time; none where it cannot be computed.
+using SatellitePlaceAt = std::function<std::optional<SatellitePlace>(UtcSeconds)>;
 
 // Writes one telemetry frame as one line of --dump or the live modes:
 //   tsv     number, stamp, on-board time and the 34 values, tab-separated;
@@ -38,6 +53,14 @@ class DumpLineWriter {
 
   void Append(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
               std::string& out);
+
+  // The same line with the satellite's place (--orbit) at its end: tsv adds
+  // elevation and azimuth (two decimals), sunlit or shadow, latitude and
+  // longitude (three decimals), empty fields where `place` is none; json and
+  // influx add the fields elevation, azimuth, sunlit (true or false), latitude
+  // and longitude, and nothing where `place` is none.
+  void Append(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+              const std::optional<SatellitePlace>& place, std::string& out);
 
   // One influx line with the tag station=`station` and `time_ns` as its
   // time, whatever the writer's format: a point as sharing sends it.
@@ -68,12 +91,16 @@ class DumpLineWriter {
   }
   TextPlace MakeValueText(int channel, int byte);
 
+  // `place` is null without --orbit.
+  void AppendLine(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
+                  const std::optional<SatellitePlace>* place, std::string& out);
   void AppendTsv(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                  std::string& out);
   void AppendJson(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                   std::string& out);
   void AppendInflux(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
-                    std::string& out);
+                    const std::optional<SatellitePlace>* place, std::string& out);
+  void AppendPlaceFields(const SatellitePlace& place, std::string& out) const;
   // The fields of an influx line, from the blank before them to the last.
   void AppendInfluxFields(long long frame_number, std::string_view stamp, const RawBytes& raw_bytes,
                           std::string& out);
@@ -92,6 +119,8 @@ class DumpSink {
 
   // Prints a telemetry frame the load path tells of, kept or not.
   void Print(const TelemetryOutcome& frame);
+  // From now on each line ends with the satellite's place at its stamp (--orbit).
+  void ShowPlaces(SatellitePlaceAt place_at) { place_at_ = std::move(place_at); }
   long long PrintedCount() const { return frame_number_; }
 
   void Flush() { lines_.Flush(); }
@@ -99,6 +128,7 @@ class DumpSink {
  private:
   BufferedOutput lines_;
   DumpLineWriter writer_;
+  SatellitePlaceAt place_at_;
   long long frame_number_ = 0;
 };
 

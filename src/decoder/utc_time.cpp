@@ -75,6 +75,8 @@ std::optional<UtcSeconds> ParseUtcArgument(std::string_view text) {
       (HasShape(text, "dddd-dd-ddTdd:dd:dd") || HasShape(text, "dddd-dd-dd dd:dd:dd"))) {
     return DateTimeAt(text);
   }
+  // As the program writes times itself, so that its output can be given back.
+  if (text.size() == 20 && HasShape(text, "dddd-dd-ddTdd:dd:ddZ")) return DateTimeAt(text);
   return std::nullopt;
 }
 

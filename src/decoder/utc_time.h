@@ -16,7 +16,8 @@ using UtcSeconds = std::chrono::sys_seconds;
 std::optional<UtcSeconds> StampUtc(std::string_view stamp);
 
 // A time as the user writes it on the command line: "YYYY-MM-DD" (midnight),
-// "YYYY-MM-DDTHH:MM:SS" or "YYYY-MM-DD HH:MM:SS", all UTC, nothing after.
+// "YYYY-MM-DDTHH:MM:SS", "YYYY-MM-DDTHH:MM:SSZ" or "YYYY-MM-DD HH:MM:SS",
+// all UTC, nothing after.
 std::optional<UtcSeconds> ParseUtcArgument(std::string_view text);
 
 // "YYYY-MM-DD HH:MM:SS"

@@ -11,6 +11,7 @@
 
 #include "archive/archive_path.h"
 #include "cli/decode_command.h"
+#include "cli/orbit_sky.h"
 #include "limits/limits_file.h"
 #include "share/destination.h"
 
@@ -143,6 +144,14 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
     }
   }
 
+  // Without elements the program stops before it listens, as zarvo-decode --dump does.
+  std::optional<OrbitSky> sky;
+  if (options.orbit) {
+    OrbitSkyOpening opening = OpenOrbitSky({options.archive, options.config}, err);
+    if (!opening.sky) return opening.exit_status;
+    sky = std::move(opening.sky);
+  }
+
   int argc = 1;
   char name[] = "zarvo-decode";
   char* argv[] = {name, nullptr};
@@ -165,6 +174,7 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   int status = kExitSuccess;
   {
     LiveDump dump(options, out, err, std::move(limits.limits), station, make_client);
+    if (sky) dump.ShowPlaces([&sky](UtcSeconds time) { return sky->PlaceAt(time); });
     if (const auto failure = dump.Start()) {
       err << kProgram << ": " << failure->message << '\n';
       if (failure->usage) err << "Try '" << kProgram << " --help'.\n";

@@ -33,6 +33,8 @@ class LiveDump {
   // Ends reception; the log is on the disk when it returns.
   void Stop();
   long long PrintedCount() const { return sink_.PrintedCount(); }
+  // --orbit: each line ends with the satellite's place at its stamp.
+  void ShowPlaces(SatellitePlaceAt place_at) { sink_.ShowPlaces(std::move(place_at)); }
   bool RecordFailed() const { return session_.RecordFailed(); }
 
  private:

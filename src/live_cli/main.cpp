@@ -9,6 +9,7 @@
 #include "cli/decode_command.h"
 #include "cli/decode_options.h"
 #include "live_cli/live_dump.h"
+#include "live_cli/orbit_update.h"
 #include "live_cli/share_command.h"
 #include "share/http_client.h"
 
@@ -19,11 +20,15 @@ int main(int argc, char** argv) {
     return zarvo::cli::RunShareCommand(std::span(args).subspan(1), std::cout, std::cerr,
                                        zarvo::MakeCurlHttpClient);
   }
+  if (args.size() > 1 && args[0] == "orbit" && args[1] == "update") {
+    return zarvo::cli::RunOrbitUpdate(std::span(args).subspan(2), std::cout, std::cerr,
+                                      zarvo::MakeCurlHttpClient);
+  }
   const auto parsed = zarvo::cli::ParseDecodeArguments(args);
   const auto* options = std::get_if<zarvo::cli::DecodeOptions>(&parsed);
   if (options == nullptr || !options->Live()) {
     std::cerr << "zarvo-decode-live: run by zarvo-decode for --listen, --listen-serial and "
-                 "--follow, and share\n";
+                 "--follow, share and orbit update\n";
     return zarvo::cli::kExitUsage;
   }
   return zarvo::cli::RunLiveCommand(*options, std::cout, std::cerr, zarvo::MakeCurlHttpClient);

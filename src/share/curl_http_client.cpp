@@ -15,7 +15,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::size_t kBodyLimit = 64 * 1024;
 constexpr milliseconds kConnectTimeoutLimit{10'000};
 constexpr const char* kStopped = "stopped";
 
@@ -29,7 +28,7 @@ CURL* NewEasyHandle() {
 std::size_t KeepBodyStart(char* bytes, std::size_t size, std::size_t count, void* body_pointer) {
   auto& body = *static_cast<std::string*>(body_pointer);
   const std::size_t length = size * count;
-  body.append(bytes, std::min(length, kBodyLimit - body.size()));
+  body.append(bytes, std::min(length, kHttpBodyLimit - body.size()));
   return length;  // the rest is read and dropped, not an error
 }
 

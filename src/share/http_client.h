@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -20,10 +21,13 @@ struct HttpRequest {
   std::chrono::milliseconds timeout{30'000};  // the whole request, connecting included
 };
 
+// How much of an answer's body is kept.
+inline constexpr std::size_t kHttpBodyLimit = 64 * 1024;
+
 // What came back: a status, or why there was none.
 struct HttpAnswer {
   int status = 0;     // 0: no answer; see error
-  std::string body;   // at most the first 64 KiB
+  std::string body;   // at most the first kHttpBodyLimit bytes
   std::string error;  // why there was no answer ("Connection refused", "timed out after 30 s")
 
   bool Answered() const { return status != 0; }

@@ -91,7 +91,7 @@ void ShareService::Run(Worker& worker) {
   std::optional<DestinationSender> sender;
   std::optional<DestinationLock> lock;
   std::chrono::milliseconds retry = timing_.first_retry;
-  std::chrono::milliseconds pause = timing_.first_pause;
+  std::chrono::milliseconds pause_for = timing_.first_pause;
   bool paused = false;
   long long seen_wakes = -1;
   bool told = false;
@@ -137,9 +137,9 @@ void ShareService::Run(Worker& worker) {
 
   while (!stop_) {
     if (paused) {
-      wait(pause, false);
+      wait(pause_for, false);
       paused = false;
-      pause = std::min(pause * 2, timing_.longest_pause);
+      pause_for = std::min(pause_for * 2, timing_.longest_pause);
       continue;
     }
     if (!archive) {
@@ -180,7 +180,7 @@ void ShareService::Run(Worker& worker) {
     switch (round.end) {
       case RoundEnd::kNothingWaiting:
         retry = timing_.first_retry;
-        if (round.delivered > 0) pause = timing_.first_pause;
+        if (round.delivered > 0) pause_for = timing_.first_pause;
         if (!told || round.delivered > 0 || round.refused > 0 || !last_note.empty()) tell({});
         wait(timing_.look_every, true);
         break;
@@ -190,7 +190,7 @@ void ShareService::Run(Worker& worker) {
         break;
       case RoundEnd::kPaused:
         paused = true;
-        tell(round.note + "; trying again in " + PauseText(pause));
+        tell(round.note + "; trying again in " + PauseText(pause_for));
         break;
       case RoundEnd::kStopped:
         break;

@@ -23,7 +23,7 @@ namespace {
 // Far above any real station.ini.
 constexpr std::size_t kMaxStationIniBytes = std::size_t{64} << 10;
 
-constexpr std::array<std::string_view, 3> kSections = {"station", "sids", "influx"};
+constexpr std::array<std::string_view, 4> kSections = {"station", "sids", "influx", "orbit"};
 
 // A key of station.ini and the field it sets; the table gives the order the
 // file is written in, too.
@@ -33,11 +33,12 @@ struct Key {
   std::string_view name;
   Field (*field)(StationSettings& settings);
 };
-constexpr std::array<Key, 12> kKeys = {{
+constexpr std::array<Key, 15> kKeys = {{
     {"station", "callsign", [](StationSettings& s) -> Field { return &s.callsign; }},
     {"station", "latitude", [](StationSettings& s) -> Field { return &s.latitude; }},
     {"station", "longitude", [](StationSettings& s) -> Field { return &s.longitude; }},
     {"station", "locator", [](StationSettings& s) -> Field { return &s.locator; }},
+    {"station", "altitude", [](StationSettings& s) -> Field { return &s.altitude; }},
     {"sids", "enabled", [](StationSettings& s) -> Field { return &s.sids.enabled; }},
     {"sids", "url", [](StationSettings& s) -> Field { return &s.sids.url; }},
     {"sids", "norad_id", [](StationSettings& s) -> Field { return &s.sids.norad_id; }},
@@ -46,7 +47,15 @@ constexpr std::array<Key, 12> kKeys = {{
     {"influx", "database", [](StationSettings& s) -> Field { return &s.influx.database; }},
     {"influx", "user", [](StationSettings& s) -> Field { return &s.influx.user; }},
     {"influx", "password", [](StationSettings& s) -> Field { return &s.influx.password; }},
+    {"orbit", "norad_id", [](StationSettings& s) -> Field { return &s.orbit.norad_id; }},
+    {"orbit", "elements_url", [](StationSettings& s) -> Field { return &s.orbit.elements_url; }},
 }};
+
+// Keys most stations leave out, written only when given; a section of them
+// alone is left out too.
+bool WrittenOnlyWhenGiven(const Key& key) {
+  return key.name == "locator" || key.name == "altitude" || key.section == "orbit";
+}
 
 std::optional<bool> ParseFlag(std::string_view text) {
   for (std::string_view yes : {"yes", "true", "1", "on"}) {
@@ -126,7 +135,8 @@ class StationParser : public IniParser {
 
   bool TakeKey(std::string_view name, std::string_view value) override {
     if (section_.empty()) {
-      return Refuse(std::string(name) + " comes before any [station], [sids] or [influx] heading");
+      return Refuse(std::string(name) +
+                    " comes before any [station], [sids], [influx] or [orbit] heading");
     }
     if (!known_section_) {
       kept_.sections.append(Lines().LineText()).append("\n");
@@ -183,17 +193,18 @@ namespace {
 std::string StationIniText(StationSettings settings, const KeptLines& kept) {
   std::string text;
   std::string_view section;
+  std::array<bool, kSections.size()> written{};
+  const auto start_section = [&](std::string_view name) {
+    text += (text.empty() ? "[" : "\n[") + std::string(name) + "]\n";
+  };
   const auto end_section = [&] {
     if (section.empty()) return;
-    const auto known = std::ranges::find(kSections, section);
-    text += kept.in_section[static_cast<std::size_t>(known - kSections.begin())];
+    const auto known =
+        static_cast<std::size_t>(std::ranges::find(kSections, section) - kSections.begin());
+    text += kept.in_section[known];
+    written[known] = true;
   };
   for (const Key& key : kKeys) {
-    if (key.section != section) {
-      end_section();
-      text += (section.empty() ? "[" : "\n[") + std::string(key.section) + "]\n";
-      section = key.section;
-    }
     const std::string value = std::visit(
         [](const auto* field) {
           using Type = std::remove_cvref_t<decltype(*field)>;
@@ -206,14 +217,25 @@ std::string StationIniText(StationSettings settings, const KeptLines& kept) {
           }
         },
         key.field(settings));
-    // Most stations give latitude and longitude; the locator is written only when given.
-    if (key.name == "locator" && value.empty()) continue;
+    if (WrittenOnlyWhenGiven(key) && value.empty()) continue;
+    if (key.section != section) {
+      end_section();
+      start_section(key.section);
+      section = key.section;
+    }
     // A ";" after a blank opens a comment: a value that begins with one
     // follows the "=" at once.
     const std::string_view equals = value.empty() ? " =" : value.front() == ';' ? " =" : " = ";
     text += std::string(key.name) + std::string(equals) + value + "\n";
   }
   end_section();
+  // A section whose keys were all left out still keeps what this version
+  // does not know in it.
+  for (std::size_t i = 0; i < kSections.size(); ++i) {
+    if (written[i] || kept.in_section[i].empty()) continue;
+    start_section(kSections[i]);
+    text += kept.in_section[i];
+  }
   return text + kept.sections;
 }
 

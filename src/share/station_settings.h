@@ -18,9 +18,10 @@ struct StationPosition {
 // The station and where it shares its frames: station.ini, one plain file
 // for the window and zarvo-decode alike.
 //
-//   [station]  callsign, latitude, longitude (or locator = JN49fr)
+//   [station]  callsign, latitude, longitude (or locator = JN49fr), altitude
 //   [sids]     enabled, url, norad_id
 //   [influx]   enabled, url, database, user, password
+//   [orbit]    norad_id, elements_url
 //
 // Nothing is shared unless a destination is enabled and has an address:
 // there is no default server. The password is never printed, logged or shown.
@@ -29,6 +30,8 @@ struct StationSettings {
   std::optional<double> latitude;
   std::optional<double> longitude;
   std::string locator;  // Maidenhead; used where latitude and longitude are not given
+  // Metres above the WGS-84 ellipsoid; none: 0.
+  std::optional<double> altitude;
 
   struct Sids {
     bool enabled = false;
@@ -47,6 +50,15 @@ struct StationSettings {
 
     bool operator==(const Influx&) const = default;
   } influx;
+
+  // The satellite whose orbit is computed (default: the SiDS NORAD ID) and
+  // where `zarvo-decode orbit update` fetches its element sets.
+  struct Orbit {
+    std::string norad_id;
+    std::string elements_url;
+
+    bool operator==(const Orbit&) const = default;
+  } orbit;
 
   bool operator==(const StationSettings&) const = default;
 };

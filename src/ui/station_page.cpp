@@ -75,7 +75,7 @@ QString Listed(const std::vector<std::string>& sentences) {
 }  // namespace
 
 StationPage::StationPage(const StationSettings& settings, HttpClientMaker make_client)
-    : make_client_(std::move(make_client)) {
+    : make_client_(std::move(make_client)), opened_(settings) {
   callsign_ =
       MakeEdit(this, QStringLiteral("PrefCallsign"), QStringLiteral("Callsign"), settings.callsign);
   latitude_ = MakeDegreesEdit(this, QStringLiteral("PrefLatitude"), QStringLiteral("Latitude"),
@@ -155,7 +155,7 @@ StationPage::~StationPage() {
 }
 
 StationSettings StationPage::Shown() const {
-  StationSettings settings;
+  StationSettings settings = opened_;
   settings.callsign = Trimmed(callsign_);
   settings.latitude = Degrees(latitude_);
   settings.longitude = Degrees(longitude_);

@@ -37,6 +37,9 @@ class StationPage : public PreferencesPage {
   void ShowChecks();
 
   HttpClientMaker make_client_;
+  // As the page was opened: what it has no field for (the altitude, the
+  // orbit) goes back unchanged.
+  StationSettings opened_;
   QLineEdit* callsign_;
   QLineEdit* latitude_;
   QLineEdit* longitude_;

@@ -198,7 +198,7 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
       {"stats without channel", {"stats"}, 2, "stats needs --channel NAME"},
       {"a bad time", {"passes", "--from", "2017-13-01"}, 2, "--from needs a UTC time"},
       {"a time with a zone",
-       {"passes", "--to", "2017-05-07T08:00:00Z"},
+       {"passes", "--to", "2017-05-07T08:00:00+02:00"},
        2,
        "--to needs a UTC time"},
       {"from after to",

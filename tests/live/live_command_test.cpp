@@ -414,5 +414,40 @@ TEST_F(LiveCommandTest, ShareFollowsItsSettingsFile) {
   EXPECT_EQ(wrong.Requests().size(), 1u) << "405 pauses: nothing more went there";
 }
 
+// --orbit in a live mode: each line ends with the satellite's place; without
+// elements the program ends before it follows anything.
+TEST_F(LiveCommandTest, OrbitAddsThePlaceOrStopsBeforeItStarts) {
+  const QString archive = QString::fromStdString((folder_ / "archive.sqlite").string());
+  const QString config = QString::fromStdString((folder_ / "station.ini").string());
+  std::ofstream(config.toStdString()) << "[station]\nlatitude = 49.73145\nlongitude = 8.95564\n";
+  const std::filesystem::path log = folder_ / "pass.kss";
+  KissLogBuilder().Pass(2).WriteTo(log);
+  const QString log_path = QString::fromStdString(log.string());
+  QStringList follow = {"--follow", log_path, "--orbit"};
+  follow << "--archive" << archive << "--config" << config;
+
+  Run(follow);
+  ASSERT_TRUE(decode_.waitForFinished(kWaitMs));
+  EXPECT_EQ(decode_.exitCode(), 1);
+  EXPECT_EQ(QString(decode_.readAllStandardError()),
+            "zarvo-decode: no orbital elements in " + archive +
+                "; add them with zarvo-decode orbit elements FILE\n");
+
+  QProcess elements;
+  elements.start(QStringLiteral(ZARVO_DECODE),
+                 {"orbit", "elements", "--archive", archive, ZARVO_SAMPLE_ELEMENTS});
+  ASSERT_TRUE(elements.waitForFinished(kWaitMs));
+  ASSERT_EQ(elements.exitCode(), 0) << elements.readAllStandardError().toStdString();
+  Run(follow);
+  ASSERT_TRUE(WaitForLines(2)) << out_.toStdString();
+  for (const QString& line : out_.split('\n', Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split('\t');
+    ASSERT_EQ(fields.size(), 3 + 34 + 5) << line.toStdString();
+    EXPECT_TRUE(fields[3 + 34 + 2] == "sunlit" || fields[3 + 34 + 2] == "shadow")
+        << line.toStdString();
+  }
+  EXPECT_EQ(Terminate(), 0);
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -73,8 +73,10 @@ case $check in
       done
       # The page names the options the program's --help names, no more, no less.
       from_help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help | options)
-      if [ "$program" = zarvo-decode ]; then  # and those of its archive subcommands
-        from_help=$( (echo "$from_help"; "$prefix/bin/$program" archive --help | options) | sort -u)
+      if [ "$program" = zarvo-decode ]; then  # and those of its subcommands
+        from_help=$( (echo "$from_help"; "$prefix/bin/$program" archive --help | options
+                      "$prefix/bin/$program" share --help | options
+                      "$prefix/bin/$program" orbit --help | options) | sort -u)
       fi
       from_page=$(MANWIDTH=200 LC_ALL=C man -E ascii --no-hyphenation -l "$page" | options)
       if [ "$from_help" != "$from_page" ]; then

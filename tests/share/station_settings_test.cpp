@@ -56,6 +56,13 @@ TEST(ParseStationSettings, TakesWhatEachKeySets) {
          s.sids = {true, "https://sids.example/t", "99999"};
          s.influx = {true, "https://influx.example:8086/", "sat", "me", "p@ss=word"};
        }},
+      {"the station's altitude and the orbit",
+       "[station]\naltitude = 312.5\n[orbit]\nnorad_id = 43017\n"
+       "elements_url = https://elements.example/gp?CATNR=43017\n",
+       [](StationSettings& s) {
+         s.altitude = 312.5;
+         s.orbit = {"43017", "https://elements.example/gp?CATNR=43017"};
+       }},
       {"an empty file", "", [](StationSettings&) {}},
       {"a section left out keeps its defaults", "[sids]\nenabled = on\n",
        [](StationSettings& s) { s.sids.enabled = true; }},
@@ -91,7 +98,7 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
   };
   const Case cases[] = {
       {"key before any section", "callsign = N0CALL\n",
-       "1: callsign comes before any [station], [sids] or [influx] heading"},
+       "1: callsign comes before any [station], [sids], [influx] or [orbit] heading"},
       {"key twice", "[influx]\nuser = a\n# again\nuser =\n",
        "4: user is given a second time in [influx] (first on line 2)"},
       {"section twice", "[sids]\nenabled = no\n[station]\n[sids]\n",
@@ -122,20 +129,23 @@ TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
       "callsign = N0CALL\n"
       "elevation = 120\n"
       "\n"
-      "[orbit]\n"
-      "tle_url = https://example.org/tle; daily\n"
-      "  refresh = 6h\n"
+      "[alerts]\n"
+      "webhook = https://example.org/hook; daily\n"
+      "  repeat = 6h\n"
       "\n"
       "[sids]\n"
       "enabled = no\n"
       "url = http://x\n"
-      "norad = 1\n";
+      "norad = 1\n"
+      "[orbit]\n"
+      "refresh = 6h\n";
   const std::string ignored =
       " is not known to this version: ignored, and kept when the settings are written";
   const std::vector<std::string> want_notes = {
       std::string(kPath) + " line 3: \"elevation\" in [station]" + ignored,
-      std::string(kPath) + " line 5: [orbit]" + ignored,
+      std::string(kPath) + " line 5: [alerts]" + ignored,
       std::string(kPath) + " line 12: \"norad\" in [sids]" + ignored,
+      std::string(kPath) + " line 14: \"refresh\" in [orbit]" + ignored,
   };
   const StationSettingsRead read = ParseStationSettings(newer, kPath);
   ASSERT_EQ(read.error, std::nullopt);
@@ -170,8 +180,11 @@ TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
             "password =\n"
             "\n"
             "[orbit]\n"
-            "tle_url = https://example.org/tle; daily\n"
-            "refresh = 6h\n");
+            "refresh = 6h\n"
+            "\n"
+            "[alerts]\n"
+            "webhook = https://example.org/hook; daily\n"
+            "repeat = 6h\n");
   const StationSettingsRead again = ReadStationSettings(path.string());
   EXPECT_EQ(again.error, std::nullopt);
   EXPECT_EQ(again.settings, changed);
@@ -218,6 +231,9 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
   by_locator.locator = "JN49fr";
   by_locator.sids.enabled = true;
   by_locator.influx.url = "";
+  StationSettings with_orbit = ReadyStation();
+  with_orbit.altitude = -12;
+  with_orbit.orbit.elements_url = "https://elements.example/gp?CATNR=99999";
   struct Case {
     const char* name;
     StationSettings settings;
@@ -245,6 +261,14 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
        "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
        "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
        "password = s3cret-pw\n"},
+      // Most stations give neither: written only when given.
+      {"an altitude and an address of elements", with_orbit,
+       "[station]\ncallsign = N0CALL\nlatitude = 49.73145\nlongitude = 8.95564\n"
+       "altitude = -12.00000\n\n"
+       "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
+       "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
+       "password = s3cret-pw\n\n"
+       "[orbit]\nelements_url = https://elements.example/gp?CATNR=99999\n"},
   };
   const testing::TempFolder folder;
   for (const Case& row : cases) {

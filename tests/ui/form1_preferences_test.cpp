@@ -179,6 +179,28 @@ TEST_F(Form1PreferencesTest, StationPageShowsStationIniAndOkWritesItForItsOwnerA
                           " and " + QString::fromStdString(station_ini_.string()));
 }
 
+// The altitude and the orbit have no field on the page: OK writes them back as they were.
+TEST_F(Form1PreferencesTest, StationPageKeepsWhatItHasNoFieldFor) {
+  std::filesystem::create_directories(station_ini_.parent_path());
+  std::ofstream(station_ini_) << "[station]\ncallsign = DL1ABC\nlatitude = 49.73145\n"
+                                 "longitude = 8.95564\naltitude = 140\n"
+                                 "[orbit]\nnorad_id = 99913\nelements_url = http://e.example/t\n";
+  Start();
+  PreferencesDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  In<QListWidget>(dialog, "PrefPages")->setCurrentRow(kStationPage);
+  TypeInto(In<QLineEdit>(dialog, "PrefCallsign"), QStringLiteral("DL1ABC/P"));
+  ClickOk(dialog);
+
+  EXPECT_EQ(ReadAll(station_ini_),
+            "[station]\ncallsign = DL1ABC/P\nlatitude = 49.73145\nlongitude = 8.95564\n"
+            "altitude = 140.00000\n\n"
+            "[sids]\nenabled = no\nurl =\nnorad_id =\n\n"
+            "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\n"
+            "user =\npassword =\n\n"
+            "[orbit]\nnorad_id = 99913\nelements_url = http://e.example/t\n");
+}
+
 TEST_F(Form1PreferencesTest, OkWithSharingProblemsKeepsTheDialogOpenAndTellsThem) {
   Start();
   PreferencesDialog* dialog = Open();

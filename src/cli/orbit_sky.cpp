@@ -1,0 +1,195 @@
+#include "cli/orbit_sky.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include "archive/archive_path.h"
+#include "cli/decode_command.h"
+
+namespace zarvo::cli {
+namespace {
+
+constexpr std::string_view kProgram = "zarvo-decode";
+
+UtcSeconds FloorSeconds(UtcInstant time) { return std::chrono::floor<std::chrono::seconds>(time); }
+
+std::optional<int> ReadCatalogueNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9 ||
+      !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::stoi(std::string(text));
+}
+
+}  // namespace
+
+OrbitSky::OrbitSky(std::vector<ElementSet> sets, const GroundStation& station, std::ostream& err)
+    : sets_(std::move(sets)), station_(station), err_(&err) {
+  std::ranges::stable_sort(sets_, {}, &ElementSet::epoch);
+}
+
+const SatelliteTracker& OrbitSky::TrackerFor(UtcInstant time) {
+  const std::optional<NearestSet> nearest = NearestElementSet(sets_, time);
+  if (nearest->old && !old_told_) {
+    old_told_ = true;
+    *err_ << kProgram << ": the elements nearest " << UtcStampText(FloorSeconds(time)) << " are "
+          << std::llround(std::fabs(nearest->days_from_epoch))
+          << " days from their epoch; the positions may be off by kilometres\n";
+  }
+  return trackers_.try_emplace(nearest->index, sets_[nearest->index], station_).first->second;
+}
+
+SatelliteStateResult OrbitSky::StateAt(UtcInstant time) { return TrackerFor(time).StateAt(time); }
+
+std::optional<SatellitePlace> OrbitSky::PlaceAt(UtcSeconds time) {
+  const SatelliteStateResult result = StateAt(time);
+  if (result.error != Sgp4Error::kNone) return std::nullopt;
+  const SatelliteState& state = result.state;
+  return SatellitePlace{state.look.elevation_deg, state.look.azimuth_deg, state.sunlit,
+                        state.sub_point.latitude_deg, state.sub_point.longitude_deg};
+}
+
+std::vector<SatellitePass> OrbitSky::Passes(UtcSeconds from, UtcSeconds to) {
+  // Each set is searched over the times it is the nearest to; a pass belongs
+  // to the set nearest to its highest point, or, for a pass cut by the range,
+  // to the set nearest to where the range cuts it.
+  std::vector<SatellitePass> passes;
+  for (std::size_t i = 0; i < sets_.size(); ++i) {
+    const auto midpoint = [&](std::size_t a) {
+      return FloorSeconds(sets_[a].epoch + (sets_[a + 1].epoch - sets_[a].epoch) / 2);
+    };
+    // The times this set is the nearest for: from the midpoint with the set
+    // before, up to the one with the set after (open at the ends).
+    const UtcSeconds nearest_from = i == 0 ? UtcSeconds::min() : midpoint(i - 1);
+    const UtcSeconds nearest_to = i + 1 == sets_.size() ? UtcSeconds::max() : midpoint(i);
+    const UtcSeconds search_from = std::max(from, nearest_from);
+    const UtcSeconds search_to = std::min(to, nearest_to);
+    if (search_to < search_from) continue;
+    const SatelliteTracker& tracker = trackers_.try_emplace(i, sets_[i], station_).first->second;
+    for (const SatellitePass& pass :
+         FindPasses(tracker.Orbit(), station_, search_from, search_to)) {
+      const UtcSeconds owner_time = std::clamp(pass.tca, from, to);
+      const bool last = i + 1 == sets_.size();
+      if (owner_time < nearest_from || (!last && owner_time >= nearest_to)) continue;
+      TrackerFor(owner_time);  // tells old elements
+      passes.push_back(pass);
+    }
+  }
+  // Two sets may both claim a pass at the seam between them.
+  std::ranges::sort(passes, {}, &SatellitePass::aos);
+  std::vector<SatellitePass> apart;
+  for (const SatellitePass& pass : passes) {
+    if (!apart.empty() && pass.aos <= apart.back().los) continue;
+    apart.push_back(pass);
+  }
+  return apart;
+}
+
+std::string CatalogueNumbersText(std::span<const int> numbers) {
+  const std::set<int> distinct(numbers.begin(), numbers.end());
+  std::string text;
+  std::size_t n = 0;
+  for (const int number : distinct) {
+    if (n > 0) text += n + 1 == distinct.size() ? " and " : ", ";
+    text += std::to_string(number);
+    ++n;
+  }
+  return text;
+}
+
+std::string NoElementsText(const std::string& archive_path) {
+  return "no orbital elements in " + archive_path +
+         "; add them with zarvo-decode orbit elements FILE";
+}
+
+StoredElementSet ToStored(const ElementSet& set) {
+  return {
+      set.name, set.line1, set.line2, set.catalogue_number,
+      std::chrono::duration_cast<std::chrono::microseconds>(set.epoch.time_since_epoch()).count()};
+}
+
+OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
+  OrbitSkyOpening opening;
+  const auto fail = [&](int status, const std::string& message) {
+    err << kProgram << ": " << message << '\n';
+    opening.exit_status = status;
+    opening.archive.reset();
+    return std::move(opening);
+  };
+
+  const std::string config = files.config.empty() ? DefaultStationSettingsPath() : files.config;
+  const StationSettingsRead read = ReadStationSettings(config);
+  if (read.error) return fail(kExitUsage, *read.error);
+  const StationSettings& settings = read.settings;
+
+  const std::string path = files.archive.empty() ? DefaultArchivePath() : files.archive;
+  if (path.empty()) {
+    return fail(kExitFileFailed,
+                "no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE");
+  }
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) return fail(kExitFileFailed, NoElementsText(path));
+  ArchiveOpening archive = Archive::Open(path, ArchiveAccess::kRead);
+  if (archive.error) return fail(kExitFileFailed, archive.error->Message());
+  opening.archive = std::move(archive.archive);
+  const auto stored = OrbitStore(*opening.archive).ElementSets();
+  if (stored.error) return fail(kExitFileFailed, stored.error->Message());
+  if (stored.value.empty()) return fail(kExitFileFailed, NoElementsText(path));
+
+  std::set<int> satellites;
+  for (const StoredElementSet& set : stored.value) satellites.insert(set.catalogue_number);
+  const std::vector<int> kept_numbers(satellites.begin(), satellites.end());
+  const bool own_key = !settings.orbit.norad_id.empty();
+  const std::string& norad_id = own_key ? settings.orbit.norad_id : settings.sids.norad_id;
+  int satellite = *satellites.begin();
+  if (!norad_id.empty()) {
+    const std::optional<int> number = ReadCatalogueNumber(norad_id);
+    if (!number) {
+      return fail(kExitUsage, "norad_id \"" + norad_id + "\" in [" + (own_key ? "orbit" : "sids") +
+                                  "] of " + config + " is not a catalogue number");
+    }
+    satellite = *number;
+    if (!satellites.contains(satellite)) {
+      return fail(kExitFileFailed, "no orbital elements of satellite " + norad_id + " in " + path +
+                                       " (it keeps those of " + CatalogueNumbersText(kept_numbers) +
+                                       "); add them with zarvo-decode orbit elements FILE");
+    }
+  } else if (satellites.size() > 1) {
+    return fail(kExitFileFailed,
+                path + " keeps element sets of satellites " + CatalogueNumbersText(kept_numbers) +
+                    ": say which is computed with norad_id = in [orbit] of " + config);
+  }
+
+  const std::optional<StationPosition> position = PositionOf(settings);
+  if (!position) {
+    return fail(kExitFileFailed,
+                "the station's position is not set: give latitude and longitude, or a locator, "
+                "in [station] of " +
+                    config);
+  }
+  if (std::fabs(position->latitude) > 90 || std::fabs(position->longitude) > 180) {
+    return fail(kExitUsage, "the station's position in " + config +
+                                " is not on the earth: latitude -90 to 90, longitude -180 to 180");
+  }
+
+  std::vector<ElementSet> sets;
+  for (const StoredElementSet& set : stored.value) {
+    if (set.catalogue_number != satellite) continue;
+    ElementSetRead again = ReadElementLines(set.line1, set.line2);
+    if (!again.set) {
+      return fail(kExitFileFailed,
+                  path + " keeps an element set that does not read: " + again.error);
+    }
+    again.set->name = set.name;
+    sets.push_back(std::move(*again.set));
+  }
+  const GroundStation station{position->latitude, position->longitude,
+                              settings.altitude.value_or(0)};
+  opening.sky.emplace(std::move(sets), station, err);
+  return opening;
+}
+
+}  // namespace zarvo::cli

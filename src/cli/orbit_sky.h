@@ -1,0 +1,77 @@
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/orbit_store.h"
+#include "decoder/dump_lines.h"
+#include "orbit/passes.h"
+#include "orbit/satellite_state.h"
+#include "orbit/tle.h"
+#include "share/station_settings.h"
+
+namespace zarvo::cli {
+
+// The satellite seen from the station, with every element set the archive
+// keeps of it: each time is computed with the set whose epoch is nearest.
+// The first time more than kOldElementsDays from that epoch is told on `err`,
+// once.
+class OrbitSky {
+ public:
+  OrbitSky(std::vector<ElementSet> sets, const GroundStation& station, std::ostream& err);
+
+  const GroundStation& StationPlace() const { return station_; }
+  int CatalogueNumber() const { return sets_.front().catalogue_number; }
+
+  SatelliteStateResult StateAt(UtcInstant time);
+  // What --orbit adds to a frame line; none where the orbit cannot be computed.
+  std::optional<SatellitePlace> PlaceAt(UtcSeconds time);
+
+  // The passes under way at some time from `from` to `to`, each computed
+  // with the set nearest to it.
+  std::vector<SatellitePass> Passes(UtcSeconds from, UtcSeconds to);
+
+ private:
+  const SatelliteTracker& TrackerFor(UtcInstant time);
+
+  std::vector<ElementSet> sets_;  // in epoch order
+  GroundStation station_;
+  std::ostream* err_;  // a pointer, so that a sky can be moved into place
+  std::map<std::size_t, SatelliteTracker> trackers_;  // by index into sets_, made when needed
+  bool old_told_ = false;
+};
+
+// Where the orbit commands and --orbit find what they compute with.
+struct OrbitFiles {
+  std::string archive;  // empty: the default archive
+  std::string config;   // empty: the default station.ini
+};
+
+struct OrbitSkyOpening {
+  std::optional<OrbitSky> sky;
+  std::unique_ptr<Archive> archive;  // open for reading, for the commands that count receptions
+  int exit_status = 0;               // when there is no sky; what was wrong is told on `err`
+};
+
+// Reads the station and the satellite from station.ini and the satellite's
+// element sets from the archive. Without elements, or without a station
+// position, or with sets of several satellites and no norad_id to choose,
+// tells why on `err` (saying what to do) and gives exit status 1; settings
+// that cannot be read give 2.
+OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err);
+
+// "no orbital elements in ARCHIVE; add them with zarvo-decode orbit elements FILE"
+std::string NoElementsText(const std::string& archive_path);
+
+// "43017", "43017 and 43018", "43017, 43018 and 43019": each once, in order.
+std::string CatalogueNumbersText(std::span<const int> numbers);
+
+// The sets the archive keeps, read again; StoredElementSet for one to keep.
+StoredElementSet ToStored(const ElementSet& set);
+
+}  // namespace zarvo::cli
