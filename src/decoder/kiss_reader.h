@@ -105,10 +105,9 @@ class KissLogReader {
   const std::string& StampText() const { return kept_stamp_; }
 
  private:
-  void OnFrame(const KissFrame& received) {
-    // A time frame is neither telemetry (far too short) nor a text stamp (its
-    // data begin with zero bytes).
-    if (MayBeTimeFrame(received.bytes) && OnTimeFrame(received.bytes)) return;
+  // Inlined into the splitter's loop, where it runs once per frame; GCC 12
+  // stops doing so by itself once the time frames are told here.
+  [[gnu::always_inline]] void OnFrame(const KissFrame& received) {
     if (received.holds_fesc && !sink_.NeedsTelemetryText() && CountedAsIs(received.bytes)) return;
     const std::string_view frame =
         received.holds_fesc ? Unescape(received.bytes, scratch_) : received.bytes;
@@ -119,16 +118,21 @@ class KissLogReader {
       if (!received.in_chunk || received.holds_fesc) KeepStamp();
       sink_.OnStamp(text);
     }
-    if (frame.size() >= kTelemetryMinFrameBytes) sink_.OnTelemetry(text, stamp_);
+    if (frame.size() >= kTelemetryMinFrameBytes) {
+      sink_.OnTelemetry(text, stamp_);
+    } else if (MayBeTimeFrame(received.bytes)) {
+      // Never a text stamp as well: its data begin with zero bytes.
+      OnTimeFrame(received.bytes);  // from its bytes as received
+    }
   }
 
-  bool OnTimeFrame(std::string_view frame) {
+  // Kept out of the splitter's loop: most logs hold no time frame.
+  [[gnu::noinline]] void OnTimeFrame(std::string_view frame) {
     const std::optional<StampChars> stamp = TimeFrameStamp(frame);
-    if (!stamp) return false;
+    if (!stamp) return;
     time_frame_stamp_ = *stamp;
     stamp_ = std::string_view(time_frame_stamp_.data(), time_frame_stamp_.size());
     sink_.OnStamp(stamp_);
-    return true;
   }
 
   // Tells an escaped frame that is no stamp without un-escaping it, where its
@@ -139,6 +143,7 @@ class KissLogReader {
     constexpr std::size_t kTypeAndYearBytes = 4;
     const std::size_t first_fesc = escaped.find(static_cast<char>(kFesc));
     if (first_fesc < kTypeAndYearBytes || IsTimeStamp(escaped.substr(1))) return false;
+    if (MayBeTimeFrame(escaped)) return false;  // read in OnFrame from the bytes as received
     if (escaped.size() < kTelemetryMinFrameBytes) return true;  // too short for telemetry
     // FESCs are few: a search for each is quicker than a look at every byte.
     const std::size_t spare_bytes = escaped.size() - kTelemetryMinFrameBytes;
