@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "decoder/kiss_reader.h"
 #include "decoder/log_loader.h"
 #include "decoder/payload.h"
+#include "decoder/utc_time.h"
 
 namespace {
 
@@ -64,6 +66,39 @@ std::string ReplacePairs(const std::string& text, unsigned char second, unsigned
   return out;
 }
 
+// KISS un-escaping in one pass, as the decoders that write time frames do it.
+std::string UnescapeInOnePass(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (static_cast<unsigned char>(text[i]) == kFesc && (next == kTfend || next == kTfesc)) {
+      out += static_cast<char>(next == kTfend ? kFend : kFesc);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The stamp of a frame of type 0x09 (as received, FENDs dropped) whose data,
+// un-escaped, are 8 bytes of milliseconds since 1970 within the years 2010 to
+// 2099; "" for any other frame.
+std::string TimeFrameStamp(const std::string& frame) {
+  using namespace std::chrono;
+  if (frame.empty() || frame[0] != '\x09') return {};
+  const std::string data = UnescapeInOnePass(frame.substr(1));
+  if (data.size() != 8) return {};
+  std::uint64_t millis = 0;
+  for (const char byte : data) millis = millis * 256 + static_cast<unsigned char>(byte);
+  const auto millis_at = [](sys_days day) {
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(day.time_since_epoch()).count());
+  };
+  if (millis < millis_at(year{2010} / 1 / 1) || millis >= millis_at(year{2100} / 1 / 1)) return {};
+  const sys_time<milliseconds> time{milliseconds{static_cast<std::int64_t>(millis)}};
+  return zarvo::UtcStampText(floor<seconds>(time));
+}
+
 // The reading loop as the log format states it, one byte at a time.
 Frames ReadByteByByte(std::string_view log) {
   Frames frames;
@@ -82,6 +117,11 @@ Frames ReadByteByByte(std::string_view log) {
       frame += log[at - 1];
     }
     frames.cut_short = !closed && !frame.empty();
+    if (const std::string stamp = TimeFrameStamp(frame); !stamp.empty()) {
+      frames.last_stamp = stamp;
+      frames.stamps.push_back(stamp);
+      continue;
+    }
     frame = ReplacePairs(ReplacePairs(frame, kTfesc, kFesc), kTfend, kFend);
     if (frame.empty()) continue;
     const std::string text = frame.substr(1);

@@ -16,12 +16,13 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: make-sample-log [--frames N | --bytes N] [--noise] [--seed S]\n"
-    "                       [--start \"YYYY-MM-DD HH:MM:SS\"] OUTPUT.kss\n"
+    "                       [--start \"YYYY-MM-DD HH:MM:SS\"] [--time-frames] OUTPUT.kss\n"
     "  --frames N  telemetry frames in all (default 120)\n"
     "  --bytes N   whole passes until the log has at least N bytes (k and M suffixes)\n"
     "  --noise     add short packets of other stations\n"
     "  --seed S    the same seed gives the same log (default 1)\n"
-    "  --start T   station time of the first pass (default 2017-05-07 08:40:00)\n";
+    "  --start T   station time of the first pass (default 2017-05-07 08:40:00)\n"
+    "  --time-frames  stamp as other decoders do: type 0x09 frames of milliseconds\n";
 
 template <class Number>
 std::optional<Number> ParseNumber(std::string_view text, bool allow_suffix = false) {
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--noise") {
       options.noise = true;
+    } else if (arg == "--time-frames") {
+      options.stamps = zarvo::SampleStamps::kTimeFrames;
     } else if (arg == "--frames") {
       const auto text = value();
       const auto frames = text ? ParseNumber<int>(*text) : std::nullopt;

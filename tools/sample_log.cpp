@@ -12,6 +12,7 @@
 namespace zarvo {
 namespace {
 
+using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
 
@@ -263,6 +264,7 @@ class Station {
   explicit Station(const SampleLogOptions& options)
       : random_(options.seed),
         noise_random_(options.seed ^ 0x5A5A5A5A5A5A5A5Au),
+        millis_random_(options.seed ^ 0x3C3C3C3C3C3C3C3Cu),
         satellite_(options.seed + 1, options.start),
         noise_(options.noise),
         pass_start_(options.start) {}
@@ -277,7 +279,7 @@ class Station {
       if (!random_.Chance(0.55 + 0.42 * elevation)) continue;
       const sys_seconds time = pass_start_ + seconds{beacon + random_.Between(0, 1)};
       packets.push_back({UtcStampText(time), BeaconHeader(),
-                         satellite_.Payload(time, transmitting_on_a) + '\r', true});
+                         satellite_.Payload(time, transmitting_on_a) + '\r', true, Received(time)});
       // Lands before the next beacon, which comes at least 4 s later.
       if (noise_ && noise_random_.Chance(kNoiseChance)) {
         packets.push_back(NoisePacket(time + seconds{noise_random_.Between(1, 3)}));
@@ -300,11 +302,16 @@ class Station {
     return {UtcStampText(time),
             UiHeader(station.destination, 0, kPlainSsid, station.callsign,
                      noise_random_.Between(0, 15), kPlainSsid),
-            std::string(station.text) + '\r', false};
+            std::string(station.text) + '\r', false, Received(time)};
+  }
+
+  std::chrono::sys_time<milliseconds> Received(sys_seconds time) {
+    return time + milliseconds{millis_random_.Between(0, 999)};
   }
 
   Random random_;
-  Random noise_random_;  // apart, so that noise leaves the telemetry as it is
+  Random noise_random_;   // apart, so that noise leaves the telemetry as it is
+  Random millis_random_;  // apart, so that logs stamped either way hold the same packets
   Satellite satellite_;
   bool noise_;
   sys_seconds pass_start_;
@@ -333,12 +340,27 @@ void AppendFrame(std::string& out, std::string_view first, std::string_view seco
   out += static_cast<char>(kFend);
 }
 
+// Type 0x09, then the milliseconds since 1970 UTC in 8 bytes, big-endian.
+void AppendTimeFrame(std::string& out, std::chrono::sys_time<milliseconds> time) {
+  const auto count = static_cast<std::uint64_t>(time.time_since_epoch().count());
+  std::string data;
+  for (int shift = 56; shift >= 0; shift -= 8) data += static_cast<char>(count >> shift & 0xFF);
+  out += static_cast<char>(kFend);
+  out += '\x09';
+  AppendEscaped(out, data);
+  out += static_cast<char>(kFend);
+}
+
 }  // namespace
 
-std::string KissFrames(const SamplePacket& packet) {
+std::string KissFrames(const SamplePacket& packet, SampleStamps stamps) {
   std::string bytes;
   bytes.reserve(2 * 3 + packet.stamp.size() + packet.header.size() + packet.payload.size() + 8);
-  AppendFrame(bytes, packet.stamp);
+  if (stamps == SampleStamps::kText) {
+    AppendFrame(bytes, packet.stamp);
+  } else {
+    AppendTimeFrame(bytes, packet.received);
+  }
   AppendFrame(bytes, packet.header, packet.payload);
   return bytes;
 }
@@ -355,7 +377,7 @@ SampleLogSummary ForEachSamplePacket(
   while (more()) {
     for (const SamplePacket& packet : station.NextPass()) {
       if (!by_size && !more()) break;
-      const std::string kiss_bytes = KissFrames(packet);
+      const std::string kiss_bytes = KissFrames(packet, options.stamps);
       summary.bytes += kiss_bytes.size();
       if (packet.telemetry) {
         ++summary.telemetry_frames;

@@ -79,7 +79,12 @@ TEST(SampleLog, DecodesIntoThePacketsItWasMadeOf) {
   beyond_table.min_bytes = 250'000;
   beyond_table.noise = true;
   beyond_table.seed = 11;
-  const Case cases[] = {{"plain", plain}, {"noisy", noisy}, {"beyond the table", beyond_table}};
+  SampleLogOptions time_frames = beyond_table;  // stamped as other decoders stamp
+  time_frames.stamps = SampleStamps::kTimeFrames;
+  const Case cases[] = {{"plain", plain},
+                        {"noisy", noisy},
+                        {"beyond the table", beyond_table},
+                        {"time frames", time_frames}};
 
   for (const Case& row : cases) {
     std::vector<SamplePacket> telemetry;
@@ -168,6 +173,25 @@ TEST(SampleLog, CheckedInExampleIsReproducible) {
   ASSERT_FALSE(LogLoader(table).ReadKissFile(ZARVO_SAMPLE_PASS).error);
   EXPECT_EQ(table.FrameCount(), 120);
   EXPECT_EQ(table.Frames(1).Stamp().substr(0, 14), "2017-05-07 08:");
+}
+
+TEST(SampleLog, CheckedInTimeFramesExampleLoadsAsTheTextStampedOne) {
+  SampleLogOptions options = ExampleOptions();
+  options.stamps = SampleStamps::kTimeFrames;
+  ASSERT_EQ(ReadFile(ZARVO_SAMPLE_PASS_TIME_FRAMES), MakeLog(options))
+      << "regenerate examples/sample-pass-time-frames.kss as tools/README.md says";
+
+  FrameTable text_stamped;
+  FrameTable time_framed;
+  const LogRead text_read = LogLoader(text_stamped).ReadKissFile(ZARVO_SAMPLE_PASS);
+  const LogRead time_read = LogLoader(time_framed).ReadKissFile(ZARVO_SAMPLE_PASS_TIME_FRAMES);
+  ASSERT_FALSE(time_read.error);
+  EXPECT_EQ(time_read.stamps, text_read.stamps);
+  ASSERT_EQ(time_framed.FrameCount(), 120);
+  for (int n = 1; n <= time_framed.FrameCount(); ++n) {
+    EXPECT_EQ(time_framed.Frames(n).Stamp(), text_stamped.Frames(n).Stamp()) << "frame " << n;
+    EXPECT_EQ(time_framed.Frames(n).Payload, text_stamped.Frames(n).Payload) << "frame " << n;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,29 @@ constexpr bool IsTimeStamp(std::string_view text) {
   return text.size() >= 3 && text[0] == '2' && text[1] == '0' && text[2] >= '1' && text[2] <= '9';
 }
 
+// Other decoders (gr-satellites' --kiss_out) stamp the time with a frame of
+// this type whose 8 data bytes count milliseconds since 1970-01-01 00:00:00
+// UTC, big-endian.
+inline constexpr unsigned char kTimeFrameType = 0x09;
+inline constexpr std::size_t kTimeFrameBytes = 9;  // un-escaped, type byte included
+
+// A stamp's text in the form the station's own stamps take: "YYYY-MM-DD HH:MM:SS".
+using StampChars = std::array<char, 19>;
+
+// The stamp a time frame gives, its milliseconds dropped. `frame` is as
+// received: escaped, type byte included. Nullopt for any other frame and for
+// a time outside the years 2010 to 2099, the years a text stamp may begin
+// with. The data bytes are un-escaped in one pass, as the decoders that write
+// them escape: FESC TFESC TFEND is FESC TFEND here, not FEND.
+std::optional<StampChars> TimeFrameStamp(std::string_view frame);
+
+// Whether a frame as received may be a time frame: 9 bytes, up to 17 with
+// every data byte escaped.
+constexpr bool MayBeTimeFrame(std::string_view frame) {
+  return frame.size() >= kTimeFrameBytes && frame.size() <= 2 * kTimeFrameBytes - 1 &&
+         static_cast<unsigned char>(frame[0]) == kTimeFrameType;
+}
+
 // A frame of this many bytes or more, type byte included, is telemetry.
 inline constexpr std::size_t kTelemetryMinFrameBytes = 78;
 // The AX.25 header (two addresses, control, protocol id) before the payload.
@@ -27,10 +52,11 @@ constexpr std::string_view PayloadOf(std::string_view frame_text) {
 }
 
 // Acts on the frames of a KISS log as the station's log format asks: a frame
-// whose text is a time stamp (IsTimeStamp) becomes the current stamp; a frame of 78 bytes
-// or more is telemetry, handed on as its text (the frame after the type byte,
-// un-escaped: the header, then the payload text, see PayloadOf) with the stamp
-// current at that point. A frame can be both; the stamp comes first.
+// whose text is a time stamp (IsTimeStamp), or a time frame (TimeFrameStamp),
+// becomes the current stamp; a frame of 78 bytes or more is telemetry, handed
+// on as its text (the frame after the type byte, un-escaped: the header, then
+// the payload text, see PayloadOf) with the stamp current at that point. A
+// frame can be a text stamp and telemetry; the stamp comes first.
 //
 // Sink needs OnStamp(std::string_view text), OnTelemetry(std::string_view
 // frame_text, std::string_view stamp) and NeedsTelemetryText(); the views live
@@ -79,7 +105,9 @@ class KissLogReader {
   const std::string& StampText() const { return kept_stamp_; }
 
  private:
-  void OnFrame(const KissFrame& received) {
+  // Inlined into the splitter's loop, where it runs once per frame; GCC 12
+  // stops doing so by itself once the time frames are told here.
+  [[gnu::always_inline]] void OnFrame(const KissFrame& received) {
     if (received.holds_fesc && !sink_.NeedsTelemetryText() && CountedAsIs(received.bytes)) return;
     const std::string_view frame =
         received.holds_fesc ? Unescape(received.bytes, scratch_) : received.bytes;
@@ -90,8 +118,21 @@ class KissLogReader {
       if (!received.in_chunk || received.holds_fesc) KeepStamp();
       sink_.OnStamp(text);
     }
-    if (frame.size() >= kTelemetryMinFrameBytes)
+    if (frame.size() >= kTelemetryMinFrameBytes) {
       sink_.OnTelemetry(text, stamp_);
+    } else if (MayBeTimeFrame(received.bytes)) {
+      // Never a text stamp as well: its data begin with zero bytes.
+      OnTimeFrame(received.bytes);  // from its bytes as received
+    }
+  }
+
+  // Kept out of the splitter's loop: most logs hold no time frame.
+  [[gnu::noinline]] void OnTimeFrame(std::string_view frame) {
+    const std::optional<StampChars> stamp = TimeFrameStamp(frame);
+    if (!stamp) return;
+    time_frame_stamp_ = *stamp;
+    stamp_ = std::string_view(time_frame_stamp_.data(), time_frame_stamp_.size());
+    sink_.OnStamp(stamp_);
   }
 
   // Tells an escaped frame that is no stamp without un-escaping it, where its
@@ -102,6 +143,7 @@ class KissLogReader {
     constexpr std::size_t kTypeAndYearBytes = 4;
     const std::size_t first_fesc = escaped.find(static_cast<char>(kFesc));
     if (first_fesc < kTypeAndYearBytes || IsTimeStamp(escaped.substr(1))) return false;
+    if (MayBeTimeFrame(escaped)) return false;  // read in OnFrame from the bytes as received
     if (escaped.size() < kTelemetryMinFrameBytes) return true;  // too short for telemetry
     // FESCs are few: a search for each is quicker than a look at every byte.
     const std::size_t spare_bytes = escaped.size() - kTelemetryMinFrameBytes;
@@ -125,7 +167,8 @@ class KissLogReader {
   KissSplitter splitter_;
   std::string scratch_;
   std::string kept_stamp_;
-  std::string_view stamp_;  // into kept_stamp_, or into the chunk being fed
+  StampChars time_frame_stamp_{};  // the text of the latest time frame
+  std::string_view stamp_;         // into kept_stamp_, time_frame_stamp_ or the chunk being fed
 };
 
 }  // namespace zarvo

@@ -18,21 +18,24 @@ TEST(ChartTexts, FiguresOverAllValues) {
 
 TEST(ChartTexts, LegendNamesTheChannelAndItsFiguresAsTheGridWritesThem) {
   struct Row {
-    ChartSeries series;
+    int channel;
+    std::vector<double> values;
     const char* separator;
     std::string want;
   };
   const Row rows[] = {
-      {{3, {7.2, 7.6, 7.1, 7.5}},
+      {3,
+       {7.2, 7.6, 7.1, 7.5},
        ".",
        "Batt Voltage (V)  min 7.10  max 7.60  mean 7.35  latest 7.50"},
-      {{3, {7.2, 7.6}}, ",", "Batt Voltage (V)  min 7,20  max 7,60  mean 7,40  latest 7,60"},
-      {{8, {1, 2}}, ".", "Main MCU SEL  min 1  max 2  mean 1.50  latest 2"},
-      {{10, {0, 255, 0}}, ".", "Antenna deploy  min ERR  max OPEN  latest ERR"},
-      {{3, {}}, ".", "Batt Voltage (V)"},
+      {3, {7.2, 7.6}, ",", "Batt Voltage (V)  min 7,20  max 7,60  mean 7,40  latest 7,60"},
+      {8, {1, 2}, ".", "Main MCU SEL  min 1  max 2  mean 1.50  latest 2"},
+      {10, {0, 255, 0}, ".", "Antenna deploy  min ERR  max OPEN  latest ERR"},
+      {3, {}, ".", "Batt Voltage (V)"},
   };
-  for (const Row& row : rows)
-    EXPECT_EQ(LegendText(row.series, row.separator), row.want) << row.want;
+  for (const Row& row : rows) {
+    EXPECT_EQ(LegendText({row.channel, row.values}, row.separator), row.want) << row.want;
+  }
 }
 
 TEST(ChartTexts, ReadoutTellsFrameStampAndEveryPlottedValue) {

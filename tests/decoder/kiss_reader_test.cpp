@@ -255,6 +255,105 @@ TEST(KissLogReader, ASinkThatOnlyCountsHearsOfTheSameFrames) {
   }
 }
 
+// A time frame as the other decoders write it: type 0x09, the milliseconds
+// big-endian, FEND and FESC escaped in one pass.
+std::string TimeFrame(std::uint64_t millis) {
+  std::string frame(1, '\x09');
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    const char byte = static_cast<char>(millis >> shift & 0xFF);
+    if (byte == '\xC0') {
+      frame += "\xDB\xDC";
+    } else if (byte == '\xDB') {
+      frame += "\xDB\xDD";
+    } else {
+      frame += byte;
+    }
+  }
+  return frame;
+}
+
+// The 8 bytes of a count, big-endian, unescaped.
+std::string BigEndian(std::uint64_t count) {
+  std::string bytes;
+  for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(count >> shift & 0xFF);
+  return bytes;
+}
+
+TEST(KissLogReader, TimeFramesStampTheFramesAfterThemAsTextStampsDo) {
+  constexpr std::uint64_t kMay7 = 1494146848000;       // 2017-05-07 08:47:28.000 UTC
+  constexpr std::uint64_t kFirst2010 = 1262304000000;  // 2010-01-01 00:00:00.000
+  constexpr std::uint64_t kFirst2100 = 4102444800000;  // 2100-01-01 00:00:00.000
+  const std::string telemetry = '\0' + std::string(16, 'H') + std::string(61, '1');
+  const std::string earlier = "2016-12-31 23:59:59";
+  struct Row {
+    std::string name;
+    std::vector<std::string> frames;  // as received, without FENDs
+    std::vector<std::string> stamps;
+    std::vector<std::string> telemetry_stamps;
+  };
+  const Row rows[] = {
+      {"a stamp", {TimeFrame(kMay7), telemetry}, {"2017-05-07 08:47:28"}, {"2017-05-07 08:47:28"}},
+      {"milliseconds dropped",
+       {TimeFrame(kMay7 + 999), telemetry},
+       {"2017-05-07 08:47:28"},
+       {"2017-05-07 08:47:28"}},
+      {"7 data bytes", {'\x09' + BigEndian(kMay7).substr(1), telemetry}, {}, {earlier}},
+      {"9 data bytes", {"\x09\0"s + BigEndian(kMay7), telemetry}, {}, {earlier}},
+      {"another type", {'\0' + BigEndian(kMay7), telemetry}, {}, {earlier}},
+      {"escaped FEND and FESC",
+       {TimeFrame(0x0000'01C0'DBC0'DB7F), telemetry},
+       {"2031-02-02 20:56:38"},
+       {"2031-02-02 20:56:38"}},
+      {"FESC TFESC then TFEND is FESC TFEND",
+       {TimeFrame(0x0000'015B'DBDC'0000), telemetry},
+       {"2017-05-06 03:44:39"},
+       {"2017-05-06 03:44:39"}},
+      {"the first and the last moment of 2010 to 2099",
+       {TimeFrame(kFirst2010), telemetry, TimeFrame(kFirst2100 - 1), telemetry},
+       {"2010-01-01 00:00:00", "2099-12-31 23:59:59"},
+       {"2010-01-01 00:00:00", "2099-12-31 23:59:59"}},
+      {"2009 and 2100 refused",
+       {TimeFrame(kFirst2010 - 1), telemetry, TimeFrame(kFirst2100), telemetry},
+       {},
+       {earlier, earlier}},
+      {"mixed with text stamps",
+       {'\0' + "2017-05-07 08:40:00"s, telemetry, TimeFrame(kMay7), telemetry,
+        '\0' + "2017-05-07 08:50:00"s, telemetry},
+       {"2017-05-07 08:40:00", "2017-05-07 08:47:28", "2017-05-07 08:50:00"},
+       {"2017-05-07 08:40:00", "2017-05-07 08:47:28", "2017-05-07 08:50:00"}},
+      {"a text stamp in a frame of type 0x09 stays one",
+       {'\x09' + "2017-05-07 08:40:00"s, telemetry},
+       {"2017-05-07 08:40:00"},
+       {"2017-05-07 08:40:00"}},
+  };
+  for (const Row& row : rows) {
+    std::string log;
+    for (const std::string& frame : row.frames) log += "\xC0" + frame + "\xC0";
+    // In chunks that cut every frame somewhere, whole, and frame by frame as a
+    // TNC hands them over; to a sink that keeps frames and to one that counts.
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, log.size(), std::size_t{0}}) {
+      for (const bool needs_text : {true, false}) {
+        Recorded recorded;
+        recorded.needs_text = needs_text;
+        KissLogReader reader(recorded, earlier);
+        if (chunk == 0) {
+          for (const std::string& frame : row.frames) reader.FeedFrame(frame);
+        } else {
+          for (std::size_t at = 0; at < log.size(); at += chunk) reader.Feed(log.substr(at, chunk));
+        }
+        reader.Finish();
+        const std::string how =
+            row.name + (chunk == 0 ? ", frame by frame" : ", chunks of " + std::to_string(chunk)) +
+            (needs_text ? "" : ", only counted");
+        EXPECT_EQ(recorded.stamps, row.stamps) << how;
+        EXPECT_EQ(recorded.payload_stamps, row.telemetry_stamps) << how;
+        EXPECT_EQ(reader.StampText(), row.stamps.empty() ? earlier : row.stamps.back()) << how;
+      }
+    }
+  }
+}
+
 class ReadKissFileTest : public ::testing::Test {
  protected:
   std::string WriteFile(const std::string& name, const std::string& bytes) {
@@ -292,6 +391,36 @@ TEST_F(ReadKissFileTest, AppendsFramesAcrossFilesWithTheStampBeforeThem) {
   EXPECT_EQ(table.Frames(3).Stamp(), "2017-05-07 08:47:28");
   EXPECT_EQ(table.Frames(3).Payload, payload);
   EXPECT_EQ(FormatChannelValue(3, table.Frames(3).Value[3]), "7.39");
+}
+
+// A time frame cut by the 1 MiB block edge, after the table is full, still
+// stamps what follows, in this log and in the next.
+TEST_F(ReadKissFileTest, ATimeFrameAcrossABlockEdgeStampsTheNextLog) {
+  constexpr std::size_t kBlock = 1024 * 1024;
+  const std::string telemetry = Frame(std::string(16, 'H') + std::string(80, '1'));
+  std::string first = "\xC0" + TimeFrame(1494146848000) + "\xC0";  // 2017-05-07 08:47:28
+  for (int i = 0; i <= FrameTable::kCapacity; ++i) first += telemetry;
+  const std::string noise = Frame(std::string(40, 'n'));
+  while (first.size() + noise.size() + 7 < kBlock) first += noise;
+  // A short frame that ends where the time frame begins, 4 bytes before the edge.
+  first += Frame(std::string(kBlock - 4 - first.size() - 3, 'x'));
+  // 2031-02-02 20:56:38, its FEND and FESC bytes escaped just after the edge.
+  first += "\xC0" + TimeFrame(0x0000'01C0'DBC0'DB7F) + "\xC0" + telemetry;
+  ASSERT_EQ(first.find("\xC0\x09", kBlock - 8), kBlock - 4);
+
+  FrameTable table;
+  LogLoader loader(table);
+  const LogRead read = loader.ReadKissFile(WriteFile("a.kss", first));
+  ASSERT_FALSE(read.error);
+  EXPECT_GT(read.not_kept, 0);
+  EXPECT_EQ(read.stamps, 2);
+  EXPECT_EQ(table.Frames(1).Stamp(), "2017-05-07 08:47:28");
+  EXPECT_EQ(loader.StampText(), "2031-02-02 20:56:38");
+
+  loader.StartLoad();
+  ASSERT_FALSE(loader.ReadKissFile(WriteFile("b.kss", telemetry)).error);
+  ASSERT_EQ(table.FrameCount(), 1);
+  EXPECT_EQ(table.Frames(1).Stamp(), "2031-02-02 20:56:38");
 }
 
 TEST_F(ReadKissFileTest, ReadsFramesLargerThanOneBlock) {
@@ -346,12 +475,12 @@ TEST_F(ReadKissFileTest, ALoadStoppedInALogKeepsWhatWasRead) {
   FrameTable table;
   LogLoader loader(table);
   std::vector<std::string> read_whole;
-  const LoadResult load = LoadLogs(
-      loader, {second, first},
-      {.reading = {},
-       .read = [&](const LogRead& read) { read_whole.push_back(read.path); },
-       .observer = {},
-       .go_on = [](std::uint64_t bytes) { return bytes < 1024 * 1024; }});
+  const LoadResult load =
+      LoadLogs(loader, {second, first},
+               {.reading = {},
+                .read = [&](const LogRead& read) { read_whole.push_back(read.path); },
+                .observer = {},
+                .go_on = [](std::uint64_t bytes) { return bytes < 1024 * 1024; }});
   EXPECT_TRUE(load.stopped);
   EXPECT_EQ(read_whole, std::vector<std::string>{first});
   EXPECT_EQ(load.Notice(), "the load was cancelled while " + second + " was read");
