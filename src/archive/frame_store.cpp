@@ -181,8 +181,9 @@ FrameStore::KnownReception FrameStore::FindReception(std::int64_t frame_id,
   find_reception_.Bind(1, frame_id).Bind(2, station).Bind(4, stamp);
   if (stamp_utc) find_reception_.Bind(3, Seconds(*stamp_utc));
   const int found = find_reception_.Step();
-  if (found == SQLITE_ROW)
+  if (found == SQLITE_ROW) {
     return {.id = find_reception_.Int(0), .source_id = find_reception_.Int(1)};
+  }
   return {.failed = found != SQLITE_DONE};
 }
 
