@@ -37,14 +37,16 @@ constexpr std::string_view kUsage =
   or:  zarvo-decode archive check [--archive FILE]
   or:  zarvo-decode archive backup [--archive FILE] FILE
 Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
-with each reception of it (the log, its time stamp), in the station archive.
+with each reception of it (the station, its time stamp, the logs and TNCs it
+was read from), in the station archive.
 
   import       archive the telemetry frames of each LOG, all of them, each log
                whole or not at all; prints per log the frames read, how many
                were new and how many receptions that added. A reception is one
                frame heard by one station in one second of its time stamp: a
                log imported again, a copy of it or the recording of frames
-               archived live adds none, only its name to their sources.
+               archived live adds none, only its path to their sources. A
+               reception whose stamp reads as no UTC counts by the stamp text.
   passes       one line per pass (frames more than 20 minutes apart begin a new
                one): number, start, end, frames, sources; tab-separated
   export       one line per frame in time order; csv (default) has the header
