@@ -285,10 +285,12 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
   std::vector<Pass>& passes = result.value;
   SqliteStatement times(db, "SELECT utc FROM frame WHERE utc >= ?1 AND utc < ?2 ORDER BY utc");
   SqliteStatement sources(db,
-                          "SELECT DISTINCT s.name FROM frame f "
-                          "JOIN reception r ON r.frame_id = f.id "
-                          "JOIN source s ON s.id = r.source_id "
-                          "WHERE f.utc >= ?1 AND f.utc <= ?2 ORDER BY s.name");
+                          "SELECT name FROM source WHERE id IN ("
+                          "SELECT r.source_id FROM frame f JOIN reception r ON r.frame_id = f.id "
+                          "WHERE f.utc >= ?1 AND f.utc <= ?2 UNION "
+                          "SELECT rs.source_id FROM frame f JOIN reception r ON r.frame_id = f.id "
+                          "JOIN reception_source rs ON rs.reception_id = r.id "
+                          "WHERE f.utc >= ?1 AND f.utc <= ?2) ORDER BY name");
   if (!times.Prepared() || !sources.Prepared()) return {{}, Failed("read")};
 
   times.Bind(1, From(range)).Bind(2, To(range));

@@ -71,12 +71,13 @@ struct ArchivedReception {
   std::int64_t id = 0;  // stable: grows with each reception archived
   std::int64_t frame_id = 0;
   std::optional<UtcSeconds> frame_utc;
-  std::string source;
+  std::string source;  // the log or TNC it was first read from
   std::string stamp;
   std::optional<UtcSeconds> stamp_utc;
   UtcSeconds archived_at;
   bool live = false;
   std::string frame_text;  // un-escaped, type byte dropped, exactly as received
+  std::string station;     // "": this station; else the callsign whose log it came from
 };
 
 struct ArchiveCounts {
@@ -182,7 +183,8 @@ class Archive {
 
   // Queues each live reception with a UTC stamp that this object archives
   // from now on for `destinations` (see DeliveryQueue): what a station shares
-  // by itself. Receptions from logs, and those of no known time, are not.
+  // by itself. Receptions from logs, those of no known time, and those the
+  // archive held already (read from a log first) are not.
   void QueueLiveReceptionsFor(std::vector<std::string> destinations);
 
  private:

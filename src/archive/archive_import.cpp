@@ -17,7 +17,27 @@ std::string LogSourceName(const std::string& log_path) {
   return error ? log_path : absolute.lexically_normal().string();
 }
 
-LogImport ImportLog(Archive& archive, const std::string& log_path, const ImportControl& control) {
+StationCallsign ReadStationCallsign(std::string_view text) {
+  const auto quoted = "'" + std::string(text) + "'";
+  if (text.empty()) return {.problem = "a station needs its callsign"};
+  if (text.size() > kMaxCallsignLength) {
+    return {.problem = quoted + " is no callsign: more than " + std::to_string(kMaxCallsignLength) +
+                       " characters"};
+  }
+  StationCallsign read;
+  for (const char c : text) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '/' && c != '-') {
+      return {.problem =
+                  quoted + " is no callsign: only letters, digits, '/' and '-', such as DL1ABC"};
+    }
+    read.callsign.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return read;
+}
+
+LogImport ImportLog(Archive& archive, const std::string& log_path, const ImportControl& control,
+                    std::string_view station) {
   const std::string source = LogSourceName(log_path);
   LogImport result;
   ArchiveBatch batch(archive);
@@ -33,7 +53,7 @@ LogImport ImportLog(Archive& archive, const std::string& log_path, const ImportC
   long long frames_read = 0;
   result.read = loader.ReadKissFile(log_path, [&](const TelemetryOutcome& outcome) {
     if (result.cancelled || batch.Error()) return;
-    batch.Add({outcome.frame_text, outcome.stamp, source, false});
+    batch.Add({outcome.frame_text, outcome.stamp, source, false, station});
     if (++frames_read % kFramesPerProgress != 0) return;
     if (control.progress) control.progress(frames_read);
     if (control.cancelled && control.cancelled()) result.cancelled = true;

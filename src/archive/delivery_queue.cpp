@@ -119,8 +119,11 @@ ArchiveResult<Backlog> DeliveryQueue::BacklogOf(std::string_view destination) co
       "SELECT count(*), min(r.stamp_utc), max(r.stamp_utc) FROM reception r WHERE " +
       std::string(kNotQueued);
   static const std::string kSources =
-      "SELECT DISTINCT s.name FROM reception r JOIN source s ON s.id = r.source_id WHERE " +
-      std::string(kNotQueued) + " ORDER BY s.name";
+      "SELECT name FROM source WHERE id IN (SELECT r.source_id FROM reception r WHERE " +
+      std::string(kNotQueued) +
+      " UNION SELECT rs.source_id FROM reception r JOIN reception_source rs "
+      "ON rs.reception_id = r.id WHERE " +
+      std::string(kNotQueued) + ") ORDER BY name";
   SqliteStatement totals(archive_.Db(), kTotals);
   SqliteStatement sources(archive_.Db(), kSources);
   if (!totals.Prepared() || !sources.Prepared()) return {{}, archive_.Failed("read")};

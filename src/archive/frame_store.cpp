@@ -26,11 +26,16 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
       insert_frame_(db, "INSERT INTO frame(key, payload, utc, stamped) VALUES(?1, ?2, ?3, ?4)"),
       find_frame_(db, "SELECT id, utc, stamped, payload FROM frame WHERE key = ?1"),
       find_reception_(db,
-                      "SELECT 1 FROM reception WHERE frame_id = ?1 AND source_id = ?2 AND "
-                      "stamp = ?3 LIMIT 1"),
+                      "SELECT id, source_id FROM reception WHERE frame_id = ?1 AND station = ?2 "
+                      "AND (stamp_utc = ?3 OR (?3 IS NULL AND stamp_utc IS NULL AND stamp = ?4)) "
+                      "ORDER BY id LIMIT 1"),
       insert_reception_(db,
                         "INSERT INTO reception(frame_id, source_id, stamp, stamp_utc, archived_at, "
-                        "live, wrapping_id, frame_text) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+                        "live, wrapping_id, frame_text, station) "
+                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+      add_source_(db,
+                  "INSERT INTO reception_source(reception_id, source_id) VALUES(?1, ?2) "
+                  "ON CONFLICT DO NOTHING"),
       set_frame_time_(db, "UPDATE frame SET utc = ?2, stamped = 1 WHERE id = ?1"),
       queue_(db, "INSERT INTO delivery(destination, reception_id, state) VALUES(?1, ?2, 0)"),
       segments_(db) {}
@@ -38,7 +43,8 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
        {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &insert_frame_,
-        &find_frame_, &find_reception_, &insert_reception_, &set_frame_time_, &queue_}) {
+        &find_frame_, &find_reception_, &insert_reception_, &add_source_, &set_frame_time_,
+        &queue_}) {
     if (!statement->Prepared()) return false;
   }
   return segments_.Prepared();
@@ -131,11 +137,11 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
   const FrameRow row = FrameOf(raw_bytes, stamp_utc ? stamp_utc : ObcUtc(raw_bytes), !!stamp_utc);
   if (row.id == 0) return Added::kFailed;
   if (!row.is_new) {
-    const StatementUse use(find_reception_);
-    const int found =
-        find_reception_.Bind(1, row.id).Bind(2, source_id).Bind(3, frame.stamp).Step();
-    if (found == SQLITE_ROW) return Added::kKnown;
-    if (found != SQLITE_DONE) return Added::kFailed;
+    const KnownReception known = FindReception(row.id, frame.station, stamp_utc, frame.stamp);
+    if (known.failed) return Added::kFailed;
+    if (known.id != 0) {
+      return AddSource(known.id, known.source_id, source_id) ? Added::kKnown : Added::kFailed;
+    }
   }
   if (!row.is_new && stamp_utc &&
       (!row.stamped || !row.known_time || Seconds(*stamp_utc) < row.utc)) {
@@ -152,7 +158,8 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
       .Bind(2, source_id)
       .Bind(3, frame.stamp)
       .Bind(5, archived_at)
-      .Bind(6, frame.live ? 1 : 0);
+      .Bind(6, frame.live ? 1 : 0)
+      .Bind(9, frame.station);
   if (stamp_utc) insert_reception_.Bind(4, Seconds(*stamp_utc));
   if (wrapping.rebuilds) {
     insert_reception_.Bind(7, wrapping_id);
@@ -164,6 +171,27 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
   if (insert_reception_.Step() != SQLITE_DONE) return Added::kFailed;
   if (frame.live && stamp_utc && !QueueLive(sqlite3_last_insert_rowid(db_))) return Added::kFailed;
   return row.is_new ? Added::kNewFrame : Added::kNewReception;
+}
+
+FrameStore::KnownReception FrameStore::FindReception(std::int64_t frame_id,
+                                                     std::string_view station,
+                                                     std::optional<UtcSeconds> stamp_utc,
+                                                     std::string_view stamp) {
+  const StatementUse use(find_reception_);
+  find_reception_.Bind(1, frame_id).Bind(2, station).Bind(4, stamp);
+  if (stamp_utc) find_reception_.Bind(3, Seconds(*stamp_utc));
+  const int found = find_reception_.Step();
+  if (found == SQLITE_ROW) {
+    return {.id = find_reception_.Int(0), .source_id = find_reception_.Int(1)};
+  }
+  return {.failed = found != SQLITE_DONE};
+}
+
+bool FrameStore::AddSource(std::int64_t reception_id, std::int64_t first_source_id,
+                           std::int64_t source_id) {
+  if (source_id == first_source_id) return true;
+  const StatementUse use(add_source_);
+  return add_source_.Bind(1, reception_id).Bind(2, source_id).Step() == SQLITE_DONE;
 }
 
 bool FrameStore::QueueLive(std::int64_t reception_id) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ class FrameStore {
   // Finds or makes the row; id 0 on failure.
   FrameRow FrameOf(const RawBytes& raw_bytes, std::optional<UtcSeconds> utc, bool stamped);
 
+  struct KnownReception {
+    std::int64_t id = 0;  // 0: none
+    std::int64_t source_id = 0;
+    bool failed = false;
+  };
+
+  // The reception of the frame by `station` in the stamp's second, or under
+  // the same stamp text where it reads as no UTC.
+  KnownReception FindReception(std::int64_t frame_id, std::string_view station,
+                               std::optional<UtcSeconds> stamp_utc, std::string_view stamp);
+  // Keeps `source_id` among the sources of a reception the archive holds.
+  bool AddSource(std::int64_t reception_id, std::int64_t first_source_id, std::int64_t source_id);
   bool QueueLive(std::int64_t reception_id);
 
   sqlite3* db_;
@@ -70,6 +83,7 @@ class FrameStore {
   SqliteStatement find_frame_;
   SqliteStatement find_reception_;
   SqliteStatement insert_reception_;
+  SqliteStatement add_source_;
   SqliteStatement set_frame_time_;
   SqliteStatement queue_;
   SegmentStore segments_;

@@ -10,12 +10,15 @@
 
 namespace zarvo {
 
-// One telemetry frame as it was received: what the archive is handed.
+// One telemetry frame as it was received: what the archive is handed. One
+// station's frame of one stamp second (or, for a stamp that reads as no UTC,
+// of one stamp text) is one reception, whatever logs or TNCs it is read from.
 struct ReceivedFrame {
-  std::string_view frame_text;  // un-escaped, type byte dropped: header, then payload text
-  std::string_view stamp;       // the stamp text it was received under, as read
-  std::string_view source;      // the log's absolute path, or the TNC's address
-  bool live = false;            // heard by this station as it was sent
+  std::string_view frame_text;    // un-escaped, type byte dropped: header, then payload text
+  std::string_view stamp;         // the stamp text it was received under, as read
+  std::string_view source;        // the log's absolute path, or the TNC's address
+  bool live = false;              // heard by this station as it was sent
+  std::string_view station = {};  // "": this station; else the callsign whose log it is
 };
 
 // Whether the archive keeps a frame: its payload text begins with 80 hex

@@ -37,6 +37,7 @@ ArchivedReception ReceptionAt(const SqliteStatement& row) {
       .live = row.Int(7) != 0,
       .frame_text = row.IsNull(8) ? std::string(text(11))
                                   : RebuildFrameText(text(8), RawBytesAt(row, 9), text(10)),
+      .station = TextAt(row, 12),
   };
 }
 

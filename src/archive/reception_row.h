@@ -19,8 +19,8 @@ std::string TextAt(const SqliteStatement& statement, int column);
 // and wrapping w (left joined).
 inline constexpr std::string_view kReceptionColumns =
     "r.id, r.frame_id, f.utc, s.name, r.stamp, r.stamp_utc, r.archived_at, r.live, w.head, "
-    "f.payload, w.tail, r.frame_text";
-inline constexpr int kReceptionColumnCount = 12;
+    "f.payload, w.tail, r.frame_text, r.station";
+inline constexpr int kReceptionColumnCount = 13;
 inline constexpr std::string_view kReceptionTables =
     "reception r JOIN frame f ON f.id = r.frame_id JOIN source s ON s.id = r.source_id "
     "LEFT JOIN wrapping w ON w.id = r.wrapping_id";

@@ -119,9 +119,62 @@ CREATE TABLE element_fetch(
 PRAGMA user_version=4;
 )sql";
 
+// A reception is one frame heard by one station in one second of its stamp
+// (read as UTC; a stamp that reads as none counts by its text): the same
+// reception read from a recorded log, a copy of it or a TNC is one row, and
+// the files and TNCs it was read from are its sources. Every reception so far
+// is this station's; duplicates go into the lowest id, with their sources,
+// and their deliveries where that one has none for a destination (delivered
+// wins over refused, refused over waiting).
+constexpr std::string_view kVersion5 = R"sql(
+-- The sources a reception was read from besides its own source_id.
+CREATE TABLE reception_source(
+  reception_id INTEGER NOT NULL REFERENCES reception(id),
+  source_id INTEGER NOT NULL REFERENCES source(id),
+  PRIMARY KEY(reception_id, source_id)
+) WITHOUT ROWID;
+-- '': this station; else the callsign of the station whose log it came from.
+ALTER TABLE reception ADD COLUMN station TEXT NOT NULL DEFAULT '';
+
+CREATE TEMP TABLE merged_reception(id INTEGER PRIMARY KEY, keep INTEGER NOT NULL);
+INSERT INTO merged_reception
+  SELECT id, keep FROM (
+    SELECT r.id, (SELECT min(o.id) FROM reception o WHERE o.frame_id = r.frame_id AND
+                  o.station = r.station AND
+                  (o.stamp_utc = r.stamp_utc OR
+                   (o.stamp_utc IS NULL AND r.stamp_utc IS NULL AND o.stamp = r.stamp))) AS keep
+    FROM reception r)
+  WHERE keep < id;
+CREATE INDEX temp.merged_reception_keep ON merged_reception(keep);
+INSERT OR IGNORE INTO reception_source(reception_id, source_id)
+  SELECT m.keep, r.source_id FROM merged_reception m JOIN reception r ON r.id = m.id
+  WHERE r.source_id <> (SELECT k.source_id FROM reception k WHERE k.id = m.keep);
+UPDATE reception SET live = 1 WHERE live = 0 AND id IN
+  (SELECT m.keep FROM merged_reception m JOIN reception r ON r.id = m.id WHERE r.live = 1);
+INSERT OR IGNORE INTO delivery(destination, reception_id, state, answer)
+  SELECT d.destination, m.keep, d.state, d.answer
+  FROM merged_reception m JOIN delivery d ON d.reception_id = m.id;
+UPDATE delivery SET state = 1, answer = NULL
+  WHERE state <> 1 AND reception_id IN (SELECT keep FROM merged_reception) AND EXISTS
+  (SELECT 1 FROM merged_reception m JOIN delivery o ON o.reception_id = m.id
+   WHERE m.keep = delivery.reception_id AND o.destination = delivery.destination AND o.state = 1);
+UPDATE delivery SET state = 2, answer =
+  (SELECT o.answer FROM merged_reception m JOIN delivery o ON o.reception_id = m.id
+   WHERE m.keep = delivery.reception_id AND o.destination = delivery.destination AND o.state = 2
+   ORDER BY o.reception_id LIMIT 1)
+  WHERE state = 0 AND reception_id IN (SELECT keep FROM merged_reception) AND EXISTS
+  (SELECT 1 FROM merged_reception m JOIN delivery o ON o.reception_id = m.id
+   WHERE m.keep = delivery.reception_id AND o.destination = delivery.destination AND o.state = 2);
+DELETE FROM delivery WHERE reception_id IN (SELECT id FROM merged_reception);
+DELETE FROM reception WHERE id IN (SELECT id FROM merged_reception);
+DROP TABLE temp.merged_reception;
+PRAGMA user_version=5;
+)sql";
+
 }  // namespace
 
-const std::array<std::string_view, 4> kMigrations = {kVersion1, kVersion2, kVersion3, kVersion4};
+const std::array<std::string_view, 5> kMigrations = {kVersion1, kVersion2, kVersion3, kVersion4,
+                                                     kVersion5};
 
 namespace {
 

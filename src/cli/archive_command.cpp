@@ -28,7 +28,7 @@ constexpr int kFileFailed = 1;
 constexpr int kWrongUsage = 2;
 
 constexpr std::string_view kUsage =
-    R"(Usage: zarvo-decode archive import [--archive FILE] LOG...
+    R"(Usage: zarvo-decode archive import [--archive FILE] [--station CALL] LOG...
   or:  zarvo-decode archive passes [--archive FILE] [--from UTC] [--to UTC]
   or:  zarvo-decode archive export [--archive FILE] [--from UTC] [--to UTC]
                                    [--format csv|tsv|json|influx]
@@ -37,11 +37,16 @@ constexpr std::string_view kUsage =
   or:  zarvo-decode archive check [--archive FILE]
   or:  zarvo-decode archive backup [--archive FILE] FILE
 Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
-with each reception of it (the log, its time stamp), in the station archive.
+with each reception of it (the station, its time stamp, the logs and TNCs it
+was read from), in the station archive.
 
   import       archive the telemetry frames of each LOG, all of them, each log
-               whole or not at all; prints per log the frames read and how many
-               were new. A log imported again adds nothing.
+               whole or not at all; prints per log the frames read, how many
+               were new and how many receptions that added. A reception is one
+               frame heard by one station in one second of its time stamp: a
+               log imported again, a copy of it or the recording of frames
+               archived live adds none, only its path to their sources. A
+               reception whose stamp reads as no UTC counts by the stamp text.
   passes       one line per pass (frames more than 20 minutes apart begin a new
                one): number, start, end, frames, sources; tab-separated
   export       one line per frame in time order; csv (default) has the header
@@ -57,6 +62,9 @@ with each reception of it (the log, its time stamp), in the station archive.
 
   --archive FILE  the archive (default $XDG_DATA_HOME/zarvo/archive.sqlite,
                   or ~/.local/share/zarvo/archive.sqlite), made on first import
+  --station CALL  the logs are another station's, CALL its callsign (letters,
+                  digits, '/' and '-', up to 16); without it they are this
+                  station's
   --from UTC      frames from this time on
   --to UTC        frames up to this time, the whole day for a date
                   UTC is YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS'
@@ -82,7 +90,8 @@ struct ArchiveOptions {
   int channel = -1;
   StatsGrouping grouping = StatsGrouping::kPass;
   std::vector<std::string> logs;
-  std::string backup;  // the file backup writes
+  std::string backup;   // the file backup writes
+  std::string station;  // import: "" this station's logs; else another's callsign
   bool help = false;
 };
 
@@ -140,6 +149,7 @@ bool Takes(Subcommand subcommand, std::string_view option) {
            subcommand == Subcommand::kStats;
   }
   if (option == "--format") return subcommand == Subcommand::kExport;
+  if (option == "--station") return subcommand == Subcommand::kImport;
   if (option == "--channel" || option == "--by") return subcommand == Subcommand::kStats;
   return false;
 }
@@ -176,6 +186,10 @@ std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
     } else {
       return Usage{"--format needs csv, tsv, json or influx, not '" + value + "'"};
     }
+  } else if (option == "--station") {
+    StationCallsign station = ReadStationCallsign(value);
+    if (!station.problem.empty()) return Usage{"--station: " + station.problem};
+    options.station = std::move(station.callsign);
   } else if (option == "--channel") {
     const auto channel = ChannelNamed(value);
     if (!channel) {
@@ -289,7 +303,7 @@ int Import(Archive& archive, const ArchiveOptions& options, std::ostream& out, s
         progress_shown = true;
       };
     }
-    const LogImport import = ImportLog(archive, log, control);
+    const LogImport import = ImportLog(archive, log, control, options.station);
     if (progress_shown) err << "\r\033[K" << std::flush;
     if (import.archive_error) return FileFailure(err, *import.archive_error);
     if (import.read.error) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "archive/archive_import.h"
 #include "decoder/load_logs.h"
 
 namespace zarvo {
@@ -17,7 +18,8 @@ QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str
 // Starts a new load, then reads the logs `choose` gives (the previous load's
 // when it gives none).
 void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
-          StationArchive* archive, const std::function<std::optional<QStringList>()>& choose) {
+          StationArchive* archive, const std::function<std::optional<QStringList>()>& choose,
+          std::string station = {}) {
   // A second load inside the first would reset the table and the file list
   // the first one is still reading.
   if (files.loading) return;
@@ -43,7 +45,7 @@ void Load(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSe
   int log = 0;
   std::uint64_t log_bytes = 0;
   auto events_run = std::chrono::steady_clock::now();
-  LoadArchiving archiving(archive);
+  LoadArchiving archiving(archive, std::move(station));
   const LoadResult load = LoadLogs(
       loader, std::move(paths),
       archiving.Watch({.reading =
@@ -113,6 +115,24 @@ void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const C
 void OpenLogFiles(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
                   const QStringList& paths, StationArchive* archive) {
   Load(view, loader, files, seams, archive, [&paths] { return std::optional<QStringList>(paths); });
+}
+
+void MenuFileImportStationLog(LoadView& view, LogLoader& loader, LoadedFiles& files,
+                              const CommandSeams& seams, StationArchive* archive) {
+  if (files.loading) return;
+  if (archive == nullptr || !archive->Keeping()) {
+    seams.show_message(MessageRequest{.text = kImportNeedsTheArchive, .title = {}});
+    return;
+  }
+  const std::optional<QString> asked = seams.ask_station_callsign();
+  if (!asked) return;
+  StationCallsign station = ReadStationCallsign(Local(*asked));
+  if (!station.problem.empty()) {
+    seams.show_message(MessageRequest{
+        .text = FromLocal(station.problem), .title = {}, .icon = MessageIcon::kWarning});
+    return;
+  }
+  Load(view, loader, files, seams, archive, seams.choose_log_files, std::move(station.callsign));
 }
 
 }  // namespace zarvo

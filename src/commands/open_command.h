@@ -71,4 +71,15 @@ void MenuFileOpen(LoadView& view, LogLoader& loader, LoadedFiles& files, const C
 void OpenLogFiles(LoadView& view, LogLoader& loader, LoadedFiles& files, const CommandSeams& seams,
                   const QStringList& paths, StationArchive* archive = nullptr);
 
+inline const QString kImportNeedsTheArchive = QStringLiteral(
+    "Another station's log is imported into the station archive, which keeps no frames now: "
+    "check File \u2192 Keep frames in the archive first.");
+
+// "Import another station's log…": asks for the callsign of the station whose
+// logs they are (a text that is no callsign is told, and nothing loaded), then
+// loads the logs chosen as "Open Kissfile" does and archives their frames as
+// that station's receptions, not this station's.
+void MenuFileImportStationLog(LoadView& view, LogLoader& loader, LoadedFiles& files,
+                              const CommandSeams& seams, StationArchive* archive);
+
 }  // namespace zarvo

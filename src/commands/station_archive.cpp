@@ -31,7 +31,9 @@ LoadProgress LoadArchiving::Watch(LoadProgress progress) {
   };
   watched.observer = [this,
                       observer = std::move(progress.observer)](const TelemetryOutcome& frame) {
-    if (batch_) batch_->Add(ReceivedFrame{frame.frame_text, frame.stamp, source_, false});
+    if (batch_) {
+      batch_->Add(ReceivedFrame{frame.frame_text, frame.stamp, source_, false, station_});
+    }
     if (observer) observer(frame);
   };
   watched.read = [this, read = std::move(progress.read)](const LogRead& log) {

@@ -40,10 +40,13 @@ class StationArchive {
 // Archives the logs of a load as they are read: hook its LoadProgress up
 // with Watch, and each log read whole is committed in one transaction (a log
 // that ends the load is archived not at all). Note() is what the status line
-// adds: "" when every log went in, else why not.
+// adds: "" when every log went in, else why not. The logs are this station's,
+// or those of the station `station` names (a callsign as ReadStationCallsign
+// gives it).
 class LoadArchiving {
  public:
-  explicit LoadArchiving(StationArchive* archive) : archive_(archive) {}
+  explicit LoadArchiving(StationArchive* archive, std::string station = {})
+      : archive_(archive), station_(std::move(station)) {}
 
   // `progress` with the archive's steps added to the front end's own.
   LoadProgress Watch(LoadProgress progress);
@@ -51,6 +54,7 @@ class LoadArchiving {
 
  private:
   StationArchive* archive_;
+  std::string station_;
   std::string source_;
   std::unique_ptr<ArchiveBatch> batch_;
   std::optional<FileError> error_;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -85,6 +86,15 @@ std::optional<int> AskStaleMinutes(int current) {
   return minutes;
 }
 
+std::optional<QString> AskStationCallsign() {
+  bool ok = false;
+  const QString callsign = QInputDialog::getText(
+      QApplication::activeWindow(), QStringLiteral("Import another station's log"),
+      QStringLiteral("Callsign of the station that received the log:"), QLineEdit::Normal, {}, &ok);
+  if (!ok) return std::nullopt;
+  return callsign.trimmed();
+}
+
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
   switch (icon) {
     case MessageIcon::kInformation:
@@ -145,6 +155,7 @@ CommandSeams DesktopSeams() {
       .choose_csv_file = ChooseCsvFile,
       .station_settings_path = [] { return DefaultStationSettingsPath(); },
       .make_http_client = MakeCurlHttpClient,
+      .ask_station_callsign = AskStationCallsign,
   };
 }
 

@@ -258,6 +258,13 @@ void Form1::BuildMenus() {
   recent_menu_ = file_menu->addMenu(QStringLiteral("Open Recent"));
   recent_menu_->setObjectName(QStringLiteral("MenuFileOpenRecent"));
   BuildRecentMenu();
+  QAction* import = file_menu->addAction(QStringLiteral("Import another station's log…"));
+  import->setObjectName(QStringLiteral("MenuFileImportStationLog"));
+  // Not among the recent loads, which are opened again as this station's.
+  connect(import, &QAction::triggered, this, [this] {
+    live_->MenuFileStopListening();
+    MenuFileImportStationLog(*this, loader_, files_, seams_, &archive_);
+  });
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/archive_import.h"
@@ -150,6 +151,89 @@ TEST(ArchiveOpen, AnUpgradeSumsUpTheFramesThereIntoBuckets) {
   int segments = 0;
   writing.archive->ForEachSegment({}, [&segments](const Segment&) { ++segments; });
   EXPECT_EQ(segments, 2);
+}
+
+// Each row of `sql`'s answer, its columns joined by '|' (NULL as "-").
+std::vector<std::string> RowsOf(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  std::vector<std::string> rows;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::string row;
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+      if (column > 0) row += '|';
+      const auto* text = sqlite3_column_text(statement, column);
+      row += text == nullptr ? "-" : reinterpret_cast<const char*>(text);
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+// An archive of version 3 kept a reception per frame, source and stamp text:
+// a recording imported after its frames were heard live, or a copy of a log,
+// gave each frame again. The upgrade makes them one reception each (the
+// lowest id) with all their sources, and keeps what was shared of them.
+TEST(ArchiveOpen, AnUpgradeMergesTheReceptionsOfOneFrameAndSecond) {
+  const TempFolder folder;
+  const auto path = folder / "archive.sqlite";
+  std::string sql = "BEGIN;";
+  for (int version = 0; version < 3; ++version) sql += kMigrations[version];
+  sql += R"sql(
+INSERT INTO source(id, name) VALUES(1, 'tnc 127.0.0.1:8001'), (2, '/logs/rec.kss'),
+  (3, '/copies/rec.kss');
+INSERT INTO frame(id, key, payload, utc, stamped) VALUES
+  (1, 1, zeroblob(40), 1494144000, 1), (2, 2, zeroblob(40), 1494144001, 1),
+  (3, 3, zeroblob(40), 1494144002, 1);
+INSERT INTO reception(id, frame_id, source_id, stamp, stamp_utc, archived_at, live, frame_text)
+VALUES
+  (1, 1, 1, '2017-05-07 08:00:00', 1494144000, 0, 1, x'41'),
+  (2, 1, 2, '2017-05-07 08:00:00', 1494144000, 0, 0, x'41'),
+  (3, 1, 3, '2017-05-07 08:00:00.5', 1494144000, 0, 0, x'41'),
+  (4, 2, 1, '2017-05-07 08:00:01', 1494144001, 0, 1, x'42'),
+  (5, 2, 2, '2017-05-07 08:00:01', 1494144001, 0, 0, x'42'),
+  (6, 1, 2, '', NULL, 0, 0, x'41'),
+  (7, 1, 3, '', NULL, 0, 0, x'41'),
+  (8, 1, 3, 'no time', NULL, 0, 0, x'41'),
+  (9, 3, 2, '2017-05-07 08:00:02', 1494144002, 0, 0, x'43'),
+  (10, 3, 1, '2017-05-07 08:00:02', 1494144002, 0, 1, x'43'),
+  (11, 1, 1, '2017-05-07 08:00:09', 1494144009, 0, 1, x'41');
+INSERT INTO delivery(destination, reception_id, state, answer) VALUES
+  ('sids', 1, 0, NULL), ('sids', 2, 1, NULL), ('sids', 3, 0, NULL),
+  ('influx', 1, 1, NULL), ('influx', 2, 0, NULL),
+  ('sids', 4, 0, NULL), ('sids', 5, 2, '400 bad frame'), ('influx', 5, 0, NULL),
+  ('sids', 10, 1, NULL), ('sids', 11, 0, NULL);
+COMMIT;)sql";
+  ExecOn(path, sql);
+  ASSERT_EQ(PragmaOf(path, "user_version"), 3);
+
+  const ArchiveOpening writing = Archive::Open(path, ArchiveAccess::kWrite);
+  ASSERT_EQ(writing.error, std::nullopt) << writing.error->Message();
+  EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
+  EXPECT_EQ(
+      RowsOf(path,
+             "SELECT id, frame_id, source_id, stamp, live, station FROM reception "
+             "ORDER BY id"),
+      (std::vector<std::string>{"1|1|1|2017-05-07 08:00:00|1|", "4|2|1|2017-05-07 08:00:01|1|",
+                                "6|1|2||0|", "8|1|3|no time|0|", "9|3|2|2017-05-07 08:00:02|1|",
+                                "11|1|1|2017-05-07 08:00:09|1|"}));
+  EXPECT_EQ(RowsOf(path, "SELECT reception_id, source_id FROM reception_source ORDER BY 1, 2"),
+            (std::vector<std::string>{"1|2", "1|3", "4|2", "6|3", "9|1"}));
+  EXPECT_EQ(RowsOf(path,
+                   "SELECT destination, reception_id, state, answer FROM delivery "
+                   "ORDER BY 1, 2"),
+            (std::vector<std::string>{"influx|1|1|-", "influx|4|0|-", "sids|1|1|-",
+                                      "sids|4|2|400 bad frame", "sids|9|1|-", "sids|11|0|-"}));
+  const auto passes = writing.archive->Passes({});
+  ASSERT_EQ(passes.error, std::nullopt);
+  ASSERT_EQ(passes.value.size(), 1u);
+  EXPECT_EQ(passes.value[0].sources,
+            (std::vector<std::string>{"/copies/rec.kss", "/logs/rec.kss", "tnc 127.0.0.1:8001"}));
 }
 
 // The window's first load and its sharing thread may make the archive at the

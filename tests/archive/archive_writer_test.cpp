@@ -103,8 +103,12 @@ TEST(ArchiveWriter, SharesTheArchiveWithAnotherWriter) {
   }
   const auto counts = one->Counts().value;
   EXPECT_EQ(counts.frames, 60);
-  EXPECT_EQ(counts.receptions, 120);
+  // Each frame was heard by this station once in its second, through two TNCs.
+  EXPECT_EQ(counts.receptions, 60);
   EXPECT_EQ(counts.sources, 2);
+  const auto passes = one->Passes({}).value;
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(passes[0].sources, (std::vector<std::string>{"tnc a", "tnc b"}));
 }
 
 TEST(ArchiveWriter, WaitsWhileAnotherProgramWrites) {

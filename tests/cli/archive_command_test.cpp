@@ -79,6 +79,40 @@ TEST_F(ArchiveCommandTest, ImportTellsEachLogAndTheTotal) {
                            "total: 2 frames read, 0 new, 0 receptions added\n");
 }
 
+// A reception is one frame heard by one station in one second: copies of a
+// log add none, another station's log of the pass adds its own.
+TEST_F(ArchiveCommandTest, ImportCountsTheReceptionsNewToTheirStation) {
+  fs::create_directories(folder_ / "copies");
+  const std::string copy = (folder_ / "copies" / "pass.kss").string();
+  const std::string renamed = (folder_ / "copies" / "renamed.kss").string();
+  fs::copy_file(pass_, copy);
+  fs::copy_file(pass_, renamed);
+  struct Step {
+    std::vector<std::string> args;
+    std::string want_out;
+  };
+  const Step steps[] = {
+      {{"import", pass_}, pass_ + ": 3 frames read, 3 new, 3 receptions added\n"},
+      {{"import", copy, renamed},
+       copy + ": 3 frames read, 0 new, 0 receptions added\n" + renamed +
+           ": 3 frames read, 0 new, 0 receptions added\n"
+           "total: 6 frames read, 0 new, 0 receptions added\n"},
+      {{"import", "--station", "dl1abc", copy},
+       copy + ": 3 frames read, 0 new, 3 receptions added\n"},
+      {{"import", "--station=DL1ABC", renamed},
+       renamed + ": 3 frames read, 0 new, 0 receptions added\n"},
+  };
+  for (const Step& step : steps) {
+    const Outcome run = Run(step.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(step.want_out)) << run.out;
+  }
+  const Outcome passes = Run({"passes"});
+  EXPECT_EQ(passes.out, "1\t2017-05-07T08:00:00Z\t2017-05-07T08:00:02Z\t3\t" + copy + ", " +
+                            renamed + ", " + pass_ + "\n");
+}
+
 TEST_F(ArchiveCommandTest, ImportGoesOnPastALogThatCannotBeRead) {
   const std::string missing = (folder_ / "missing.kss").string();
   const Outcome run = Run({"import", missing, two_});
@@ -212,6 +246,15 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
        "'passes' takes no option '--channel'"},
       {"an option without its value", {"passes", "--from"}, 2, "--from needs a value"},
       {"import without logs", {"import"}, 2, "import needs a log file"},
+      {"a station that is no callsign",
+       {"import", "--station", "DL1 ABC", two_},
+       2,
+       "--station: 'DL1 ABC' is no callsign: only letters, digits, '/' and '-'"},
+      {"a station of no name", {"import", "--station=", two_}, 2, "a station needs its callsign"},
+      {"a station for another subcommand",
+       {"passes", "--station", "DL1ABC"},
+       2,
+       "'passes' takes no option '--station'"},
       {"no archive yet",
        {"passes", "--archive", (folder_ / "none.sqlite").string()},
        1,
@@ -299,7 +342,8 @@ TEST_F(ArchiveCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
 TEST_F(ArchiveCommandTest, HelpNamesEverySubcommand) {
   const Outcome run = Run({"--help"}, false);
   EXPECT_EQ(run.status, 0);
-  for (const char* word : {"import", "passes", "export", "stats", "--archive", "--channel"}) {
+  for (const char* word :
+       {"import", "passes", "export", "stats", "--archive", "--channel", "--station"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <fstream>
+#include <set>
 
 #include "support/kiss_log_builder.h"
 
@@ -196,6 +197,51 @@ TEST_F(OpenCommandTest, CancelStopsTheLoadAndKeepsWhatWentIn) {
   ASSERT_EQ(opening.error, std::nullopt);
   EXPECT_EQ(opening.archive->Counts().value.receptions, 2);
   EXPECT_FALSE(files_.loading);
+}
+
+// Opening a log archives it as this station's; importing it as another
+// station's adds that station's receptions of the same frames, once.
+TEST_F(OpenCommandTest, ImportsAnotherStationsLogAsItsReceptions) {
+  const QString log = Write("theirs.kss", 3);
+  StationArchive archive((folder_ / "archive.sqlite").string());
+  seams_.choose_log_files = [&] { return std::optional<QStringList>(QStringList{log}); };
+  MenuFileOpen(view_, loader_, files_, seams_, &archive);
+  struct Step {
+    const char* name;
+    std::optional<QString> callsign;  // none: the user cancels
+    long long want_receptions;
+    QString want_message;
+  };
+  const Step steps[] = {
+      {"cancelled", std::nullopt, 3, {}},
+      {"no callsign", QStringLiteral("DL1 ABC"), 3, QStringLiteral("'DL1 ABC' is no callsign")},
+      {"another station", QStringLiteral("dl1abc"), 6, {}},
+      {"the same station again", QStringLiteral("DL1ABC"), 6, {}},
+  };
+  for (const Step& step : steps) {
+    messages_.clear();
+    seams_.ask_station_callsign = [&] { return step.callsign; };
+    MenuFileImportStationLog(view_, loader_, files_, seams_, &archive);
+    const ArchiveOpening opening =
+        Archive::Open((folder_ / "archive.sqlite").string(), ArchiveAccess::kRead);
+    ASSERT_EQ(opening.error, std::nullopt) << step.name;
+    EXPECT_EQ(opening.archive->Counts().value.receptions, step.want_receptions) << step.name;
+    if (step.want_message.isEmpty()) {
+      EXPECT_TRUE(messages_.empty()) << step.name;
+    } else {
+      ASSERT_EQ(messages_.size(), 1u) << step.name;
+      EXPECT_TRUE(messages_[0].startsWith(step.want_message)) << step.name;
+    }
+  }
+  std::set<std::string> stations;
+  Archive::Open((folder_ / "archive.sqlite").string(), ArchiveAccess::kRead)
+      .archive->ForEachReception(
+          0, [&](const ArchivedReception& reception) { stations.insert(reception.station); });
+  EXPECT_EQ(stations, (std::set<std::string>{"", "DL1ABC"}));
+
+  archive.SetKeeping(false);
+  MenuFileImportStationLog(view_, loader_, files_, seams_, &archive);
+  EXPECT_EQ(messages_.back(), kImportNeedsTheArchive);
 }
 
 TEST(SelectionFitsBuffer, CountsFolderNamesAndSeparators) {

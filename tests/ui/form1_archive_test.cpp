@@ -38,6 +38,7 @@ class Form1ArchiveTest : public ::testing::Test {
             .process_pending_events = [this] { if (on_events_) on_events_(); },
             .start_detached = {},
             .archive_path = [this] { return archive_; },
+            .ask_station_callsign = [this] { return callsign_; },
         },
         QString::fromStdString(folder_.path().string()));
   }
@@ -59,6 +60,7 @@ class Form1ArchiveTest : public ::testing::Test {
   std::string archive_ = (folder_ / "archive.sqlite").string();
   std::unique_ptr<Form1> form_;
   std::optional<QStringList> chosen_;
+  std::optional<QString> callsign_;
   std::function<void()> on_events_;
 };
 
@@ -77,6 +79,24 @@ TEST_F(Form1ArchiveTest, KeepsEveryFrameOfALoadBeyondTheTable) {
   Load("other.kss", 5);  // another log, not kept
   EXPECT_EQ(Counts().receptions, 1003);
   keep->setChecked(true);
+}
+
+// Opening a copy of a log adds no reception; File → "Import another
+// station's log…" adds that station's, and loads the log as Open does.
+TEST_F(Form1ArchiveTest, AnotherStationsLogIsImportedUnderItsCallsign) {
+  Start();
+  Load("pass.kss", 5);
+  std::filesystem::create_directories(folder_ / "copies");
+  std::filesystem::copy_file(folder_ / "pass.kss", folder_ / "copies" / "pass.kss");
+  chosen_ = QStringList{QString::fromStdString((folder_ / "copies" / "pass.kss").string())};
+  form_->findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
+  EXPECT_EQ(Counts().receptions, 5);
+
+  callsign_ = QStringLiteral("dl1abc");
+  form_->findChild<QAction*>(QStringLiteral("MenuFileImportStationLog"))->trigger();
+  EXPECT_EQ(form_->Frames().FrameCount(), 5);
+  EXPECT_EQ(Counts().receptions, 10);
+  EXPECT_EQ(Counts().frames, 5);
 }
 
 TEST_F(Form1ArchiveTest, AnArchiveThatCannotBeUsedCostsNoLoad) {

@@ -87,9 +87,9 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
     return names;
   }();
   EXPECT_EQ(items,
-            (QStringList{"Open Kissfile", "Open Recent", "Listen to TNC…", "Follow Kissfile…",
-                         "Stop listening", "Stale after…", "Keep frames in the archive",
-                         "Share the archive's backlog…", "Exit"}));
+            (QStringList{"Open Kissfile", "Open Recent", "Import another station's log…",
+                         "Listen to TNC…", "Follow Kissfile…", "Stop listening", "Stale after…",
+                         "Keep frames in the archive", "Share the archive's backlog…", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();
