@@ -31,7 +31,8 @@ namespace zarvo {
 //   if (auto error = batch.Commit()) { ... }
 //
 // Files go in whole with ImportLog (archive_import.h), live frames in
-// batches with ArchiveWriter (archive_writer.h).
+// batches with ArchiveWriter (archive_writer.h), which the station runs on a
+// thread of its own (station/archive_queue.h).
 
 // kWriteExisting writes only to an archive that is there: a command that
 // only sends what the archive holds does not make an empty one.

@@ -11,20 +11,23 @@ namespace zarvo {
 
 // Archives frames as a live reception (or a followed log) hands them over:
 // Add keeps a frame in memory, Commit writes all kept so far in one
-// transaction. The caller commits every so many frames or every second,
-// whichever comes first. A failed commit keeps the frames for the next one.
-// For a followed log, the source is LogSourceName(path) (archive_import.h),
-// so that importing the log later adds no reception twice.
+// transaction. A failed commit keeps the frames for the next one. For a
+// followed log, the source is LogSourceName(path) (archive_import.h). The
+// station's ArchiveQueue runs one on a thread of its own.
 //
 //   ArchiveWriter writer(archive, "tnc 127.0.0.1:8001", /*live=*/true);
 //   loader.Feed(bytes, [&](const TelemetryOutcome& frame) { writer.Add(frame); });
 //   if (writer.Pending() >= 100 || a second has passed) writer.Commit();
 class ArchiveWriter {
  public:
-  ArchiveWriter(Archive& archive, std::string source, bool live);
+  ArchiveWriter(Archive& archive, std::string source = {}, bool live = false);
 
   void Add(const TelemetryOutcome& frame) { Add(frame.frame_text, frame.stamp); }
-  void Add(std::string_view frame_text, std::string_view stamp);
+  // Under the source and liveness the writer was made with.
+  void Add(std::string_view frame_text, std::string_view stamp) {
+    Add(source_, live_, frame_text, stamp);
+  }
+  void Add(std::string source, bool live, std::string_view frame_text, std::string_view stamp);
 
   std::size_t Pending() const { return pending_.size(); }
   const std::string& ArchivePath() const { return archive_.Path(); }
@@ -36,6 +39,8 @@ class ArchiveWriter {
 
  private:
   struct PendingFrame {
+    std::string source;
+    bool live = false;
     std::string frame_text;
     std::string stamp;
   };

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "archive/archive.h"
+#include "archive/archive_writer.h"
 
 namespace zarvo {
 namespace {
@@ -70,10 +71,14 @@ void ArchiveQueue::Publish(const std::function<void(ArchiveQueueStatus&)>& chang
 
 void ArchiveQueue::Run() {
   std::unique_ptr<Archive> archive;
-  std::vector<Frame> taken;  // in the order handed over, not yet written
+  std::optional<ArchiveWriter> writer;  // holds what was taken and is not yet written
+  std::vector<Frame> taken;
   std::optional<steady_clock::time_point> give_up;
   bool failing = false;
   bool refused = false;  // no archive at the path can be used: frames are not kept
+  const auto waiting = [&] {
+    return static_cast<long long>(taken.size() + (writer ? writer->Pending() : 0));
+  };
   while (true) {
     {
       std::unique_lock lock(mutex_);
@@ -88,15 +93,14 @@ void ArchiveQueue::Run() {
         for (Frame& frame : handed_over_) taken.push_back(std::move(frame));
       }
       handed_over_.clear();
-      in_hand_ = static_cast<long long>(taken.size());
+      in_hand_ = waiting();
       if (stopping_ && !give_up) give_up = steady_clock::now() + timing_.last_wait;
     }
-    if (taken.empty()) {
+    if (waiting() == 0) {
       if (give_up) break;
       continue;
     }
 
-    std::string made_anew;
     if (!archive) {
       ArchiveOpening opening =
           Archive::Open(archive_path_, ArchiveAccess::kWrite, timing_.busy_wait);
@@ -114,38 +118,38 @@ void ArchiveQueue::Run() {
         continue;
       }
       archive->QueueLiveReceptionsFor(destinations_);
+      writer.emplace(*archive);
     }
-    ArchiveBatch batch(*archive);
-    if (batch.MadeAnew()) made_anew = archive_path_;
-    for (const Frame& frame : taken) {
-      batch.Add({frame.frame_text, frame.stamp, frame.source, frame.live});
+    for (Frame& frame : taken) {
+      writer->Add(std::move(frame.source), frame.live, frame.frame_text, frame.stamp);
     }
-    const std::optional<FileError> error = batch.Commit();
+    taken.clear();
+    const ArchiveResult<WriteCounts> written = writer->Commit();
 
-    if (!error) {
-      taken.clear();
+    if (!written.error) {
       {
         const std::lock_guard lock(mutex_);
         in_hand_ = 0;
       }
-      if (failing || !made_anew.empty()) {
+      if (failing || writer->MadeAnew()) {
+        const std::string made_anew = writer->MadeAnew() ? archive_path_ : std::string();
         Publish([&](ArchiveQueueStatus& status) {
           status.problem.clear();
           status.made_anew_path = made_anew;
         });
       }
       failing = false;
-      if (batch.Counts().new_receptions > 0 && events_.archived) events_.archived();
+      if (written.value.new_receptions > 0 && events_.archived) events_.archived();
     } else {
       failing = true;
-      Publish([&](ArchiveQueueStatus& status) { status.problem = error->Message(); });
+      Publish([&](ArchiveQueueStatus& status) { status.problem = written.error->Message(); });
     }
-    if (give_up && (taken.empty() || steady_clock::now() >= *give_up)) break;
+    if (give_up && (waiting() == 0 || steady_clock::now() >= *give_up)) break;
   }
-  if (!taken.empty()) {
+  if (waiting() > 0) {
     Publish([&](ArchiveQueueStatus& status) {
-      status.problem = Frames(static_cast<long long>(taken.size())) + " could not be archived (" +
-                       status.problem + "); importing the recorded log adds them";
+      status.problem = Frames(waiting()) + " could not be archived (" + status.problem +
+                       "); importing the recorded log adds them";
     });
   }
 }
