@@ -185,7 +185,8 @@ QByteArray TelemetryFrame(int n) {
 // From a frame written to a loopback socket until the grid and the chart show
 // it, with 999 frames already held: the live path's latency to the screen.
 // Every frame is archived too; with the argument 1 it is also shared with a
-// SiDS server that takes each request and never answers.
+// SiDS server that takes each request and never answers; with 2 another
+// program holds the archive's write lock all along, as a long import does.
 void BM_LiveFrameToScreen(benchmark::State& state) {
   QTcpServer tnc;
   tnc.listen(QHostAddress::LocalHost, 0);
@@ -193,13 +194,11 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   zarvo::testing::FakeHttpServer sids;
-  sids.SetHandler([](const zarvo::testing::FakeRequest&) {
-    return zarvo::testing::FakeAnswer::Hang();
-  });
+  sids.SetHandler(
+      [](const zarvo::testing::FakeRequest&) { return zarvo::testing::FakeAnswer::Hang(); });
   std::ofstream(folder / "station.ini")
       << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n[sids]\nenabled = "
-      << (state.range(0) == 1 ? "yes" : "no") << "\nurl = " << sids.Url()
-      << "\nnorad_id = 99999\n";
+      << (state.range(0) == 1 ? "yes" : "no") << "\nurl = " << sids.Url() << "\nnorad_id = 99999\n";
   zarvo::CommandSeams seams = AnsweringSeams();
   seams.station_settings_path = [&folder] { return (folder / "station.ini").string(); };
   seams.archive_path = [&folder] { return (folder / "archive.sqlite").string(); };
@@ -217,6 +216,14 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
   };
   QByteArray backlog;
   for (int n = 1; n <= 999; ++n) backlog += TelemetryFrame(n);
+  // Declared after the window, so let go of before the window ends.
+  zarvo::ArchiveOpening importer;
+  std::unique_ptr<zarvo::ArchiveBatch> holding;
+  if (state.range(0) == 2) {
+    importer =
+        zarvo::Archive::Open((folder / "archive.sqlite").string(), zarvo::ArchiveAccess::kWrite);
+    if (importer.archive) holding = std::make_unique<zarvo::ArchiveBatch>(*importer.archive);
+  }
 
   for (auto _ : state) {
     state.PauseTiming();
@@ -237,7 +244,12 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
   }
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_LiveFrameToScreen)->Unit(benchmark::kMillisecond)->Iterations(20)->Arg(0)->Arg(1);
+BENCHMARK(BM_LiveFrameToScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2);
 
 // An archive of a million frames in 1000 passes of 1000 frames a second
 // apart, a pass every 95 minutes: the generated frames under new stamps.
