@@ -22,4 +22,7 @@ struct ConnectionCheck {
 // problems come back instead, as does the news that no destination is enabled.
 std::vector<ConnectionCheck> CheckConnections(const StationSettings& settings, HttpClient& client);
 
+// A GET as the checks send it, with the time the user waits at most.
+HttpRequest ConnectionCheckGet(std::string url);
+
 }  // namespace zarvo

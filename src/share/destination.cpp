@@ -1,11 +1,31 @@
 #include "share/destination.h"
 
+#include <array>
+
+#include "share/influx_destination.h"
+#include "share/sids_destination.h"
+
 namespace zarvo {
+namespace {
+
+const std::array<DestinationKind, 2> kKinds = {
+    SidsDestination(),
+    InfluxDestination(),
+};
+
+}  // namespace
+
+std::span<const DestinationKind> DestinationKinds() { return kKinds; }
+
+const DestinationKind& KindOf(Destination destination) {
+  return kKinds[static_cast<std::size_t>(destination)];
+}
 
 std::vector<Destination> EnabledDestinations(const StationSettings& settings) {
   std::vector<Destination> destinations;
-  if (settings.sids.enabled) destinations.push_back(Destination::kSids);
-  if (settings.influx.enabled) destinations.push_back(Destination::kInflux);
+  for (const DestinationKind& kind : kKinds) {
+    if (kind.enabled(settings)) destinations.push_back(kind.destination);
+  }
   return destinations;
 }
 

@@ -4,7 +4,6 @@
 
 #include "share/answer_rules.h"
 #include "share/hidden_password.h"
-#include "share/share_requests.h"
 
 namespace zarvo {
 namespace {
@@ -16,10 +15,6 @@ std::vector<std::int64_t> IdsOf(std::span<const QueuedReception> batch) {
   return ids;
 }
 
-std::string AddressOf(Destination destination, const StationSettings& settings) {
-  return destination == Destination::kSids ? settings.sids.url : settings.influx.url;
-}
-
 }  // namespace
 
 DestinationSender::DestinationSender(Destination destination, StationSettings settings,
@@ -29,7 +24,7 @@ DestinationSender::DestinationSender(Destination destination, StationSettings se
       position_(PositionOf(settings_).value_or(StationPosition{})),
       queue_(archive),
       client_(client),
-      batch_limit_(destination == Destination::kSids ? 1 : kInfluxBatch) {}
+      batch_limit_(KindOf(destination).batch) {}
 
 RoundResult DestinationSender::SendWaiting(const std::atomic<bool>& stop) {
   RoundResult result;
@@ -60,9 +55,7 @@ RoundResult DestinationSender::SendWaiting(const std::atomic<bool>& stop) {
 
 bool DestinationSender::Send(std::span<const QueuedReception> batch, const std::atomic<bool>& stop,
                              RoundResult& result) {
-  const HttpRequest request = destination_ == Destination::kSids
-                                  ? SidsRequest(batch.front(), settings_, position_)
-                                  : InfluxRequest(batch, settings_);
+  const HttpRequest request = KindOf(destination_).request(batch, settings_, position_);
   const HttpAnswer answer = client_.Send(request);
   // A request ended by Stop is no news of the destination.
   if (stop && !answer.Answered()) {
@@ -100,10 +93,10 @@ bool DestinationSender::Record(std::vector<std::int64_t> ids, const HttpAnswer& 
     case AnswerMeaning::kRefused:
       if (refused_in_a_row_ + 1 >= kRefusalsInARowToPause) {
         result.end = RoundEnd::kPaused;
-        result.note = "sharing with " + name + " is paused: " + AddressOf(destination_, settings_) +
-                      " refused " + std::to_string(kRefusalsInARowToPause) +
-                      " frames in a row, the last with " + answer_text +
-                      "; check the address in the station settings";
+        result.note = "sharing with " + name +
+                      " is paused: " + KindOf(destination_).address(settings_) + " refused " +
+                      std::to_string(kRefusalsInARowToPause) + " frames in a row, the last with " +
+                      answer_text + "; check the address in the station settings";
         return false;
       }
       error = queue_.MarkRefused(key, ids, answer_text);
@@ -115,13 +108,14 @@ bool DestinationSender::Record(std::vector<std::int64_t> ids, const HttpAnswer& 
       break;
     case AnswerMeaning::kPause:
       result.end = RoundEnd::kPaused;
-      result.note = "sharing with " + name + " is paused: " + AddressOf(destination_, settings_) +
-                    " answered " + answer_text +
+      result.note = "sharing with " + name +
+                    " is paused: " + KindOf(destination_).address(settings_) + " answered " +
+                    answer_text +
                     "; mend the address, database, user or password in the station settings";
       return false;
     case AnswerMeaning::kRetry:
       result.end = RoundEnd::kRetryLater;
-      result.note = name + " at " + AddressOf(destination_, settings_) +
+      result.note = name + " at " + KindOf(destination_).address(settings_) +
                     (answer.Answered() ? " answered " : " cannot be reached: ") + answer_text;
       return false;
   }

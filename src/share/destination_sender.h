@@ -34,15 +34,14 @@ struct RoundResult {
   std::string note;
 };
 
-// Sends what waits for one destination, oldest reception first: SiDS one
-// reception a request, InfluxDB up to 5000 a request. The answer to each
+// Sends what waits for one destination, oldest reception first, as many
+// receptions a request as the destination takes (DestinationKind::batch). The answer to each
 // request is written to the archive before the next is sent, so a crash in
 // between sends at most that one request again. An answer the archive cannot
 // take yet (another program holds it) is kept, and nothing more is sent
 // until it is written. Settings must have no SharingProblems.
 class DestinationSender {
  public:
-  static constexpr std::size_t kInfluxBatch = 5000;
   // So many refusals without a delivery between them tell of a destination
   // that takes nothing, not of frames at fault: it pauses rather than refuse
   // the whole queue.

@@ -261,7 +261,8 @@ std::optional<std::string> RangeProblem(std::string_view name, std::optional<dou
 
 // Whether `url` is an http:// or https:// address with a host, and holds no
 // user or password.
-std::optional<std::string> UrlProblem(std::string_view destination, std::string_view url) {
+std::optional<std::string> UrlProblem(std::string_view destination, std::string_view url,
+                                      std::string_view where_credentials_go) {
   const std::string what = "the " + std::string(destination) + " url";
   if (url.empty()) return what + " is not set";
   const std::string not_an_address =
@@ -277,9 +278,7 @@ std::optional<std::string> UrlProblem(std::string_view destination, std::string_
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   // Checked before the address is quoted, which would show the password.
   if (authority.find('@') != std::string_view::npos) {
-    return what + " holds a user and password: " +
-           (destination == "InfluxDB" ? "put the user and password in their own fields"
-                                      : "SiDS takes none");
+    return what + " holds a user and password: " + std::string(where_credentials_go);
   }
   const bool blank = std::ranges::any_of(url, [](char c) { return c <= ' ' || c == '\x7F'; });
   if (blank || authority.empty() || authority.starts_with(':')) return not_an_address;
@@ -434,7 +433,7 @@ std::vector<std::string> SharingProblems(const StationSettings& settings) {
     add("the position is not set: give the latitude and longitude, or a locator");
   }
   if (settings.sids.enabled) {
-    add(UrlProblem("SiDS", settings.sids.url));
+    add(UrlProblem("SiDS", settings.sids.url, "SiDS takes none"));
     const std::string& norad_id = settings.sids.norad_id;
     if (norad_id.empty()) {
       add("the SiDS NORAD ID is not set");
@@ -443,7 +442,8 @@ std::vector<std::string> SharingProblems(const StationSettings& settings) {
     }
   }
   if (settings.influx.enabled) {
-    add(UrlProblem("InfluxDB", settings.influx.url));
+    add(UrlProblem("InfluxDB", settings.influx.url,
+                   "put the user and password in their own fields"));
     if (settings.influx.database.empty()) add("the InfluxDB database is not set");
   }
   return Starred(std::move(problems), settings);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "share/destination_lock.h"
 #include "share_test_support.h"
@@ -226,6 +227,17 @@ TEST(DestinationLock, OneSenderWhateverPathNamesTheArchive) {
            (other_destination.Held() ? "held" : "not held");
   });
   EXPECT_EQ(in_another_program, "not held,held");
+}
+
+// The table is looked up by destination, and its keys name delivery states
+// in archives: a row out of place or a key twice would mix two queues.
+TEST(DestinationKinds, EachRowIsItsDestinationsWithAKeyOfItsOwn) {
+  std::set<std::string_view> keys;
+  for (const DestinationKind& kind : DestinationKinds()) {
+    EXPECT_EQ(&KindOf(kind.destination), &kind) << kind.name;
+    EXPECT_TRUE(keys.insert(kind.key).second) << kind.key;
+    EXPECT_GE(kind.batch, 1u) << kind.name;
+  }
 }
 
 }  // namespace
