@@ -13,6 +13,7 @@
 #include "archive/archive_import.h"
 #include "archive/archive_path.h"
 #include "archive/channel_stats.h"
+#include "cli/subcommand_arguments.h"
 #include "decoder/ascii_case.h"
 #include "decoder/buffered_output.h"
 #include "decoder/display_format.h"
@@ -226,34 +227,29 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
                  "': import, passes, export, stats, check or backup"};
   }
   options.subcommand = *subcommand;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg.starts_with("--")) {
-      const std::size_t equals = arg.find('=');
-      const std::string option = arg.substr(0, equals);
-      if (!Takes(options.subcommand, option)) {
-        return Usage{"'" + args[0] + "' takes no option '" + option + "'"};
-      }
-      std::string value;
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Usage{option + " needs a value"};
-      }
-      if (auto usage = SetOption(options, option, value)) return *usage;
-    } else if (options.subcommand == Subcommand::kImport) {
-      options.logs.push_back(arg);
-    } else if (options.subcommand == Subcommand::kBackup && options.backup.empty() &&
-               !arg.empty()) {
-      options.backup = arg;
-    } else {
-      return Usage{"unexpected argument '" + arg + "'"};
-    }
-  }
+  const SubcommandRead read = ReadSubcommandArguments(
+      args,
+      {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
+       .set_option = [&options](std::string_view option,
+                                const std::string& value) -> std::optional<std::string> {
+         if (auto usage = SetOption(options, option, value)) return usage->message;
+         return std::nullopt;
+       },
+       .take_argument =
+           [&options](const std::string& arg) {
+             if (options.subcommand == Subcommand::kImport) {
+               options.logs.push_back(arg);
+               return true;
+             }
+             if (options.subcommand == Subcommand::kBackup && options.backup.empty() &&
+                 !arg.empty()) {
+               options.backup = arg;
+               return true;
+             }
+             return false;
+           }});
+  if (read.fault) return Usage{*read.fault};
+  options.help = read.help;
   if (options.help) return options;
   if (options.subcommand == Subcommand::kImport && options.logs.empty()) {
     return Usage{"import needs a log file"};

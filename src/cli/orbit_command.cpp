@@ -12,6 +12,7 @@
 #include "archive/orbit_store.h"
 #include "cli/decode_command.h"
 #include "cli/orbit_sky.h"
+#include "cli/subcommand_arguments.h"
 #include "decoder/utc_time.h"
 #include "orbit/tle.h"
 
@@ -151,31 +152,22 @@ std::variant<OrbitOptions, Usage> ParseArguments(std::span<const std::string> ar
   } else {
     return Usage{"unknown orbit command '" + args[0] + "': elements, update, passes or track"};
   }
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg.starts_with("--")) {
-      const std::size_t equals = arg.find('=');
-      const std::string option = arg.substr(0, equals);
-      if (!Takes(options.subcommand, option)) {
-        return Usage{"'" + args[0] + "' takes no option '" + option + "'"};
-      }
-      std::string value;
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        return Usage{option + " needs a value"};
-      }
-      if (auto usage = SetOption(options, option, value)) return *usage;
-    } else if (options.subcommand == Subcommand::kElements) {
-      options.element_files.push_back(arg);
-    } else {
-      return Usage{"unexpected argument '" + arg + "'"};
-    }
-  }
+  const SubcommandRead read = ReadSubcommandArguments(
+      args,
+      {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
+       .set_option = [&options](std::string_view option,
+                                const std::string& value) -> std::optional<std::string> {
+         if (auto usage = SetOption(options, option, value)) return usage->message;
+         return std::nullopt;
+       },
+       .take_argument =
+           [&options](const std::string& arg) {
+             if (options.subcommand != Subcommand::kElements) return false;
+             options.element_files.push_back(arg);
+             return true;
+           }});
+  if (read.fault) return Usage{*read.fault};
+  options.help = read.help;
   if (options.help) return options;
   if (options.subcommand == Subcommand::kElements && options.element_files.empty()) {
     return Usage{"elements needs a file of element sets"};
