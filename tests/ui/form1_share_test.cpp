@@ -184,7 +184,8 @@ TEST_F(Form1ShareTest, FollowsStationIniMendedByHand) {
   Start();
   auto* sharing = form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"));
   EXPECT_TRUE(sharing->isHidden());
-  std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlatitude = 49\nlongitude = 8\n"
+  // Mended, and of another size, so that no clock tick can hide the change.
+  std::ofstream(station_) << "[station]\ncallsign = N0CALL\nlatitude = 49.5\nlongitude = 8\n"
                           << "[sids]\nenabled = yes\nurl = " << sids_.Url()
                           << "\nnorad_id = 99999\n";
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sharing->isHidden(); }, kWaitMs));
