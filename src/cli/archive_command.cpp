@@ -155,16 +155,17 @@ bool Takes(Subcommand subcommand, std::string_view option) {
   return false;
 }
 
-std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
-                               const std::string& value) {
+std::optional<std::string> SetOption(ArchiveOptions& options, std::string_view option,
+                                     const std::string& value) {
   const auto time_usage = [&] {
-    return Usage{std::string(option) +
-                 " needs a UTC time: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS', "
-                 "not '" +
-                 value + "'"};
+    return std::string{
+        std::string(option) +
+        " needs a UTC time: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS', "
+        "not '" +
+        value + "'"};
   };
   if (option == "--archive") {
-    if (value.empty()) return Usage{"--archive needs a file"};
+    if (value.empty()) return std::string{"--archive needs a file"};
     options.archive = value;
   } else if (option == "--from") {
     options.range.from = ParseUtcArgument(value);
@@ -185,21 +186,21 @@ std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
     } else if (value == "influx") {
       options.format = DumpFormat::kInflux;
     } else {
-      return Usage{"--format needs csv, tsv, json or influx, not '" + value + "'"};
+      return std::string{"--format needs csv, tsv, json or influx, not '" + value + "'"};
     }
   } else if (option == "--station") {
     StationCallsign station = ReadStationCallsign(value);
-    if (!station.problem.empty()) return Usage{"--station: " + station.problem};
+    if (!station.problem.empty()) return std::string{"--station: " + station.problem};
     options.station = std::move(station.callsign);
   } else if (option == "--channel") {
     const auto channel = ChannelNamed(value);
     if (!channel) {
-      return Usage{"unknown channel '" + value +
-                   "': give a name of the CSV header, such as 'Batt Voltage'"};
+      return std::string{"unknown channel '" + value +
+                         "': give a name of the CSV header, such as 'Batt Voltage'"};
     }
     if (!ShowsNumbers(*channel)) {
-      return Usage{"channel '" + std::string(kChannels[*channel].name) +
-                   "' shows words, not numbers: it has no statistics"};
+      return std::string{"channel '" + std::string(kChannels[*channel].name) +
+                         "' shows words, not numbers: it has no statistics"};
     }
     options.channel = *channel;
   } else if (option == "--by") {
@@ -208,7 +209,7 @@ std::optional<Usage> SetOption(ArchiveOptions& options, std::string_view option,
     } else if (value == "day") {
       options.grouping = StatsGrouping::kDay;
     } else {
-      return Usage{"--by needs pass or day, not '" + value + "'"};
+      return std::string{"--by needs pass or day, not '" + value + "'"};
     }
   }
   return std::nullopt;
@@ -230,11 +231,9 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   const SubcommandRead read = ReadSubcommandArguments(
       args,
       {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
-       .set_option = [&options](std::string_view option,
-                                const std::string& value) -> std::optional<std::string> {
-         if (auto usage = SetOption(options, option, value)) return usage->message;
-         return std::nullopt;
-       },
+       .set_option = [&options](
+                         std::string_view option,
+                         const std::string& value) { return SetOption(options, option, value); },
        .take_argument =
            [&options](const std::string& arg) {
              if (options.subcommand == Subcommand::kImport) {

@@ -105,31 +105,31 @@ std::optional<Number> NumberOf(std::string_view text) {
   return value;
 }
 
-std::optional<Usage> SetOption(OrbitOptions& options, std::string_view option,
-                               const std::string& value) {
+std::optional<std::string> SetOption(OrbitOptions& options, std::string_view option,
+                                     const std::string& value) {
   if (option == "--archive" || option == "--config") {
-    if (value.empty()) return Usage{std::string(option) + " needs a file"};
+    if (value.empty()) return std::string{std::string(option) + " needs a file"};
     (option == "--archive" ? options.files.archive : options.files.config) = value;
   } else if (option == "--from" || option == "--to") {
     std::optional<UtcSeconds> time = ParseUtcArgument(value);
     if (!time) {
-      return Usage{std::string(option) +
-                   " needs a UTC time: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS[Z] or "
-                   "'YYYY-MM-DD HH:MM:SS', not '" +
-                   value + "'"};
+      return std::string{std::string(option) +
+                         " needs a UTC time: YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS[Z] or "
+                         "'YYYY-MM-DD HH:MM:SS', not '" +
+                         value + "'"};
     }
     if (option == "--to" && value.size() == 10) *time += std::chrono::days{1};
     (option == "--from" ? options.from : options.to) = time;
   } else if (option == "--min-elevation") {
     const auto degrees = NumberOf<double>(value);
     if (!degrees || *degrees < 0 || *degrees > 90) {
-      return Usage{"--min-elevation needs degrees from 0 to 90, not '" + value + "'"};
+      return std::string{"--min-elevation needs degrees from 0 to 90, not '" + value + "'"};
     }
     options.min_elevation = *degrees;
   } else if (option == "--step") {
     const auto seconds = NumberOf<long long>(value);
     if (!seconds || *seconds < 1) {
-      return Usage{"--step needs a whole number of seconds, 1 or more, not '" + value + "'"};
+      return std::string{"--step needs a whole number of seconds, 1 or more, not '" + value + "'"};
     }
     options.step_seconds = *seconds;
   }
@@ -155,11 +155,9 @@ std::variant<OrbitOptions, Usage> ParseArguments(std::span<const std::string> ar
   const SubcommandRead read = ReadSubcommandArguments(
       args,
       {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
-       .set_option = [&options](std::string_view option,
-                                const std::string& value) -> std::optional<std::string> {
-         if (auto usage = SetOption(options, option, value)) return usage->message;
-         return std::nullopt;
-       },
+       .set_option = [&options](
+                         std::string_view option,
+                         const std::string& value) { return SetOption(options, option, value); },
        .take_argument =
            [&options](const std::string& arg) {
              if (options.subcommand != Subcommand::kElements) return false;

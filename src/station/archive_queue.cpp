@@ -146,9 +146,15 @@ void ArchiveQueue::Run() {
     }
     if (give_up && (waiting() == 0 || steady_clock::now() >= *give_up)) break;
   }
-  if (waiting() > 0) {
+  if (const long long lost = waiting(); lost > 0) {
+    {
+      // Given up: they wait no longer, so the status tells them once, as lost.
+      const std::lock_guard lock(mutex_);
+      in_hand_ = 0;
+      handed_over_.clear();
+    }
     Publish([&](ArchiveQueueStatus& status) {
-      status.problem = Frames(waiting()) + " could not be archived (" + status.problem +
+      status.problem = Frames(lost) + " could not be archived (" + status.problem +
                        "); importing the recorded log adds them";
     });
   }

@@ -40,7 +40,7 @@ void Station::WakeSharing() {
 }
 
 void Station::Stop() {
-  // What the archive takes at the end is still shared if it can be.
+  // The archive first: its last commit still wakes sharing.
   if (archive_queue_) archive_queue_->Stop();
   if (share_service_) share_service_->Stop();
 }
