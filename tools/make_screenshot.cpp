@@ -27,12 +27,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "decoder/kiss_reader.h"
 #include "decoder/kiss_splitter.h"
-#include "limits/limit_check.h"
+#include "limits/table_checks.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
 #include "ui/history_window.h"
@@ -95,8 +96,9 @@ void ReceiveLive(zarvo::Form1& window, QTcpServer& tnc, const QString& log) {
 // Shows the frame with the most channels out of limits and clicks the first
 // red channel there (else the first yellow one).
 void ShowMostOutOfLimits(zarvo::Form1& window) {
-  const std::vector<zarvo::FrameChecks> checks =
-      zarvo::CheckTable(window.Limits(), window.Frames());
+  zarvo::TableChecks table_checks(window.Limits());
+  table_checks.Follow(window.Frames());
+  const std::span<const zarvo::FrameChecks> checks = table_checks.Held(window.Frames());
   const auto out_of_limits = [](const zarvo::FrameChecks& frame) {
     return std::ranges::count_if(frame, [](const zarvo::LimitCheck& check) {
       return check.state != zarvo::LimitState::kNormal;
@@ -109,7 +111,7 @@ void ShowMostOutOfLimits(zarvo::Form1& window) {
   window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(chosen - most->begin()))
       ->click();
   window.findChild<QScrollBar*>(QStringLiteral("HScroll1"))
-      ->setValue(static_cast<int>(most - checks.begin()) + 1);
+      ->setValue(window.Frames().FirstFrame() + static_cast<int>(most - checks.begin()));
   QCoreApplication::processEvents();
 }
 
