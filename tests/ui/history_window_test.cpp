@@ -15,6 +15,7 @@
 
 #include "archive/archive_import.h"
 #include "support/kiss_log_builder.h"
+#include "support/month_of_passes.h"
 #include "support/two_payloads.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
@@ -169,6 +170,85 @@ TEST_F(HistoryWindowTest, ListsThePassesOfThePeriodForTheChosenChannel) {
   QTest::mouseMove(chart, at);
   EXPECT_EQ(chart->ReadoutText(),
             QStringLiteral("2017-05-08 10:00:20 UTC\nBatt Current: -44.44 mA\npass 1"));
+}
+
+// A month drawn after channels were added and taken off, a zoom and a double
+// click is the month drawn at once, and no pass is left undrawn: each point
+// lies on a stroke of the first channel's line.
+TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
+  archive_path_ = (folder_ / "month.sqlite").string();
+  {
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    ASSERT_EQ(opening.error, std::nullopt);
+    for (const auto& log : testing::WriteMonthOfPasses(folder_.path())) {
+      ASSERT_TRUE(ImportLog(*opening.archive, log).Kept()) << log;
+    }
+  }
+  Form1 form(Seams(), InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+  history->resize(1100, 720);
+  auto* chart = Find<HistoryChart>(*history, "HistoryChart");
+  const auto settle = [&] {
+    QCoreApplication::processEvents();
+    chart->replot();
+    QCoreApplication::processEvents();
+  };
+  ChoosePeriod(*history, "From … to (UTC)");
+  Find<QDateTimeEdit>(*history, "HistoryFrom")
+      ->setDateTime(QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC));
+  auto* to = Find<QDateTimeEdit>(*history, "HistoryTo");
+  to->setDateTime(QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59), Qt::UTC));
+  QTest::keyClick(to, Qt::Key_Return);
+  ClickChannel(*history, 3);
+  settle();
+  const std::vector<HistoryPoint> want = chart->Points();
+  ASSERT_GT(want.size(), 100u);
+
+  ClickChannel(*history, 5, Qt::ControlModifier);
+  settle();
+  ClickChannel(*history, 13, Qt::ControlModifier);
+  settle();
+  const QPoint middle = chart->axisRect()->center();
+  QWheelEvent wheel(middle, chart->mapToGlobal(middle), {}, {0, 360}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(chart, &wheel);
+  settle();
+  QTest::mouseDClick(chart, Qt::LeftButton, {}, middle);
+  settle();
+  ClickChannel(*history, 3);
+  settle();
+
+  const std::vector<HistoryPoint>& got = chart->Points();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(got[i].time, want[i].time) << "point " << i;
+    ASSERT_EQ(got[i].values[0].min, want[i].values[0].min) << "point " << i;
+    ASSERT_EQ(got[i].values[0].max, want[i].values[0].max) << "point " << i;
+  }
+  // The strokes of the mean line: runs of two or more keys with values.
+  std::vector<std::pair<double, double>> strokes;
+  double stroke_from = 0;
+  int run = 0;
+  const QSharedPointer<QCPGraphDataContainer> line = chart->graph(2)->data();
+  for (auto data = line->constBegin(); data != line->constEnd(); ++data) {
+    if (std::isnan(data->value)) {
+      run = 0;
+      continue;
+    }
+    if (run++ == 0) stroke_from = data->key;
+    if (run >= 2) {
+      if (run == 2) strokes.emplace_back(stroke_from, data->key);
+      strokes.back().second = data->key;
+    }
+  }
+  for (const HistoryPoint& point : got) {
+    EXPECT_TRUE(std::ranges::any_of(strokes,
+                                    [&](const auto& stroke) {
+                                      return stroke.first <= point.time &&
+                                             point.time <= stroke.second;
+                                    }))
+        << "a point at " << UtcStampText(point.first) << " is drawn as no stroke";
+  }
 }
 
 TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName) {
