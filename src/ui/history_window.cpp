@@ -18,8 +18,10 @@
 #include "history/history_texts.h"
 #include "ui/chart_export.h"
 #include "ui/history_chart.h"
+#include "ui/history_choice.h"
 #include "ui/history_pass_model.h"
 #include "ui/tnc_dialog.h"
+#include "ui/utc_time_edit.h"
 
 namespace zarvo {
 namespace {
@@ -42,19 +44,10 @@ QString ChannelCaption(int channel) {
          QLatin1Char(')');
 }
 
-UtcSeconds UtcOf(const QDateTimeEdit& edit) {
-  return UtcSeconds{std::chrono::seconds{edit.dateTime().toSecsSinceEpoch()}};
-}
-
-QDateTimeEdit* MakeTimeEdit(const QString& name, const QString& accessible_name,
-                            const QDateTime& time) {
-  auto* edit = new QDateTimeEdit;
+UtcTimeEdit* MakeTimeEdit(const QString& name, const QString& accessible_name, UtcSeconds time) {
+  auto* edit = new UtcTimeEdit(time);
   edit->setObjectName(name);
   edit->setAccessibleName(accessible_name);
-  edit->setTimeSpec(Qt::UTC);
-  edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  edit->setCalendarPopup(true);
-  edit->setDateTime(time);
   return edit;
 }
 
@@ -76,6 +69,7 @@ HistoryWindow::HistoryWindow(const CommandSeams& seams, const HealthLimits& limi
   setWindowTitle(QStringLiteral("History"));
   resize(1100, 720);
   BuildControls();
+  TakeRememberedChoice();
   ShowChannels();
   OpenArchive();
   ReadPeriod();
@@ -108,22 +102,27 @@ void HistoryWindow::BuildControls() {
   period_->setAccessibleName(QStringLiteral("Period"));
   for (const char* name : kPeriodNames) period_->addItem(QString::fromUtf8(name));
   period_->setCurrentIndex(static_cast<int>(HistoryPeriod::kAll));
-  const QDateTime now = QDateTime::fromSecsSinceEpoch(
-      std::chrono::floor<std::chrono::seconds>(seams_.now()).time_since_epoch().count(), Qt::UTC);
-  from_ =
-      MakeTimeEdit(QStringLiteral("HistoryFrom"), QStringLiteral("From (UTC)"), now.addDays(-7));
+  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
+  from_ = MakeTimeEdit(QStringLiteral("HistoryFrom"), QStringLiteral("From (UTC)"),
+                       now - std::chrono::days{7});
   to_ = MakeTimeEdit(QStringLiteral("HistoryTo"), QStringLiteral("To (UTC)"), now);
-  const auto period_changed = [this] {
+  connect(period_, &QComboBox::currentIndexChanged, this, [this] {
     const bool between = period_->currentIndex() == static_cast<int>(HistoryPeriod::kBetween);
     from_->setEnabled(between);
     to_->setEnabled(between);
     ReadPeriod();
-  };
-  connect(period_, &QComboBox::currentIndexChanged, this, period_changed);
+    RememberChoice();
+  });
   from_->setEnabled(false);
   to_->setEnabled(false);
-  for (QDateTimeEdit* edit : {from_, to_}) {
-    connect(edit, &QDateTimeEdit::editingFinished, this, &HistoryWindow::ReadPeriod);
+  for (UtcTimeEdit* edit : {from_, to_}) {
+    connect(edit, &UtcTimeEdit::TimeTyped, this, [this] {
+      ReadPeriod();
+      RememberChoice();
+    });
+    connect(edit, &UtcTimeEdit::Refused, this, [this](const QString& text) {
+      ShowStatus(QStringLiteral("\"%1\" is no time: write YYYY-MM-DD HH:MM:SS (UTC)").arg(text));
+    });
   }
 
   export_csv_ = new QPushButton(QStringLiteral("Export CSV…"));
@@ -276,6 +275,29 @@ void HistoryWindow::ChooseChannel(int channel, bool add) {
   ShowChannels();
   pass_model_->SetChannel(channels_.front());
   DrawView();
+  RememberChoice();
+}
+
+void HistoryWindow::TakeRememberedChoice() {
+  const HistoryChoice choice = RememberedHistoryChoice({.period = HistoryPeriod::kAll,
+                                                        .channels = channels_,
+                                                        .from = from_->Time(),
+                                                        .to = to_->Time()});
+  channels_ = choice.channels;
+  from_->SetTime(choice.from);
+  to_->SetTime(choice.to);
+  const QSignalBlocker blocker(period_);
+  period_->setCurrentIndex(static_cast<int>(choice.period));
+  const bool between = choice.period == HistoryPeriod::kBetween;
+  from_->setEnabled(between);
+  to_->setEnabled(between);
+}
+
+void HistoryWindow::RememberChoice() const {
+  RememberHistoryChoice({.period = static_cast<HistoryPeriod>(period_->currentIndex()),
+                         .channels = channels_,
+                         .from = from_->Time(),
+                         .to = to_->Time()});
 }
 
 void HistoryWindow::ShowChannels() {
@@ -299,7 +321,7 @@ void HistoryWindow::ReadPeriod() {
   }
   const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
   const std::optional<TimeRange> range =
-      PeriodRange(period, now, last_pass, UtcOf(*from_), UtcOf(*to_));
+      PeriodRange(period, now, last_pass, from_->Time(), to_->Time());
   pass_model_->Show({}, channels_.front(), {});
   data_.reset();
   if (!range) {
@@ -315,6 +337,13 @@ void HistoryWindow::ReadPeriod() {
     return;
   }
   data_ = std::move(read.value);
+  if (period != HistoryPeriod::kBetween) {
+    // From and To tell the period's times, and start from them when chosen.
+    const std::optional<FrameTimes> times = data_->Times();
+    from_->SetTime(range->from ? *range->from : times ? times->first : now);
+    to_->SetTime(range->to ? *range->to - std::chrono::seconds{1}
+                           : std::max(now, times ? times->last : now));
+  }
   pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
     const auto passes = archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}});
     return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;

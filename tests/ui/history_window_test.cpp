@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,8 +64,9 @@ class HistoryWindowTest : public ::testing::Test {
 
   // Other tests read the setting too.
   void TearDown() override {
-    QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
-        .remove(QStringLiteral("tnc/record_folder"));
+    QSettings settings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
+    settings.remove(QStringLiteral("tnc/record_folder"));
+    settings.remove(QStringLiteral("history"));
   }
 
   HistoryWindow* OpenHistory(Form1& form) {
@@ -99,6 +99,13 @@ class HistoryWindowTest : public ::testing::Test {
     auto* list = Find<QListWidget>(history, "HistoryChannels");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                       list->visualItemRect(list->item(channel)).center());
+  }
+  // Typed over what the box shows, then Return.
+  void Type(QLineEdit* box, const char* text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::fromLatin1(text));
+    QTest::keyClick(box, Qt::Key_Return);
   }
   void ChoosePeriod(QWidget& history, const char* name) {
     auto* period = Find<QComboBox>(history, "HistoryPeriod");
@@ -194,11 +201,8 @@ TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
     QCoreApplication::processEvents();
   };
   ChoosePeriod(*history, "From … to (UTC)");
-  Find<QDateTimeEdit>(*history, "HistoryFrom")
-      ->setDateTime(QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC));
-  auto* to = Find<QDateTimeEdit>(*history, "HistoryTo");
-  to->setDateTime(QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59), Qt::UTC));
-  QTest::keyClick(to, Qt::Key_Return);
+  Type(Find<QLineEdit>(*history, "HistoryFrom"), "2026-11-01 00:00:00");
+  Type(Find<QLineEdit>(*history, "HistoryTo"), "2026-11-30 23:59:59");
   ClickChannel(*history, 3);
   settle();
   const std::vector<HistoryPoint> want = chart->Points();
@@ -251,6 +255,53 @@ TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
   }
 }
 
+// A time typed into From or To is read whole, whatever the box showed
+// before; the boxes show the times of the period chosen; the period and the
+// channels are there again when History is next opened.
+TEST_F(HistoryWindowTest, TypedTimesAreReadWholeAndThePeriodIsRemembered) {
+  const auto text_of = [this](QWidget& history, const char* name) {
+    return Find<QLineEdit>(history, name)->text().toStdString();
+  };
+  {
+    Form1 form(Seams(), InFolder(""));
+    HistoryWindow* history = OpenHistory(form);
+    ChoosePeriod(*history, "30 days");
+    EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-04-08 12:00:00");
+    EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 12:00:00");
+    ChoosePeriod(*history, "All");
+    EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-05-07 08:00:00");
+
+    ChoosePeriod(*history, "From … to (UTC)");
+    const std::pair<const char*, const char*> typed[] = {
+        {"2017-05-07 00:00:00", "2017-05-07 23:59:59"},
+        {"2017-05-07 09:35:00", "2017-05-08 10:00:00"},
+    };
+    for (const auto& [from, to] : typed) {
+      Type(Find<QLineEdit>(*history, "HistoryFrom"), from);
+      Type(Find<QLineEdit>(*history, "HistoryTo"), to);
+      EXPECT_EQ(text_of(*history, "HistoryFrom"), from);
+      EXPECT_EQ(text_of(*history, "HistoryTo"), to);
+    }
+    EXPECT_EQ(PassRows(*history).size(), 2u) << "09:35 and the next day's at 10:00";
+    Type(Find<QLineEdit>(*history, "HistoryTo"), "2017-05-08 25:00:00");
+    EXPECT_EQ(
+        Status(*history),
+        QStringLiteral("\"2017-05-08 25:00:00\" is no time: write YYYY-MM-DD HH:MM:SS (UTC)"));
+    EXPECT_EQ(PassRows(*history).size(), 2u) << "the period as it was";
+    Type(Find<QLineEdit>(*history, "HistoryTo"), "2017-05-08 10:00:00");
+    ClickChannel(*history, 5);
+    ClickChannel(*history, 13, Qt::ControlModifier);
+  }
+  Form1 form(Seams(), InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+  EXPECT_EQ(Find<QComboBox>(*history, "HistoryPeriod")->currentText(),
+            QStringLiteral("From … to (UTC)"));
+  EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-05-07 09:35:00");
+  EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 10:00:00");
+  EXPECT_EQ(history->Channels(), (std::vector<int>{5, 13}));
+  EXPECT_EQ(PassRows(*history).size(), 2u);
+}
+
 TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName) {
   Form1 form(Seams(), InFolder(""));
   form.show();
@@ -291,11 +342,8 @@ TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
   ClickChannel(*history, 3);
   ClickChannel(*history, 5, Qt::ControlModifier);
   ChoosePeriod(*history, "From … to (UTC)");
-  auto* from = Find<QDateTimeEdit>(*history, "HistoryFrom");
-  auto* to = Find<QDateTimeEdit>(*history, "HistoryTo");
-  from->setDateTime(QDateTime(QDate(2017, 5, 7), QTime(8, 0, 30), Qt::UTC));
-  to->setDateTime(QDateTime(QDate(2017, 5, 7), QTime(9, 35, 0), Qt::UTC));
-  QTest::keyClick(to, Qt::Key_Return);
+  Type(Find<QLineEdit>(*history, "HistoryFrom"), "2017-05-07 08:00:30");
+  Type(Find<QLineEdit>(*history, "HistoryTo"), "2017-05-07 09:35:00");
   ASSERT_EQ(PassRows(*history).size(), 2u);
 
   csv_path_ = InFolder("shown.csv");
