@@ -256,11 +256,14 @@ TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextP
       << Status().toStdString();
   EXPECT_TRUE(Status().contains("1 min ago")) << Status().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), kGreyText);
+  EXPECT_TRUE(Value(kBattVoltage)->toolTip().contains("no packet has come for longer"))
+      << Value(kBattVoltage)->toolTip().toStdString();
 
   tnc_.Send(TelemetryFrame(161));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().contains("stale"); }, kWaitMs))
       << Status().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), text);
+  EXPECT_TRUE(Value(kBattVoltage)->toolTip().isEmpty());
   Find<QAction>("MenuFileStopListening")->trigger();
 }
 
