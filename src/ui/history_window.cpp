@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 
 #include "decoder/chart_overlay.h"
@@ -16,6 +17,7 @@
 #include "history/history_export.h"
 #include "history/history_limits.h"
 #include "history/history_texts.h"
+#include "share/station_settings.h"
 #include "ui/chart_export.h"
 #include "ui/history_chart.h"
 #include "ui/history_choice.h"
@@ -351,10 +353,9 @@ void HistoryWindow::ReadPeriod() {
   chart_->SetPeriod(PeriodSpan(*range, data_->Times(), now));
   DrawView();
   ShowStatus(data_->Passes().empty() ? QStringLiteral("No frames in this period.")
-                                     : QStringLiteral("%1 frames in %2 passes, from %3")
-                                           .arg(data_->Frames())
-                                           .arg(data_->Passes().size())
-                                           .arg(FromLocal(archive_path_)));
+                                     : QString::fromStdString(FramesInPassesText(
+                                           data_->Frames(), data_->Passes().size())) +
+                                           QStringLiteral(", from ") + FromLocal(archive_path_));
 }
 
 void HistoryWindow::DrawView() {
@@ -365,6 +366,13 @@ void HistoryWindow::DrawView() {
   if (samples.error) {
     ShowStatus(FromLocal(samples.error->Message()));
     return;
+  }
+  // The pass list follows the view: its first pass at the top.
+  const std::size_t first_pass = data_->PassFrom(
+      UtcSeconds{std::chrono::seconds{static_cast<long long>(std::floor(view.from))}});
+  if (first_pass < data_->Passes().size()) {
+    pass_list_->scrollTo(pass_model_->index(static_cast<int>(first_pass), 0),
+                         QAbstractItemView::PositionAtTop);
   }
   std::vector<HistoryPoint> points = HistoryPoints(samples.value, view, columns);
   const int channel = channels_.front();
@@ -409,7 +417,12 @@ void HistoryWindow::ExportCsv() {
 void HistoryWindow::SaveChartAs() {
   if (const std::optional<QString> path =
           seams_.choose_chart_file(SuggestedPath(chart_->View(), QStringLiteral(".png")))) {
-    ShowStatus(SaveChart(*chart_, *path));
+    const std::string station_path = seams_.station_settings_path();
+    const std::string callsign =
+        station_path.empty() ? std::string() : ReadStationSettings(station_path).settings.callsign;
+    ShowStatus(SaveChart(
+        *chart_, *path,
+        QString::fromStdString(HistoryChartHeading(channels_, chart_->View(), callsign))));
   }
 }
 

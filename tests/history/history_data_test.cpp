@@ -128,6 +128,19 @@ TEST(HistoryTexts, DurationsAndSources) {
             "pass 1.kss, tnc 127.0.0.1:8001, relative.kss");
 }
 
+TEST(HistoryTexts, CountsAndTheHeadingOfASavedChart) {
+  EXPECT_EQ(FramesInPassesText(1, 1), "1 frame in 1 pass");
+  EXPECT_EQ(FramesInPassesText(120, 3), "120 frames in 3 passes");
+  const TimeSpan november{
+      static_cast<double>(Utc("2026-11-01T00:00:00").time_since_epoch().count()),
+      static_cast<double>(Utc("2026-12-01T00:00:00").time_since_epoch().count())};
+  EXPECT_EQ(HistoryChartHeading({kBatteryVoltage, kAntennaDeploy}, november, "DL0ZRV"),
+            "Batt Voltage (V), Antenna deploy \u00B7 2026-11-01 00:00:00 to 2026-11-30 23:59:59 "
+            "UTC \u00B7 station DL0ZRV");
+  EXPECT_EQ(HistoryChartHeading({kBatteryCurrent}, november, ""),
+            "Batt Current (mA) \u00B7 2026-11-01 00:00:00 to 2026-11-30 23:59:59 UTC");
+}
+
 TEST(HistoryTexts, TheReadoutTellsTimeValuesAndPass) {
   HistoryPoint frame;
   frame.first = frame.last = Utc("2017-05-07T08:00:30");

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
+#include <fstream>
 
 #include "archive/archive_import.h"
 #include "support/kiss_log_builder.h"
@@ -217,6 +218,16 @@ TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(chart, &wheel);
   settle();
+  // The pass list follows: at its top the first pass in view.
+  auto* list = Find<QTableView>(*history, "HistoryPasses");
+  const int top = list->rowAt(0);
+  const auto start_of = [&](int row) {
+    const QString text = list->model()->index(row, 1).data().toString();
+    return static_cast<double>(Utc(text.toLatin1().constData()).time_since_epoch().count());
+  };
+  ASSERT_GT(top, 0);
+  EXPECT_LE(start_of(top), chart->View().to);
+  EXPECT_LT(start_of(top - 1), chart->View().from);
   QTest::mouseDClick(chart, Qt::LeftButton, {}, middle);
   settle();
   ClickChannel(*history, 3);
@@ -337,7 +348,10 @@ TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName)
 }
 
 TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
-  Form1 form(Seams(), InFolder(""));
+  CommandSeams seams = Seams();
+  std::ofstream(folder_ / "station.ini") << "[station]\ncallsign = DL0ZRV\n";
+  seams.station_settings_path = [this] { return (folder_ / "station.ini").string(); };
+  Form1 form(seams, InFolder(""));
   HistoryWindow* history = OpenHistory(form);
   ClickChannel(*history, 3);
   ClickChannel(*history, 5, Qt::ControlModifier);
@@ -361,7 +375,14 @@ TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
   chart_path_ = InFolder("shown.svg");
   QTest::mouseClick(Find<QPushButton>(*history, "HistorySaveChart"), Qt::LeftButton);
   EXPECT_EQ(Status(*history), *chart_path_ + QStringLiteral(" saved"));
-  EXPECT_TRUE(testing::ReadAll(folder_ / "shown.svg").starts_with("<?xml"));
+  const std::string svg = testing::ReadAll(folder_ / "shown.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml"));
+  // Headed with what it shows, and whose it is.
+  const std::string heading =
+      "Batt Voltage (V), Batt Current (mA) \u00B7 2017-05-07 08:00:30 to 2017-05-07 09:35:00 UTC "
+      "\u00B7 station DL0ZRV";
+  EXPECT_NE(svg.find("<title>" + heading + "</title>"), std::string::npos) << svg.substr(0, 600);
+  EXPECT_NE(svg.find(">" + heading + "</text>"), std::string::npos) << "drawn over the chart";
 }
 
 TEST_F(HistoryWindowTest, SaysWhenItsArchiveCannotBeRead) {
