@@ -343,8 +343,12 @@ void HistoryWindow::ReadPeriod() {
     // From and To tell the period's times, and start from them when chosen.
     const std::optional<FrameTimes> times = data_->Times();
     from_->SetTime(range->from ? *range->from : times ? times->first : now);
-    to_->SetTime(range->to ? *range->to - std::chrono::seconds{1}
-                           : std::max(now, times ? times->last : now));
+    // As the chart's time axis: a period that reaches back from now ends now
+    // at the earliest, all of the archive at its last frame.
+    const UtcSeconds last = times ? times->last : now;
+    to_->SetTime(range->to     ? *range->to - std::chrono::seconds{1}
+                 : range->from ? std::max(now, last)
+                               : last);
   }
   pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
     const auto passes = archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}});

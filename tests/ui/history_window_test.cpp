@@ -281,6 +281,7 @@ TEST_F(HistoryWindowTest, TypedTimesAreReadWholeAndThePeriodIsRemembered) {
     EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 12:00:00");
     ChoosePeriod(*history, "All");
     EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-05-07 08:00:00");
+    EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 10:03:40");
 
     ChoosePeriod(*history, "From … to (UTC)");
     const std::pair<const char*, const char*> typed[] = {
