@@ -90,6 +90,13 @@ HistoryChart::HistoryChart(QWidget* parent)
   legend->setBrush(Qt::NoBrush);
   legend->setIconSize(16, 8);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  legend->setWrap(kMostPlottedChannels);
+  axisRect()->insetLayout()->take(legend);
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, legend);
+  plotLayout()->setRowStretchFactor(0, 0.001);
+  plotLayout()->setRowSpacing(0);
+
   // Room at each side for a value axis's labels whether it is shown or not, so
   // that the plot's columns depend on the width alone, not on the channels
   // or their values: the points are made for the columns before the draw.
@@ -98,12 +105,6 @@ HistoryChart::HistoryChart(QWidget* parent)
                    2 * label_metrics.height() + kAxisPaddingPx;
   axisRect()->setAutoMargins(QCP::msTop | QCP::msBottom);
   axisRect()->setMargins(QMargins(side, 0, side, 0));
-  legend->setWrap(kMostPlottedChannels);
-  axisRect()->insetLayout()->take(legend);
-  plotLayout()->insertRow(0);
-  plotLayout()->addElement(0, 0, legend);
-  plotLayout()->setRowStretchFactor(0, 0.001);
-  plotLayout()->setRowSpacing(0);
 
   // Made last, so that the marks are drawn over the lines.
   limit_marks_ = std::make_unique<LimitMarks>(xAxis, yAxis);
