@@ -1,13 +1,14 @@
 // Renders the main window with a log loaded into a PNG, for the README:
 //   make-screenshot LOG.kss OUT.png
 //   make-screenshot --chart LOG.kss OUT.png
-//   make-screenshot --live LOG.kss OUT.png
+//   make-screenshot --live [LIMITS.ini] LOG.kss OUT.png
 //   make-screenshot --limits LIMITS.ini LOG.kss OUT.png
 //   make-screenshot --history LIMITS.ini ARCHIVE OUT.png
 // --chart shows only the chart box, with three channels overlaid, zoomed in
 // around the middle of the pass and the pointer's read-out; --live shows the
 // window during a live pass, the log's telemetry frames sent by a TNC on
-// loopback; --limits shows the window with those health limits, at the
+// loopback (with health limits, if given, at the frame where the most
+// channels are out of them); --limits shows the window with those health limits, at the
 // frame where the most channels are out of them, a red one chosen;
 // --history shows the History window on that archive, all of it, with the
 // read-out of a point near the middle.
@@ -27,12 +28,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "decoder/kiss_reader.h"
 #include "decoder/kiss_splitter.h"
-#include "limits/limit_check.h"
+#include "limits/table_checks.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
 #include "ui/history_window.h"
@@ -95,8 +97,9 @@ void ReceiveLive(zarvo::Form1& window, QTcpServer& tnc, const QString& log) {
 // Shows the frame with the most channels out of limits and clicks the first
 // red channel there (else the first yellow one).
 void ShowMostOutOfLimits(zarvo::Form1& window) {
-  const std::vector<zarvo::FrameChecks> checks =
-      zarvo::CheckTable(window.Limits(), window.Frames());
+  zarvo::TableChecks table_checks(window.Limits());
+  table_checks.Follow(window.Frames());
+  const std::span<const zarvo::FrameChecks> checks = table_checks.Held(window.Frames());
   const auto out_of_limits = [](const zarvo::FrameChecks& frame) {
     return std::ranges::count_if(frame, [](const zarvo::LimitCheck& check) {
       return check.state != zarvo::LimitState::kNormal;
@@ -109,7 +112,7 @@ void ShowMostOutOfLimits(zarvo::Form1& window) {
   window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(chosen - most->begin()))
       ->click();
   window.findChild<QScrollBar*>(QStringLiteral("HScroll1"))
-      ->setValue(static_cast<int>(most - checks.begin()) + 1);
+      ->setValue(window.Frames().FirstFrame() + static_cast<int>(most - checks.begin()));
   QCoreApplication::processEvents();
 }
 
@@ -137,17 +140,17 @@ QWidget* ShowHistory(zarvo::Form1& window) {
 
 int main(int argc, char** argv) {
   const bool chart_only = argc == 4 && std::strcmp(argv[1], "--chart") == 0;
-  const bool live = argc == 4 && std::strcmp(argv[1], "--live") == 0;
+  const bool live = (argc == 4 || argc == 5) && std::strcmp(argv[1], "--live") == 0;
   const bool limits = argc == 5 && std::strcmp(argv[1], "--limits") == 0;
   const bool history = argc == 5 && std::strcmp(argv[1], "--history") == 0;
   if (argc != 3 && !chart_only && !live && !limits && !history) {
     std::fprintf(stderr,
-                 "usage: make-screenshot [--chart | --live | --limits LIMITS.ini] LOG.kss "
-                 "OUT.png\n"
+                 "usage: make-screenshot [--chart | --live [LIMITS.ini] | --limits LIMITS.ini] "
+                 "LOG.kss OUT.png\n"
                  "       make-screenshot --history LIMITS.ini ARCHIVE OUT.png\n");
     return 2;
   }
-  const std::string limits_path = limits || history ? argv[2] : "";
+  const std::string limits_path = argc == 5 ? argv[2] : "";
   const char* log = argv[argc - 2];
   const char* out = argv[argc - 1];
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -179,6 +182,7 @@ int main(int argc, char** argv) {
   QWidget* shown = &window;
   if (live) {
     ReceiveLive(window, tnc, logs.front());
+    if (!limits_path.empty()) ShowMostOutOfLimits(window);
   } else if (history) {
     shown = ShowHistory(window);
   } else {

@@ -3,7 +3,7 @@
 # docs/chart.png (its chart with three channels, zoomed, and the read-out) and
 # docs/screenshot-live.png (the same pass received from a TNC on loopback),
 # docs/screenshot-limits.png (the pass against examples/sample-limits.ini) and
-# docs/screenshot-history.png (the History window on an archive of three days
+# docs/screenshot-history.png (the History window on an archive of a month
 # of generated passes, against limits some of them cross).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,11 +16,11 @@ build/dev/tools/make-screenshot --limits examples/sample-limits.ini examples/sam
 
 history=$(mktemp -d)
 trap 'rm -rf "$history"' EXIT
-seed=0
-for start in "2017-05-07 06:40:00" "2017-05-08 05:55:00" "2017-05-09 07:10:00"; do
-  seed=$((seed + 1))
-  build/dev/tools/make-sample-log --frames 1400 --seed "$seed" --start "$start" \
-    "$history/station-$seed.kss" >/dev/null
+# A month of daytime passes, a log a day; the 8th and 9th unheard.
+for day in $(seq -w 1 30); do
+  [[ $day == 08 || $day == 09 ]] && continue
+  build/dev/tools/make-sample-log --frames 700 --seed "$day" --start "2026-11-$day 05:10:00" \
+    "$history/station-$day.kss" >/dev/null
 done
 build/dev/src/cli/zarvo-decode archive import --archive "$history/archive.sqlite" \
   "$history"/station-*.kss >/dev/null

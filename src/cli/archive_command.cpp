@@ -71,6 +71,7 @@ was read from), in the station archive.
                   UTC is YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS'
   --channel NAME  a channel name of the CSV header, in any case ('Batt Voltage')
   --by pass|day   how stats groups the frames (default pass)
+  --header        passes and stats: a first line naming the columns, with units
   -h, --help      print this help and exit
 
 A frame's time is its earliest reception's time stamp, or its on-board clock
@@ -93,6 +94,7 @@ struct ArchiveOptions {
   std::vector<std::string> logs;
   std::string backup;   // the file backup writes
   std::string station;  // import: "" this station's logs; else another's callsign
+  bool header = false;  // passes and stats: a first line naming the columns
   bool help = false;
 };
 
@@ -234,6 +236,14 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
        .set_option = [&options](
                          std::string_view option,
                          const std::string& value) { return SetOption(options, option, value); },
+       .set_flag =
+           [&options](std::string_view flag) {
+             const bool tabular = options.subcommand == Subcommand::kPasses ||
+                                  options.subcommand == Subcommand::kStats;
+             if (flag != "--header" || !tabular) return false;
+             options.header = true;
+             return true;
+           },
        .take_argument =
            [&options](const std::string& arg) {
              if (options.subcommand == Subcommand::kImport) {
@@ -320,6 +330,7 @@ int Passes(const Archive& archive, const ArchiveOptions& options, std::ostream& 
            std::ostream& err) {
   const auto passes = archive.Passes(options.range);
   if (passes.error) return FileFailure(err, *passes.error);
+  if (options.header) out << "pass\tstart (UTC)\tend (UTC)\tframes\tsources\n";
   for (const Pass& pass : passes.value) {
     std::string sources;
     for (const std::string& source : pass.sources) {
@@ -361,6 +372,12 @@ int Stats(const Archive& archive, const ArchiveOptions& options, std::ostream& o
           std::ostream& err) {
   const auto stats = ChannelStatsOf(archive, options.channel, options.grouping, options.range);
   if (stats.error) return FileFailure(err, *stats.error);
+  if (options.header) {
+    const std::string_view unit = kChannels[options.channel].unit;
+    const std::string in_unit = unit.empty() ? "" : " (" + std::string(unit) + ")";
+    out << (options.grouping == StatsGrouping::kPass ? "pass start (UTC)" : "day (UTC)")
+        << "\tframes\tmin" << in_unit << "\tmax" << in_unit << "\tmean" << in_unit << '\n';
+  }
   for (const ChannelStats& group : stats.value) {
     out << UtcIsoText(group.start) << '\t' << group.frames << '\t'
         << FormatChannelValue(options.channel, group.min) << '\t'

@@ -13,6 +13,8 @@ SubcommandRead ReadSubcommandArguments(std::span<const std::string> args,
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       read.help = true;
+    } else if (subcommand.set_flag(arg)) {
+      continue;
     } else if (arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
       const std::string option = arg.substr(0, equals);

@@ -74,6 +74,9 @@ void LiveCommand::Begin(LiveSource source) {
           [this](int channel, bool worse, const QString& text) {
             view_.LimitChanged(channel, worse, text);
           });
+  session_->SetObserver([this](const TelemetryOutcome& frame) {
+    view_.FrameReceived(frame.frame_number, frame.payload_text);
+  });
   session_->SetLimits(limits_, decimal_separator_);
   HandFramesToStation();
   if (const auto failure = session_->Start()) {

@@ -24,6 +24,9 @@ class LiveView : public LoadView {
   // when it was the last one (or there was none), as a terminal scrolls only
   // at its bottom.
   virtual void FramesArrived() = 0;
+  // Each telemetry frame as it is fed, before FramesArrived tells of a burst:
+  // its number in the table (0 when not kept) and its payload text.
+  virtual void FrameReceived(int frame_number, std::string_view payload_text) = 0;
   // A live load starts empty: the counter and the chart of the load before
   // go as the grid's values do, rather than stand beside "0 packets".
   virtual void ClearShownLoad() = 0;

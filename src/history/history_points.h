@@ -11,8 +11,11 @@
 
 namespace zarvo {
 
-// A line of the History chart breaks where no frame came for longer than this.
-inline constexpr std::chrono::seconds kHistoryLineGap = std::chrono::hours{1};
+// A line of the History chart breaks where no frame came for longer than
+// this: passes come some 95 minutes apart, a few of them unheard, so over a
+// month the band runs on across them and breaks only where the station was
+// not listening.
+inline constexpr std::chrono::seconds kHistoryLineGap = std::chrono::hours{6};
 
 // A part of the time axis, in seconds since 1970, UTC.
 struct TimeSpan {

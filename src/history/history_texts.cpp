@@ -1,5 +1,6 @@
 #include "history/history_texts.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "decoder/display_format.h"
@@ -34,6 +35,30 @@ std::string SourcesText(const std::vector<std::string>& sources) {
     text += slash == std::string::npos ? source : source.substr(slash + 1);
   }
   return text;
+}
+
+std::string FramesInPassesText(long long frames, std::size_t passes) {
+  return std::to_string(frames) + (frames == 1 ? " frame in " : " frames in ") +
+         std::to_string(passes) + (passes == 1 ? " pass" : " passes");
+}
+
+std::string HistoryChartHeading(const std::vector<int>& channels, TimeSpan view,
+                                std::string_view callsign) {
+  std::string heading;
+  for (const int channel : channels) {
+    if (!heading.empty()) heading += ", ";
+    heading += kChannels[channel].name;
+    if (!kChannels[channel].unit.empty()) {
+      heading.append(" (").append(kChannels[channel].unit).append(")");
+    }
+  }
+  const auto at = [](double seconds) {
+    return UtcStampText(UtcSeconds{std::chrono::seconds{static_cast<long long>(seconds)}});
+  };
+  // The view ends just after its last second.
+  heading += " \u00B7 " + at(view.from) + " to " + at(std::ceil(view.to) - 1) + " UTC";
+  if (!callsign.empty()) heading.append(" \u00B7 station ").append(callsign);
+  return heading;
 }
 
 PassNumbers PassNumbersOf(const HistoryData& data, const HistoryPoint& point) {

@@ -31,6 +31,16 @@ std::string DurationText(std::chrono::seconds duration);
 // they are named, ", " between them.
 std::string SourcesText(const std::vector<std::string>& sources);
 
+// "1 frame in 1 pass", "120 frames in 3 passes".
+std::string FramesInPassesText(long long frames, std::size_t passes);
+
+// The heading of a saved History chart: the channels with their units, the
+// time shown (UTC) and the station, when it has a callsign. UTF-8.
+//   "Batt Voltage (V), Batt Current (mA) · 2026-11-01 00:00:00 to
+//    2026-11-30 23:59:59 UTC · station DL0ABC"
+std::string HistoryChartHeading(const std::vector<int>& channels, TimeSpan view,
+                                std::string_view callsign);
+
 // The passes a point stands for, numbered from 1 within the period; 0 for
 // none.
 struct PassNumbers {

@@ -26,7 +26,7 @@ struct ChartLimits {
   bool operator==(const ChartLimits&) const = default;
 };
 
-// `checks` holds one element per row (CheckTable's, for a table's rows).
+// `checks` holds one element per row (TableChecks::Held, for a table's rows).
 ChartLimits BuildChartLimits(const ChannelLimits& limits, int channel,
                              std::span<const FrameChecks> checks);
 

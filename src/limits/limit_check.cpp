@@ -106,14 +106,4 @@ const FrameChecks& LimitTracker::PushPayload(std::string_view payload_text) {
   return Step([payload_text](int index) { return PayloadByte(payload_text, index); });
 }
 
-std::vector<FrameChecks> CheckTable(const HealthLimits& limits, const FrameTable& table) {
-  LimitTracker tracker(limits);
-  std::vector<FrameChecks> checks;
-  checks.reserve(static_cast<std::size_t>(table.FrameCount() - table.FirstFrame() + 1));
-  for (int frame_number = table.FirstFrame(); frame_number <= table.FrameCount(); ++frame_number) {
-    checks.push_back(tracker.PushPayload(table.Frames(frame_number).Payload));
-  }
-  return checks;
-}
-
 }  // namespace zarvo

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "decoder/channel_table.h"
-#include "decoder/frame_table.h"
 #include "decoder/payload.h"
 #include "limits/health_limits.h"
 
@@ -77,9 +76,5 @@ class LimitTracker {
   std::vector<int> limited_channels_;
   FrameChecks checks_{};
 };
-
-// The checks of frames 1 to FrameCount of a table, as a tracker fed them in
-// order sees them; element 0 is frame 1.
-std::vector<FrameChecks> CheckTable(const HealthLimits& limits, const FrameTable& table);
 
 }  // namespace zarvo

@@ -7,7 +7,7 @@
 namespace zarvo {
 
 std::vector<LimitSummaryRow> LimitSummary(const HealthLimits& limits,
-                                          std::span<const FrameChecks> checks, int frame_number,
+                                          std::span<const FrameChecks> checks, int position,
                                           const FrameRecord& record,
                                           std::string_view decimal_separator) {
   std::array<long long, kChannelCount> yellow{};
@@ -18,9 +18,9 @@ std::vector<LimitSummaryRow> LimitSummary(const HealthLimits& limits,
       if (frame[channel].state == LimitState::kRed) ++red[channel];
     }
   }
-  const bool shown_in_load = frame_number >= 1 && frame_number <= static_cast<int>(checks.size());
+  const bool shown_in_load = position >= 1 && position <= static_cast<int>(checks.size());
   const auto shown_check = [&](int channel) {
-    return shown_in_load ? checks[frame_number - 1][channel] : LimitCheck{};
+    return shown_in_load ? checks[position - 1][channel] : LimitCheck{};
   };
   const auto row_of = [&](int channel) {
     const LimitCheck check = shown_check(channel);

@@ -23,11 +23,12 @@ struct LimitSummaryRow {
   bool operator==(const LimitSummaryRow&) const = default;
 };
 
-// The channels out of limits at frame `frame_number` (whose record is
-// `record`), then those out of limits only at other frames of the load, each
-// in channel order. `checks` holds the checks of frames 1 to N.
+// The channels out of limits at the shown frame (whose record is `record`),
+// then those out of limits only at other frames of the load, each in channel
+// order. `checks` holds the checks of the frames held, in order, and
+// `position` the shown frame's place among them, from 1.
 std::vector<LimitSummaryRow> LimitSummary(const HealthLimits& limits,
-                                          std::span<const FrameChecks> checks, int frame_number,
+                                          std::span<const FrameChecks> checks, int position,
                                           const FrameRecord& record,
                                           std::string_view decimal_separator = ".");
 

@@ -2,8 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <utility>
 
+#include "decoder/grey_values.h"
 #include "ui/twips.h"
 #include "ui/window_style.h"
 
@@ -33,8 +35,9 @@ constexpr int kSelectedFramePx = 2;
 // being selected, out of limits and stale.
 class ValueBox : public QLineEdit {
  public:
-  ValueBox(QWidget* parent, const QColor& text_colour)
-      : QLineEdit(parent), text_colour_(text_colour) {
+  // `grey_reason`: why the channel's text is grey, or empty.
+  ValueBox(QWidget* parent, const QColor& text_colour, const QString& grey_reason)
+      : QLineEdit(parent), text_colour_(text_colour), grey_reason_(grey_reason) {
     Restyle();
   }
 
@@ -49,7 +52,6 @@ class ValueBox : public QLineEdit {
     if (state == state_ && crossed == crossed_) return;
     state_ = state;
     crossed_ = crossed;
-    setToolTip(crossed);
     setAccessibleDescription(crossed.isEmpty() ? QString()
                                                : QString::fromLatin1(LimitStateName(state).data()) +
                                                      QStringLiteral(", ") + crossed);
@@ -84,10 +86,21 @@ class ValueBox : public QLineEdit {
                                      : kValueBackground);
     // Black on amber and red in any case: grey on them could not be read.
     SetTextColor(*this, limit ? ToQColor(kLimitText) : stale_ ? kGreyText : text_colour_);
+    // The limit crossed, then why the text is grey where it is.
+    QStringList tip;
+    if (!crossed_.isEmpty()) tip << crossed_;
+    if (!limit && stale_) {
+      tip << QString::fromUtf8(kStaleValuesReason.data(),
+                               static_cast<qsizetype>(kStaleValuesReason.size()));
+    } else if (!limit && !grey_reason_.isEmpty()) {
+      tip << grey_reason_;
+    }
+    setToolTip(tip.join(QLatin1Char('\n')));
     update();
   }
 
   QColor text_colour_;
+  QString grey_reason_;
   bool plain_ = true;  // the window's grey until a channel is first selected
   bool selected_ = false;
   bool stale_ = false;
@@ -118,7 +131,10 @@ ChannelGrid::ChannelGrid(QWidget* parent) : CaptionFrame(QStringLiteral("EPS"), 
             [this, n] { emit ChannelClicked(n, std::exchange(ctrl_click_, false)); });
     Option1[n] = option;
 
-    auto* value = new ValueBox(this, kChannels[n].grey_text ? kGreyText : DefaultTextColor());
+    const std::string_view grey_reason = GreyValueReason(n);
+    auto* value = new ValueBox(
+        this, kChannels[n].grey_text ? kGreyText : DefaultTextColor(),
+        QString::fromUtf8(grey_reason.data(), static_cast<qsizetype>(grey_reason.size())));
     value->setObjectName(QStringLiteral("Text1") + suffix);
     value->setFont(control_font);
     value->setReadOnly(true);

@@ -62,15 +62,42 @@ QByteArray Pdf(QCustomPlot& plot, const QString& title) {
   return bytes;
 }
 
+// A heading over the plot while it is drawn into a file; the plot on screen
+// stays as it was.
+class FileHeading {
+ public:
+  FileHeading(QCustomPlot& plot, const QString& text) : plot_(plot) {
+    if (text.isEmpty()) return;
+    plot_.plotLayout()->insertRow(0);
+    heading_ = new QCPTextElement(&plot_, text, plot_.font());
+    plot_.plotLayout()->addElement(0, 0, heading_);
+    plot_.plotLayout()->setRowStretchFactor(0, 0.001);  // its text's height, no more
+    plot_.replot(QCustomPlot::rpImmediateRefresh);
+  }
+  ~FileHeading() {
+    if (heading_ == nullptr) return;
+    plot_.plotLayout()->remove(heading_);
+    plot_.plotLayout()->simplify();
+    plot_.replot(QCustomPlot::rpQueuedReplot);
+  }
+  FileHeading(const FileHeading&) = delete;
+  FileHeading& operator=(const FileHeading&) = delete;
+
+ private:
+  QCustomPlot& plot_;
+  QCPTextElement* heading_ = nullptr;
+};
+
 }  // namespace
 
-QString SaveChart(QCustomPlot& plot, const QString& path) {
+QString SaveChart(QCustomPlot& plot, const QString& path, const QString& heading) {
   const std::string local_path = QFile::encodeName(path).toStdString();
   const auto failed = [&local_path](std::string reason) {
     return QFile::decodeName(FileError{local_path, "saved", std::move(reason)}.Message().c_str());
   };
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const QString title = QFileInfo(path).completeBaseName();
+  const QString title = heading.isEmpty() ? QFileInfo(path).completeBaseName() : heading;
+  const FileHeading shown_heading(plot, heading);
   QByteArray bytes;
   if (suffix == QLatin1String("png")) {
     bytes = Png(plot);

@@ -450,6 +450,8 @@ void Form1::ReadLimits() {
   limits_error_ = std::move(read.error);
   limits_ = std::move(read.limits);
   live_->SetLimits(limits_, QLocale().decimalPoint().toStdString());
+  limit_checks_ = TableChecks(limits_);
+  limit_checks_.Follow(table_);
   if (limits_error_) {
     limits_refusal_ = FromLocal(*limits_error_) + QStringLiteral("; running without limits");
     ShowTitleAndStatus();
@@ -644,10 +646,12 @@ void Form1::ShowFrame() {
 // The persisted state at the frame: the frames before it count, as when the
 // frames came in one by one.
 void Form1::ShowLimitStates(int frame_number, const FrameRecord& record) {
-  const bool checked = frame_number >= 1 && frame_number <= static_cast<int>(checks_.size());
+  const std::span<const FrameChecks> held = limit_checks_.Held(table_);
+  const int index = frame_number - table_.FirstFrame();
+  const bool checked = frame_number >= 1 && index >= 0 && index < static_cast<int>(held.size());
   const std::string separator = QLocale().decimalPoint().toStdString();
   for (int n = 0; n < kChannelCount; ++n) {
-    const LimitCheck check = checked ? checks_[frame_number - 1][n] : LimitCheck{};
+    const LimitCheck check = checked ? held[static_cast<std::size_t>(index)][n] : LimitCheck{};
     const QString crossed =
         check.state == LimitState::kNormal
             ? QString()
@@ -657,12 +661,10 @@ void Form1::ShowLimitStates(int frame_number, const FrameRecord& record) {
   }
 }
 
-void Form1::RecheckLimits() {
-  if (limits_.Any()) {
-    checks_ = CheckTable(limits_, table_);
-  } else {
-    checks_.clear();
-  }
+void Form1::RecheckLimits() { limit_checks_.Follow(table_); }
+
+void Form1::FrameReceived(int frame_number, std::string_view payload_text) {
+  limit_checks_.Push(frame_number, payload_text);
 }
 
 void Form1::SelectChannel(int channel) {
@@ -695,11 +697,12 @@ void Form1::OverlayChannel(int channel) {
 // were overlaid on.
 void Form1::DrawChart(int channel) {
   const bool overlaid = !plotted_channels_.empty() && plotted_channels_.front() == channel;
-  MSChart1->Draw(BuildChartRows(table_, overlaid ? plotted_channels_ : std::vector<int>{channel}),
-                 Check1->isChecked(),
-                 channel >= 0 && channel < kChannelCount
-                     ? BuildChartLimits(limits_.channels[channel], channel, checks_)
-                     : ChartLimits{});
+  MSChart1->Draw(
+      BuildChartRows(table_, overlaid ? plotted_channels_ : std::vector<int>{channel}),
+      Check1->isChecked(),
+      channel >= 0 && channel < kChannelCount
+          ? BuildChartLimits(limits_.channels[channel], channel, limit_checks_.Held(table_))
+          : ChartLimits{});
 }
 
 void Form1::HScroll1_Change() { RefreshFramePosition(); }
@@ -764,8 +767,8 @@ void Form1::UpdateLimitsWindow() {
   std::vector<LimitSummaryRow> rows;
   if (count > 0) {
     heading += QStringLiteral("\nFrame %1 of %2.").arg(frame_number).arg(count);
-    rows = LimitSummary(limits_, checks_, frame_number, table_.Frames(frame_number),
-                        QLocale().decimalPoint().toStdString());
+    rows = LimitSummary(limits_, limit_checks_.Held(table_), frame_number - table_.FirstFrame() + 1,
+                        table_.Frames(frame_number), QLocale().decimalPoint().toStdString());
     if (rows.empty() && limits_.Any()) heading += QStringLiteral(" No frame is out of limits.");
   }
   limits_window_->Show(heading, rows);
@@ -843,7 +846,7 @@ QImage Form1::GrabClientArea() { return client_->grab().toImage(); }
 void Form1::PrepareNewLoad() {
   InitChannelLabels();
   Frame2->ClearValues();
-  checks_.clear();
+  limit_checks_ = TableChecks(limits_);
   held_note_.clear();
   held_note_channel_ = -1;
   unseen_worse_.clear();

@@ -26,7 +26,7 @@
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
-#include "limits/limit_check.h"
+#include "limits/table_checks.h"
 #include "station/settings_watch.h"
 #include "ui/preferences_dialog.h"
 
@@ -131,7 +131,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // Reads the limits file the seams name; a file refused is not used at all.
   void ReadLimits();
   void AskStaleAfter();
-  // The checks of every frame of the table, after a load or new frames.
+  // The checks of the table's frames not checked yet, after a load or new frames.
   void RecheckLimits();
   void ShowLimitStates(int frame_number, const FrameRecord& record);
   void UpdateLimitsWindow();
@@ -151,6 +151,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void EndLoadProgress() override;
   bool LoadCancelRequested() override;
   void FramesArrived() override;
+  void FrameReceived(int frame_number, std::string_view payload_text) override;
   void ClearShownLoad() override;
   void LimitChanged(int channel, bool worse, const QString& text) override;
   void ShowStale(bool stale) override;
@@ -176,7 +177,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   std::string limits_path_;
   StationArchive archive_{seams_.archive_path()};
   std::optional<std::string> limits_error_;
-  std::vector<FrameChecks> checks_;  // frames 1 to FrameCount; empty without limits
+  TableChecks limit_checks_;
   // A change of limits during reception stays at the front of the status
   // line until the user has seen it, whatever else the line tells meanwhile.
   QString held_note_;

@@ -32,6 +32,8 @@ constexpr double kMarkerSizePx = 5;
 constexpr double kClickReachPx = 8;
 constexpr int kLabelGapPx = 12;
 constexpr double kLabelPointSize = 7.5;
+// Beside a value axis's labels: its ticks and the gaps around its title.
+constexpr int kAxisPaddingPx = 16;
 
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -95,6 +97,15 @@ HistoryChart::HistoryChart(QWidget* parent)
   plotLayout()->setRowStretchFactor(0, 0.001);
   plotLayout()->setRowSpacing(0);
 
+  // Room at each side for a value axis's labels whether it is shown or not, so
+  // that the plot's columns depend on the width alone, not on the channels
+  // or their values: the points are made for the columns before the draw.
+  const QFontMetrics label_metrics(label_font);
+  const int side = label_metrics.horizontalAdvance(QStringLiteral("-00000.00")) +
+                   2 * label_metrics.height() + kAxisPaddingPx;
+  axisRect()->setAutoMargins(QCP::msTop | QCP::msBottom);
+  axisRect()->setMargins(QMargins(side, 0, side, 0));
+
   // Made last, so that the marks are drawn over the lines.
   limit_marks_ = std::make_unique<LimitMarks>(xAxis, yAxis);
   SetPeriod({0, 1});
@@ -118,13 +129,24 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
   sides_ = ValueAxisSides(channels_).value_or(std::vector<AxisSide>(channels_.size()));
   readout_->hide();
 
+  // A point alone on its line would draw nothing: it is drawn across its
+  // column instead, so that a pass heard alone still shows.
+  const auto alone = [this](std::size_t p) {
+    return points_[p].starts_line && (p + 1 == points_.size() || points_[p + 1].starts_line);
+  };
+  const double half_column = view_.Width() / Columns() / 2;
   QVector<double> times;
   times.reserve(static_cast<qsizetype>(points_.size() * 2));
   for (std::size_t p = 0; p < points_.size(); ++p) {
     // A point with no value between two lines breaks the line there.
     if (points_[p].starts_line && p > 0)
       times.push_back((points_[p - 1].time + points_[p].time) / 2);
-    times.push_back(points_[p].time);
+    if (alone(p)) {
+      times.push_back(points_[p].time - half_column);
+      times.push_back(points_[p].time + half_column);
+    } else {
+      times.push_back(points_[p].time);
+    }
   }
   const bool markers = points_.size() * kMarkerPitchPx <= static_cast<std::size_t>(Columns());
   legend->clearItems();
@@ -142,9 +164,11 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
           for (QVector<double>* values : {&mean, &low, &high}) values->push_back(kNoValue);
         }
         const PointValues& values = points_[p].values[i];
-        mean.push_back(values.mean);
-        low.push_back(values.min);
-        high.push_back(values.max);
+        for (int twice = alone(p) ? 2 : 1; twice > 0; --twice) {
+          mean.push_back(values.mean);
+          low.push_back(values.min);
+          high.push_back(values.max);
+        }
       }
       const bool left = sides_[i] == AxisSide::kLeft;
       units[left ? 0 : 1] =

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <filesystem>
 
 #include "decoder/chart_overlay.h"
@@ -16,10 +17,13 @@
 #include "history/history_export.h"
 #include "history/history_limits.h"
 #include "history/history_texts.h"
+#include "share/station_settings.h"
 #include "ui/chart_export.h"
 #include "ui/history_chart.h"
+#include "ui/history_choice.h"
 #include "ui/history_pass_model.h"
 #include "ui/tnc_dialog.h"
+#include "ui/utc_time_edit.h"
 
 namespace zarvo {
 namespace {
@@ -42,19 +46,10 @@ QString ChannelCaption(int channel) {
          QLatin1Char(')');
 }
 
-UtcSeconds UtcOf(const QDateTimeEdit& edit) {
-  return UtcSeconds{std::chrono::seconds{edit.dateTime().toSecsSinceEpoch()}};
-}
-
-QDateTimeEdit* MakeTimeEdit(const QString& name, const QString& accessible_name,
-                            const QDateTime& time) {
-  auto* edit = new QDateTimeEdit;
+UtcTimeEdit* MakeTimeEdit(const QString& name, const QString& accessible_name, UtcSeconds time) {
+  auto* edit = new UtcTimeEdit(time);
   edit->setObjectName(name);
   edit->setAccessibleName(accessible_name);
-  edit->setTimeSpec(Qt::UTC);
-  edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-  edit->setCalendarPopup(true);
-  edit->setDateTime(time);
   return edit;
 }
 
@@ -76,6 +71,7 @@ HistoryWindow::HistoryWindow(const CommandSeams& seams, const HealthLimits& limi
   setWindowTitle(QStringLiteral("History"));
   resize(1100, 720);
   BuildControls();
+  TakeRememberedChoice();
   ShowChannels();
   OpenArchive();
   ReadPeriod();
@@ -108,22 +104,27 @@ void HistoryWindow::BuildControls() {
   period_->setAccessibleName(QStringLiteral("Period"));
   for (const char* name : kPeriodNames) period_->addItem(QString::fromUtf8(name));
   period_->setCurrentIndex(static_cast<int>(HistoryPeriod::kAll));
-  const QDateTime now = QDateTime::fromSecsSinceEpoch(
-      std::chrono::floor<std::chrono::seconds>(seams_.now()).time_since_epoch().count(), Qt::UTC);
-  from_ =
-      MakeTimeEdit(QStringLiteral("HistoryFrom"), QStringLiteral("From (UTC)"), now.addDays(-7));
+  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
+  from_ = MakeTimeEdit(QStringLiteral("HistoryFrom"), QStringLiteral("From (UTC)"),
+                       now - std::chrono::days{7});
   to_ = MakeTimeEdit(QStringLiteral("HistoryTo"), QStringLiteral("To (UTC)"), now);
-  const auto period_changed = [this] {
+  connect(period_, &QComboBox::currentIndexChanged, this, [this] {
     const bool between = period_->currentIndex() == static_cast<int>(HistoryPeriod::kBetween);
     from_->setEnabled(between);
     to_->setEnabled(between);
     ReadPeriod();
-  };
-  connect(period_, &QComboBox::currentIndexChanged, this, period_changed);
+    RememberChoice();
+  });
   from_->setEnabled(false);
   to_->setEnabled(false);
-  for (QDateTimeEdit* edit : {from_, to_}) {
-    connect(edit, &QDateTimeEdit::editingFinished, this, &HistoryWindow::ReadPeriod);
+  for (UtcTimeEdit* edit : {from_, to_}) {
+    connect(edit, &UtcTimeEdit::TimeTyped, this, [this] {
+      ReadPeriod();
+      RememberChoice();
+    });
+    connect(edit, &UtcTimeEdit::Refused, this, [this](const QString& text) {
+      ShowStatus(QStringLiteral("\"%1\" is no time: write YYYY-MM-DD HH:MM:SS (UTC)").arg(text));
+    });
   }
 
   export_csv_ = new QPushButton(QStringLiteral("Export CSV…"));
@@ -276,6 +277,29 @@ void HistoryWindow::ChooseChannel(int channel, bool add) {
   ShowChannels();
   pass_model_->SetChannel(channels_.front());
   DrawView();
+  RememberChoice();
+}
+
+void HistoryWindow::TakeRememberedChoice() {
+  const HistoryChoice choice = RememberedHistoryChoice({.period = HistoryPeriod::kAll,
+                                                        .channels = channels_,
+                                                        .from = from_->Time(),
+                                                        .to = to_->Time()});
+  channels_ = choice.channels;
+  from_->SetTime(choice.from);
+  to_->SetTime(choice.to);
+  const QSignalBlocker blocker(period_);
+  period_->setCurrentIndex(static_cast<int>(choice.period));
+  const bool between = choice.period == HistoryPeriod::kBetween;
+  from_->setEnabled(between);
+  to_->setEnabled(between);
+}
+
+void HistoryWindow::RememberChoice() const {
+  RememberHistoryChoice({.period = static_cast<HistoryPeriod>(period_->currentIndex()),
+                         .channels = channels_,
+                         .from = from_->Time(),
+                         .to = to_->Time()});
 }
 
 void HistoryWindow::ShowChannels() {
@@ -299,7 +323,7 @@ void HistoryWindow::ReadPeriod() {
   }
   const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
   const std::optional<TimeRange> range =
-      PeriodRange(period, now, last_pass, UtcOf(*from_), UtcOf(*to_));
+      PeriodRange(period, now, last_pass, from_->Time(), to_->Time());
   pass_model_->Show({}, channels_.front(), {});
   data_.reset();
   if (!range) {
@@ -315,6 +339,17 @@ void HistoryWindow::ReadPeriod() {
     return;
   }
   data_ = std::move(read.value);
+  if (period != HistoryPeriod::kBetween) {
+    // From and To tell the period's times, and start from them when chosen.
+    const std::optional<FrameTimes> times = data_->Times();
+    from_->SetTime(range->from ? *range->from : times ? times->first : now);
+    // As the chart's time axis: a period that reaches back from now ends now
+    // at the earliest, all of the archive at its last frame.
+    const UtcSeconds last = times ? times->last : now;
+    to_->SetTime(range->to     ? *range->to - std::chrono::seconds{1}
+                 : range->from ? std::max(now, last)
+                               : last);
+  }
   pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
     const auto passes = archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}});
     return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
@@ -322,10 +357,9 @@ void HistoryWindow::ReadPeriod() {
   chart_->SetPeriod(PeriodSpan(*range, data_->Times(), now));
   DrawView();
   ShowStatus(data_->Passes().empty() ? QStringLiteral("No frames in this period.")
-                                     : QStringLiteral("%1 frames in %2 passes, from %3")
-                                           .arg(data_->Frames())
-                                           .arg(data_->Passes().size())
-                                           .arg(FromLocal(archive_path_)));
+                                     : QString::fromStdString(FramesInPassesText(
+                                           data_->Frames(), data_->Passes().size())) +
+                                           QStringLiteral(", from ") + FromLocal(archive_path_));
 }
 
 void HistoryWindow::DrawView() {
@@ -336,6 +370,13 @@ void HistoryWindow::DrawView() {
   if (samples.error) {
     ShowStatus(FromLocal(samples.error->Message()));
     return;
+  }
+  // The pass list follows the view: its first pass at the top.
+  const std::size_t first_pass = data_->PassFrom(
+      UtcSeconds{std::chrono::seconds{static_cast<long long>(std::floor(view.from))}});
+  if (first_pass < data_->Passes().size()) {
+    pass_list_->scrollTo(pass_model_->index(static_cast<int>(first_pass), 0),
+                         QAbstractItemView::PositionAtTop);
   }
   std::vector<HistoryPoint> points = HistoryPoints(samples.value, view, columns);
   const int channel = channels_.front();
@@ -380,7 +421,12 @@ void HistoryWindow::ExportCsv() {
 void HistoryWindow::SaveChartAs() {
   if (const std::optional<QString> path =
           seams_.choose_chart_file(SuggestedPath(chart_->View(), QStringLiteral(".png")))) {
-    ShowStatus(SaveChart(*chart_, *path));
+    const std::string station_path = seams_.station_settings_path();
+    const std::string callsign =
+        station_path.empty() ? std::string() : ReadStationSettings(station_path).settings.callsign;
+    ShowStatus(SaveChart(
+        *chart_, *path,
+        QString::fromStdString(HistoryChartHeading(channels_, chart_->View(), callsign))));
   }
 }
 

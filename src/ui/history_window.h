@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +21,7 @@ namespace zarvo {
 
 class HistoryChart;
 class HistoryPassModel;
+class UtcTimeEdit;
 
 // View → History…: the station archive over time. Up to four channels
 // (Ctrl+click adds or takes off, as on the main grid), a period, the chart
@@ -57,6 +57,9 @@ class HistoryWindow : public QWidget {
   // A click on a channel; with Ctrl, added to or taken off the chart.
   void ChooseChannel(int channel, bool add);
   void ShowChannels();
+  // The choice kept for the next opening, and shown.
+  void TakeRememberedChoice();
+  void RememberChoice() const;
   void ReadPeriod();
   void DrawView();
   void LoadPass(std::size_t index);
@@ -74,8 +77,8 @@ class HistoryWindow : public QWidget {
 
   QListWidget* channel_list_ = nullptr;
   QComboBox* period_ = nullptr;
-  QDateTimeEdit* from_ = nullptr;
-  QDateTimeEdit* to_ = nullptr;
+  UtcTimeEdit* from_ = nullptr;
+  UtcTimeEdit* to_ = nullptr;
   QPushButton* export_csv_ = nullptr;
   QPushButton* save_chart_ = nullptr;
   HistoryChart* chart_ = nullptr;

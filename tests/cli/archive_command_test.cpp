@@ -139,8 +139,11 @@ TEST_F(ArchiveCommandTest, PassesListsEachPass) {
                          "\n"
                          "2\t2026-12-13T03:30:00Z\t2026-12-13T03:30:07Z\t2\t" +
                          two_ + "\n");
-  const Outcome later = Run({"passes", "--from", "2026-12-13T03:30:05"});
-  EXPECT_EQ(later.out, "1\t2026-12-13T03:30:07Z\t2026-12-13T03:30:07Z\t1\t" + two_ + "\n");
+  const Outcome later = Run({"passes", "--from", "2026-12-13T03:30:05", "--header"});
+  EXPECT_EQ(later.out,
+            "pass\tstart (UTC)\tend (UTC)\tframes\tsources\n"
+            "1\t2026-12-13T03:30:07Z\t2026-12-13T03:30:07Z\t1\t" +
+                two_ + "\n");
 }
 
 TEST_F(ArchiveCommandTest, ExportWritesOneLinePerFrameInTimeOrder) {
@@ -206,6 +209,13 @@ TEST_F(ArchiveCommandTest, StatsSumsUpAChannelByPassOrDay) {
        {"stats", "--channel", "main mcu sel", "--by", "day", "--from", "2026-01-01"},
        "2026-12-13T00:00:00Z\t2\t54\t227\t140.50\n"},
       {"a range of no frames", {"stats", "--channel", "Batt Voltage", "--to", "2001-01-01"}, ""},
+      {"a header with the unit",
+       {"stats", "--header", "--channel", "Batt Voltage", "--from", "2026-01-01"},
+       "pass start (UTC)\tframes\tmin (V)\tmax (V)\tmean (V)\n"
+       "2026-12-13T03:30:00Z\t2\t5.40\t9.43\t7.42\n"},
+      {"a header without a unit",
+       {"stats", "--channel", "main mcu sel", "--by", "day", "--to", "2001-01-01", "--header"},
+       "day (UTC)\tframes\tmin\tmax\tmean\n"},
   };
   for (const Case& row : cases) {
     const Outcome run = Run(row.args);
@@ -240,6 +250,10 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
        2,
        "--from is later than --to"},
       {"unknown format", {"export", "--format", "xml"}, 2, "--format needs csv, tsv"},
+      {"a header where there are no columns",
+       {"export", "--header"},
+       2,
+       "'export' takes no option '--header'"},
       {"an option of another subcommand",
        {"passes", "--channel", "x"},
        2,

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <random>
+#include <ranges>
 
 #include "archive/archive_import.h"
 #include "archive/archive_test_support.h"
+#include "history/history_period.h"
 #include "history/history_texts.h"
 #include "support/kiss_log_builder.h"
+#include "support/month_of_passes.h"
 #include "support/two_payloads.h"
 #include "tools/sample_log.h"
 
@@ -120,6 +126,19 @@ TEST(HistoryTexts, DurationsAndSources) {
   }
   EXPECT_EQ(SourcesText({"/home/station/logs/pass 1.kss", "tnc 127.0.0.1:8001", "relative.kss"}),
             "pass 1.kss, tnc 127.0.0.1:8001, relative.kss");
+}
+
+TEST(HistoryTexts, CountsAndTheHeadingOfASavedChart) {
+  EXPECT_EQ(FramesInPassesText(1, 1), "1 frame in 1 pass");
+  EXPECT_EQ(FramesInPassesText(120, 3), "120 frames in 3 passes");
+  const TimeSpan november{
+      static_cast<double>(Utc("2026-11-01T00:00:00").time_since_epoch().count()),
+      static_cast<double>(Utc("2026-12-01T00:00:00").time_since_epoch().count())};
+  EXPECT_EQ(HistoryChartHeading({kBatteryVoltage, kAntennaDeploy}, november, "DL0ZRV"),
+            "Batt Voltage (V), Antenna deploy \u00B7 2026-11-01 00:00:00 to 2026-11-30 23:59:59 "
+            "UTC \u00B7 station DL0ZRV");
+  EXPECT_EQ(HistoryChartHeading({kBatteryCurrent}, november, ""),
+            "Batt Current (mA) \u00B7 2026-11-01 00:00:00 to 2026-11-30 23:59:59 UTC");
 }
 
 TEST(HistoryTexts, TheReadoutTellsTimeValuesAndPass) {
@@ -237,6 +256,123 @@ TEST(HistoryData, EveryReadingGivesTheColumnsTheFramesGive) {
         EXPECT_EQ(got[i].values[c].max, want[i].values[c].max) << step.name << ", point " << i;
         EXPECT_NEAR(got[i].values[c].mean, want[i].values[c].mean, 1e-9)
             << step.name << ", point " << i;
+      }
+    }
+  }
+}
+
+// A month of passes, imported as a station would: a log a day.
+std::unique_ptr<Archive> AMonthOfPasses(const TempFolder& folder) {
+  auto archive = testing::OpenForWriting(folder / "archive.sqlite");
+  for (const auto& log : testing::WriteMonthOfPasses(folder.path())) {
+    EXPECT_TRUE(ImportLog(*archive, log).Kept()) << log;
+  }
+  return archive;
+}
+
+// A drawing depends only on the period, the channels and the width: zooms,
+// pans and channel changes on the way to it leave no trace. Each frame lies
+// within its column's band, and each edge of a band is the value of a frame
+// no further from the column than one summary reaches.
+TEST(HistoryData, ADrawingIsTheSameWhateverLedToIt) {
+  const TempFolder folder;
+  const auto archive = AMonthOfPasses(folder);
+  const TimeRange range{Utc("2026-11-01T00:00:00"), Utc("2026-12-01T00:00:00")};
+  constexpr long long kBudget = 3000;
+  constexpr int kColumns = 700;
+  auto walked = HistoryData::Read(*archive, range, kBudget);
+  ASSERT_EQ(walked.error, std::nullopt);
+  const TimeSpan whole = PeriodSpan(range, walked.value.Times(), range.to.value());
+  const std::vector<std::vector<int>> channel_choices = {
+      {kBatteryVoltage}, {kBatteryVoltage, kBatteryCurrent}, {kBatteryCurrent, kBatteryVoltage}};
+  const std::vector<HistorySample> frames =
+      EveryFrame(*archive, {kBatteryVoltage, kBatteryCurrent});
+
+  std::mt19937 random(24);
+  TimeSpan view = whole;
+  std::vector<int> channels = channel_choices[0];
+  for (int step = 0; step < 60; ++step) {
+    const double centre = view.from + view.Width() * (random() % 1000) / 1000.0;
+    switch (random() % 4) {
+      case 0:
+        view = ZoomSpan(view, centre, 0.2 + (random() % 100) / 100.0, whole);
+        break;
+      case 1:
+        view = ZoomSpan(view, centre, 1.5 + (random() % 400) / 100.0, whole);
+        break;
+      case 2:
+        view = PanSpan(view, view.Width() * ((random() % 200) / 100.0 - 1), whole);
+        break;
+      default:
+        channels = channel_choices[random() % channel_choices.size()];
+    }
+    const std::string where = "step " + std::to_string(step) + ", view " +
+                              std::to_string(view.from) + " to " + std::to_string(view.to);
+    const auto path = walked.value.SamplesFor(*archive, channels, view, kColumns);
+    ASSERT_EQ(path.error, std::nullopt) << where;
+    const std::vector<HistoryPoint> got = HistoryPoints(path.value, view, kColumns);
+    const HistoryLevel level = walked.value.Level();
+    auto direct_data = HistoryData::Read(*archive, range, kBudget);
+    const auto direct = direct_data.value.SamplesFor(*archive, channels, view, kColumns);
+    ASSERT_EQ(direct.error, std::nullopt) << where;
+    const std::vector<HistoryPoint> want = HistoryPoints(direct.value, view, kColumns);
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      ASSERT_EQ(got[i].time, want[i].time) << where << ", point " << i;
+      ASSERT_EQ(got[i].first, want[i].first) << where << ", point " << i;
+      ASSERT_EQ(got[i].last, want[i].last) << where << ", point " << i;
+      ASSERT_EQ(got[i].starts_line, want[i].starts_line) << where << ", point " << i;
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        ASSERT_EQ(got[i].values[c].min, want[i].values[c].min) << where << ", point " << i;
+        ASSERT_EQ(got[i].values[c].max, want[i].values[c].max) << where << ", point " << i;
+      }
+    }
+
+    const double width = view.Width() / kColumns;
+    const double reach = level == HistoryLevel::kFrames    ? 0
+                         : level == HistoryLevel::kBuckets ? 300
+                                                           : 86400;
+    const auto time_of = [](const HistorySample& frame) {
+      return static_cast<double>(frame.start.time_since_epoch().count());
+    };
+    const auto value_of = [&](const HistorySample& frame, int channel) {
+      return frame.values[channel == kBatteryVoltage ? 0 : 1].min;
+    };
+    const auto frames_within = [&](double from, double to) {
+      const auto first = std::ranges::lower_bound(frames, from, {}, time_of);
+      return std::ranges::subrange(first,
+                                   std::ranges::upper_bound(first, frames.end(), to, {}, time_of));
+    };
+    // Lone frames are points at their own times; else a column is a point at its middle.
+    const auto in_view = frames_within(view.from, view.to);
+    const bool lone = level == HistoryLevel::kFrames && std::ranges::distance(in_view) <= kColumns;
+    const auto key_of = [&](double time) {
+      return lone ? time : std::floor((time - view.from) / width);
+    };
+    std::map<double, const HistoryPoint*> point_at;
+    for (const HistoryPoint& point : got) point_at[key_of(point.time)] = &point;
+    for (const HistorySample& frame : in_view) {
+      const double time = time_of(frame);
+      if (time >= view.to) continue;
+      const auto point = point_at.find(key_of(time));
+      ASSERT_NE(point, point_at.end()) << where << ": no point for the frame at " << time;
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        ASSERT_LE(point->second->values[c].min, value_of(frame, channels[c]))
+            << where << " at " << time;
+        ASSERT_GE(point->second->values[c].max, value_of(frame, channels[c]))
+            << where << " at " << time;
+      }
+    }
+    for (const HistoryPoint& point : got) {
+      const double column_from = view.from + std::floor((point.time - view.from) / width) * width;
+      const auto near = frames_within(column_from - reach - 1, column_from + width + reach + 1);
+      for (std::size_t c = 0; c < channels.size(); ++c) {
+        for (const double edge : {point.values[c].min, point.values[c].max}) {
+          ASSERT_TRUE(std::ranges::any_of(
+              near,
+              [&](const HistorySample& frame) { return value_of(frame, channels[c]) == edge; }))
+              << where << ": edge " << edge << " at " << point.time;
+        }
       }
     }
   }

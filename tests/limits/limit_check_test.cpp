@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decoder/frame_table.h"
+#include "limits/table_checks.h"
 
 namespace zarvo {
 namespace {
@@ -159,7 +160,7 @@ TEST(LimitTracker, ResetForgetsTheFramesBefore) {
   EXPECT_EQ(tracker.Push(BytesWith(kBattVoltage, 188))[kBattVoltage], kRedHigh);
 }
 
-TEST(CheckTable, ChecksTheTableAsTheTrackerSeesItsFrames) {
+TEST(TableChecks, ChecksALoadedTableAsTheTrackerSeesItsFrames) {
   ChannelLimits battery = kBatteryLimits;
   battery.persistence = 2;
   HealthLimits limits = LimitsOf(kBattVoltage, battery);
@@ -175,7 +176,9 @@ TEST(CheckTable, ChecksTheTableAsTheTrackerSeesItsFrames) {
   table.StoreFrame(payload("8C", "00"), "b");
   table.StoreFrame(payload("8A", "FF"), "c");
 
-  const std::vector<FrameChecks> checks = CheckTable(limits, table);
+  TableChecks table_checks(limits);
+  table_checks.Follow(table);
+  const std::span<const FrameChecks> checks = table_checks.Held(table);
   ASSERT_EQ(checks.size(), 3u);
   const std::vector<std::pair<LimitCheck, LimitCheck>> want = {
       {kNormal, kNormal},
@@ -187,6 +190,55 @@ TEST(CheckTable, ChecksTheTableAsTheTrackerSeesItsFrames) {
     EXPECT_EQ(checks[i][kAntennaDeploy], want[i].second) << "frame " << i + 1;
     EXPECT_EQ(checks[i][kMainMcuSel], kNormal) << "frame " << i + 1;
   }
+}
+
+// A live table keeps the newest 1000 frames; each keeps its own checks, and
+// those before it count for its persistence even once the table let them go.
+TEST(TableChecks, FramesBeyondAThousandKeepTheirOwnChecks) {
+  ChannelLimits battery = kBatteryLimits;
+  battery.persistence = 3;
+  const HealthLimits limits = LimitsOf(kBattVoltage, battery);
+  // Runs of four frames below red_low, then three within: red at the third
+  // and fourth of each run.
+  const auto payload = [](int frame_number) {
+    return HexText(BytesWith(kBattVoltage, frame_number % 7 < 4 ? 138 : 160));
+  };
+  std::vector<FrameChecks> want;
+  LimitTracker tracker(limits);
+  for (int n = 1; n <= 1500; ++n) want.push_back(tracker.PushPayload(payload(n)));
+
+  struct Case {
+    const char* name;
+    int follow_every;  // 0: each frame pushed as it comes
+  };
+  for (const Case& row : {Case{"pushed", 0}, Case{"followed in bursts", 97}}) {
+    FrameTable table;
+    table.Reset(TableKeeps::kNewestFrames);
+    TableChecks checks(limits);
+    for (int n = 1; n <= 1500; ++n) {
+      const int frame_number = table.StoreFrame(payload(n), "stamp");
+      if (row.follow_every == 0) checks.Push(frame_number, payload(n));
+      if (row.follow_every > 0 && n % row.follow_every == 0) checks.Follow(table);
+      if (n == 650 || n == 1500) {
+        checks.Follow(table);
+        const std::span<const FrameChecks> held = checks.Held(table);
+        ASSERT_EQ(held.size(), static_cast<std::size_t>(n - table.FirstFrame() + 1)) << row.name;
+        for (int shown = table.FirstFrame(); shown <= n; ++shown) {
+          ASSERT_EQ(held[shown - table.FirstFrame()], want[shown - 1])
+              << row.name << ": frame " << shown << " of " << n;
+        }
+      }
+    }
+  }
+
+  // Frames not kept by a table that keeps the first ones still count.
+  FrameTable first;
+  TableChecks checks(limits);
+  checks.Push(0, payload(1));
+  checks.Push(0, payload(2));
+  checks.Push(first.StoreFrame(payload(3), "stamp"), payload(3));
+  ASSERT_EQ(checks.Held(first).size(), 1u);
+  EXPECT_EQ(checks.Held(first)[0], want[2]);
 }
 
 }  // namespace

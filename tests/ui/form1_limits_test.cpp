@@ -12,8 +12,13 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 
+#include "limits/limits_check.h"
+#include "limits/limits_file.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
 #include "ui/form1.h"
@@ -251,12 +256,89 @@ TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextP
       << Status().toStdString();
   EXPECT_TRUE(Status().contains("1 min ago")) << Status().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), kGreyText);
+  EXPECT_TRUE(Value(kBattVoltage)->toolTip().contains("no packet has come for longer"))
+      << Value(kBattVoltage)->toolTip().toStdString();
 
   tnc_.Send(TelemetryFrame(161));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().contains("stale"); }, kWaitMs))
       << Status().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), text);
+  EXPECT_TRUE(Value(kBattVoltage)->toolTip().isEmpty());
   Find<QAction>("MenuFileStopListening")->trigger();
+}
+
+// Past the table's 1000 frames, each frame shown keeps its own colours: a
+// frame's state counts every frame received before it, as a check of the
+// recorded log counts them.
+TEST_F(Form1LimitsTest, LiveFramesBeyondAThousandShowTheStatesACheckOfTheLogFinds) {
+  const std::string limits_path = ZARVO_SOURCE_DIR "/examples/sample-limits.ini";
+  std::ifstream limits_file(limits_path);
+  Start(std::string(std::istreambuf_iterator<char>(limits_file), {}));
+  const HealthLimits limits = ReadLimitsFile(limits_path, MissingLimitsFile::kError).limits;
+  ASSERT_TRUE(limits.Any());
+
+  std::mt19937 random(24);
+  QByteArray packets;
+  for (int n = 0; n < 1500; ++n) {
+    std::array<int, kPayloadByteCount> bytes{};
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      const int byte = kChannels[channel].payload_byte;
+      if (byte > 0 && limits.channels[channel].Any()) bytes[byte - 1] = random() % 256;
+    }
+    const std::string frame = KissLogBuilder().Telemetry(bytes).bytes();
+    packets += QByteArray(frame.data(), static_cast<qsizetype>(frame.size()));
+  }
+  Find<QAction>("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  tnc_.Send(packets.left(650 * (packets.size() / 1500)));
+  tnc_.Send(packets.mid(650 * (packets.size() / 1500)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Find<QLineEdit>("Text2")->text() == QStringLiteral("#1500 / 1500"); }, kWaitMs));
+  Find<QAction>("MenuFileStopListening")->trigger();
+
+  std::ostringstream lines;
+  const std::vector<std::string> logs{form_->Files().CurrentFile.toStdString()};
+  ASSERT_EQ(CheckLogs(limits, logs, CheckFormat::kTsv, lines).frames, 1500);
+  std::map<std::pair<int, std::string>, std::string> want;  // (frame, channel): state
+  std::istringstream read(lines.str());
+  for (std::string line; std::getline(read, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    ASSERT_EQ(fields.size(), 6u) << line;
+    want[{std::stoi(fields[0]), fields[2]}] = fields[4];
+  }
+  ASSERT_FALSE(want.empty());
+
+  Find<QAction>("MnuLimits")->trigger();
+  auto* list = Find<QTreeWidget>("LimitsList");
+  for (int frame = 501; frame <= 1500; ++frame) {
+    ShowFrame(frame);
+    std::map<std::string, std::string> listed;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+      const QTreeWidgetItem* item = list->topLevelItem(row);
+      listed[item->text(0).toStdString()] = item->text(1).section(':', 0, 0).toStdString();
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+      if (!limits.channels[channel].Any()) continue;
+      const std::string name(kChannels[channel].name);
+      const auto found = want.find({frame, name});
+      const std::string state = found == want.end() ? "within limits" : found->second;
+      const QColor background = Value(channel)->palette().color(QPalette::Base);
+      const std::optional<Rgb> colour = LimitBackground(state == "red"      ? LimitState::kRed
+                                                        : state == "yellow" ? LimitState::kYellow
+                                                                            : LimitState::kNormal);
+      if (colour) {
+        ASSERT_EQ(background, ToQColor(*colour)) << "frame " << frame << " " << name;
+      } else {
+        ASSERT_NE(background, ToQColor(kYellowLimitBackground)) << "frame " << frame << " " << name;
+        ASSERT_NE(background, ToQColor(kRedLimitBackground)) << "frame " << frame << " " << name;
+      }
+      const auto in_list = listed.find(name);
+      ASSERT_EQ(in_list == listed.end() ? "within limits" : in_list->second, state)
+          << "Limits… at frame " << frame << " " << name;
+    }
+  }
 }
 
 }  // namespace

@@ -76,9 +76,19 @@ TEST_F(Form1Test, StartsWithCaptionedGridAndNothingShown) {
     EXPECT_EQ(Value(n)->palette().color(QPalette::Base), kWindowBackground) << n;
     EXPECT_FALSE(Value(n)->accessibleName().isEmpty()) << n;
   }
-  for (int grey : {1, 14, 21, 22})
-    EXPECT_EQ(Value(grey)->palette().color(QPalette::Text), kGreyText);
+  // Grey values say why in their tool tip.
+  const std::pair<int, const char*> greys[] = {
+      {1, "a sensor not to be relied on"},
+      {14, "the satellite sends no value for this channel; it always reads 0"},
+      {21, "the satellite sends no value for this channel; it always reads 0"},
+      {22, "the satellite sends no value for this channel; it always reads 0"},
+  };
+  for (const auto& [grey, reason] : greys) {
+    EXPECT_EQ(Value(grey)->palette().color(QPalette::Text), kGreyText) << grey;
+    EXPECT_TRUE(Value(grey)->toolTip().contains(QString::fromUtf8(reason))) << grey;
+  }
   EXPECT_NE(Value(2)->palette().color(QPalette::Text), kGreyText);
+  EXPECT_TRUE(Value(2)->toolTip().isEmpty());
   EXPECT_TRUE(Find<QLineEdit>(QStringLiteral("Text4"))->text().isEmpty());
   EXPECT_TRUE(Counter().isEmpty());
   EXPECT_TRUE(ChartCaption().isEmpty());

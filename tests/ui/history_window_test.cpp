@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +11,11 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
+#include <fstream>
 
 #include "archive/archive_import.h"
 #include "support/kiss_log_builder.h"
+#include "support/month_of_passes.h"
 #include "support/two_payloads.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
@@ -64,8 +65,9 @@ class HistoryWindowTest : public ::testing::Test {
 
   // Other tests read the setting too.
   void TearDown() override {
-    QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
-        .remove(QStringLiteral("tnc/record_folder"));
+    QSettings settings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
+    settings.remove(QStringLiteral("tnc/record_folder"));
+    settings.remove(QStringLiteral("history"));
   }
 
   HistoryWindow* OpenHistory(Form1& form) {
@@ -98,6 +100,13 @@ class HistoryWindowTest : public ::testing::Test {
     auto* list = Find<QListWidget>(history, "HistoryChannels");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
                       list->visualItemRect(list->item(channel)).center());
+  }
+  // Typed over what the box shows, then Return.
+  void Type(QLineEdit* box, const char* text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, QString::fromLatin1(text));
+    QTest::keyClick(box, Qt::Key_Return);
   }
   void ChoosePeriod(QWidget& history, const char* name) {
     auto* period = Find<QComboBox>(history, "HistoryPeriod");
@@ -171,6 +180,140 @@ TEST_F(HistoryWindowTest, ListsThePassesOfThePeriodForTheChosenChannel) {
             QStringLiteral("2017-05-08 10:00:20 UTC\nBatt Current: -44.44 mA\npass 1"));
 }
 
+// A month drawn after channels were added and taken off, a zoom and a double
+// click is the month drawn at once, and no pass is left undrawn: each point
+// lies on a stroke of the first channel's line.
+TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
+  archive_path_ = (folder_ / "month.sqlite").string();
+  {
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    ASSERT_EQ(opening.error, std::nullopt);
+    for (const auto& log : testing::WriteMonthOfPasses(folder_.path())) {
+      ASSERT_TRUE(ImportLog(*opening.archive, log).Kept()) << log;
+    }
+  }
+  Form1 form(Seams(), InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+  history->resize(1100, 720);
+  auto* chart = Find<HistoryChart>(*history, "HistoryChart");
+  const auto settle = [&] {
+    QCoreApplication::processEvents();
+    chart->replot();
+    QCoreApplication::processEvents();
+  };
+  ChoosePeriod(*history, "From … to (UTC)");
+  Type(Find<QLineEdit>(*history, "HistoryFrom"), "2026-11-01 00:00:00");
+  Type(Find<QLineEdit>(*history, "HistoryTo"), "2026-11-30 23:59:59");
+  ClickChannel(*history, 3);
+  settle();
+  const std::vector<HistoryPoint> want = chart->Points();
+  ASSERT_GT(want.size(), 100u);
+
+  ClickChannel(*history, 5, Qt::ControlModifier);
+  settle();
+  ClickChannel(*history, 13, Qt::ControlModifier);
+  settle();
+  const QPoint middle = chart->axisRect()->center();
+  QWheelEvent wheel(middle, chart->mapToGlobal(middle), {}, {0, 360}, Qt::NoButton, {},
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(chart, &wheel);
+  settle();
+  // The pass list follows: at its top the first pass in view.
+  auto* list = Find<QTableView>(*history, "HistoryPasses");
+  const int top = list->rowAt(0);
+  const auto start_of = [&](int row) {
+    const QString text = list->model()->index(row, 1).data().toString();
+    return static_cast<double>(Utc(text.toLatin1().constData()).time_since_epoch().count());
+  };
+  ASSERT_GT(top, 0);
+  EXPECT_LE(start_of(top), chart->View().to);
+  EXPECT_LT(start_of(top - 1), chart->View().from);
+  QTest::mouseDClick(chart, Qt::LeftButton, {}, middle);
+  settle();
+  ClickChannel(*history, 3);
+  settle();
+
+  const std::vector<HistoryPoint>& got = chart->Points();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(got[i].time, want[i].time) << "point " << i;
+    ASSERT_EQ(got[i].values[0].min, want[i].values[0].min) << "point " << i;
+    ASSERT_EQ(got[i].values[0].max, want[i].values[0].max) << "point " << i;
+  }
+  // The strokes of the mean line: runs of two or more keys with values.
+  std::vector<std::pair<double, double>> strokes;
+  double stroke_from = 0;
+  int run = 0;
+  const QSharedPointer<QCPGraphDataContainer> line = chart->graph(2)->data();
+  for (auto data = line->constBegin(); data != line->constEnd(); ++data) {
+    if (std::isnan(data->value)) {
+      run = 0;
+      continue;
+    }
+    if (run++ == 0) stroke_from = data->key;
+    if (run >= 2) {
+      if (run == 2) strokes.emplace_back(stroke_from, data->key);
+      strokes.back().second = data->key;
+    }
+  }
+  for (const HistoryPoint& point : got) {
+    EXPECT_TRUE(std::ranges::any_of(strokes,
+                                    [&](const auto& stroke) {
+                                      return stroke.first <= point.time &&
+                                             point.time <= stroke.second;
+                                    }))
+        << "a point at " << UtcStampText(point.first) << " is drawn as no stroke";
+  }
+}
+
+// A time typed into From or To is read whole, whatever the box showed
+// before; the boxes show the times of the period chosen; the period and the
+// channels are there again when History is next opened.
+TEST_F(HistoryWindowTest, TypedTimesAreReadWholeAndThePeriodIsRemembered) {
+  const auto text_of = [this](QWidget& history, const char* name) {
+    return Find<QLineEdit>(history, name)->text().toStdString();
+  };
+  {
+    Form1 form(Seams(), InFolder(""));
+    HistoryWindow* history = OpenHistory(form);
+    ChoosePeriod(*history, "30 days");
+    EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-04-08 12:00:00");
+    EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 12:00:00");
+    ChoosePeriod(*history, "All");
+    EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-05-07 08:00:00");
+    EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 10:03:40");
+
+    ChoosePeriod(*history, "From … to (UTC)");
+    const std::pair<const char*, const char*> typed[] = {
+        {"2017-05-07 00:00:00", "2017-05-07 23:59:59"},
+        {"2017-05-07 09:35:00", "2017-05-08 10:00:00"},
+    };
+    for (const auto& [from, to] : typed) {
+      Type(Find<QLineEdit>(*history, "HistoryFrom"), from);
+      Type(Find<QLineEdit>(*history, "HistoryTo"), to);
+      EXPECT_EQ(text_of(*history, "HistoryFrom"), from);
+      EXPECT_EQ(text_of(*history, "HistoryTo"), to);
+    }
+    EXPECT_EQ(PassRows(*history).size(), 2u) << "09:35 and the next day's at 10:00";
+    Type(Find<QLineEdit>(*history, "HistoryTo"), "2017-05-08 25:00:00");
+    EXPECT_EQ(
+        Status(*history),
+        QStringLiteral("\"2017-05-08 25:00:00\" is no time: write YYYY-MM-DD HH:MM:SS (UTC)"));
+    EXPECT_EQ(PassRows(*history).size(), 2u) << "the period as it was";
+    Type(Find<QLineEdit>(*history, "HistoryTo"), "2017-05-08 10:00:00");
+    ClickChannel(*history, 5);
+    ClickChannel(*history, 13, Qt::ControlModifier);
+  }
+  Form1 form(Seams(), InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+  EXPECT_EQ(Find<QComboBox>(*history, "HistoryPeriod")->currentText(),
+            QStringLiteral("From … to (UTC)"));
+  EXPECT_EQ(text_of(*history, "HistoryFrom"), "2017-05-07 09:35:00");
+  EXPECT_EQ(text_of(*history, "HistoryTo"), "2017-05-08 10:00:00");
+  EXPECT_EQ(history->Channels(), (std::vector<int>{5, 13}));
+  EXPECT_EQ(PassRows(*history).size(), 2u);
+}
+
 TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName) {
   Form1 form(Seams(), InFolder(""));
   form.show();
@@ -206,16 +349,16 @@ TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName)
 }
 
 TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
-  Form1 form(Seams(), InFolder(""));
+  CommandSeams seams = Seams();
+  std::ofstream(folder_ / "station.ini") << "[station]\ncallsign = DL0ZRV\n";
+  seams.station_settings_path = [this] { return (folder_ / "station.ini").string(); };
+  Form1 form(seams, InFolder(""));
   HistoryWindow* history = OpenHistory(form);
   ClickChannel(*history, 3);
   ClickChannel(*history, 5, Qt::ControlModifier);
   ChoosePeriod(*history, "From … to (UTC)");
-  auto* from = Find<QDateTimeEdit>(*history, "HistoryFrom");
-  auto* to = Find<QDateTimeEdit>(*history, "HistoryTo");
-  from->setDateTime(QDateTime(QDate(2017, 5, 7), QTime(8, 0, 30), Qt::UTC));
-  to->setDateTime(QDateTime(QDate(2017, 5, 7), QTime(9, 35, 0), Qt::UTC));
-  QTest::keyClick(to, Qt::Key_Return);
+  Type(Find<QLineEdit>(*history, "HistoryFrom"), "2017-05-07 08:00:30");
+  Type(Find<QLineEdit>(*history, "HistoryTo"), "2017-05-07 09:35:00");
   ASSERT_EQ(PassRows(*history).size(), 2u);
 
   csv_path_ = InFolder("shown.csv");
@@ -233,7 +376,14 @@ TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
   chart_path_ = InFolder("shown.svg");
   QTest::mouseClick(Find<QPushButton>(*history, "HistorySaveChart"), Qt::LeftButton);
   EXPECT_EQ(Status(*history), *chart_path_ + QStringLiteral(" saved"));
-  EXPECT_TRUE(testing::ReadAll(folder_ / "shown.svg").starts_with("<?xml"));
+  const std::string svg = testing::ReadAll(folder_ / "shown.svg");
+  EXPECT_TRUE(svg.starts_with("<?xml"));
+  // Headed with what it shows, and whose it is.
+  const std::string heading =
+      "Batt Voltage (V), Batt Current (mA) \u00B7 2017-05-07 08:00:30 to 2017-05-07 09:35:00 UTC "
+      "\u00B7 station DL0ZRV";
+  EXPECT_NE(svg.find("<title>" + heading + "</title>"), std::string::npos) << svg.substr(0, 600);
+  EXPECT_NE(svg.find(">" + heading + "</text>"), std::string::npos) << "drawn over the chart";
 }
 
 TEST_F(HistoryWindowTest, SaysWhenItsArchiveCannotBeRead) {

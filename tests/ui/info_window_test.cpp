@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QtTest/QTest>
 
 namespace zarvo {
@@ -19,6 +21,15 @@ int OpenInfoWindows() {
 }
 
 void RunDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The version and release date the build defines, as the box shows them:
+// BuildVersionText().
+QString BuildVersionText() {
+  const QDate release = QDate::fromString(QStringLiteral(ZARVO_RELEASE_DATE), Qt::ISODate);
+  EXPECT_TRUE(release.isValid()) << ZARVO_RELEASE_DATE;
+  return QStringLiteral("Version " ZARVO_VERSION "    (%1)")
+      .arg(QLocale::c().toString(release, QStringLiteral("dd MMM yyyy")));
+}
 
 TEST(InfoWindow, OneWindowRaisedWhileOpenAndMadeAnewAfterClose) {
   QWidget main_window;
@@ -43,7 +54,7 @@ TEST(InfoWindow, OneWindowRaisedWhileOpenAndMadeAnewAfterClose) {
   InfoWindow* again = ShowInfoWindow(instance, &main_window);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->isVisible());
-  EXPECT_EQ(again->findChild<QLabel*>("Label2")->text(), "Version 0.6.0    (13 Dec 2026)");
+  EXPECT_EQ(again->findChild<QLabel*>("Label2")->text(), BuildVersionText());
   EXPECT_EQ(OpenInfoWindows(), 1);
 
   // Chosen again before the closed window is gone: a new one, which survives
@@ -86,7 +97,7 @@ TEST(InfoWindow, ShowsNameVersionPictureAndDisclaimer) {
   EXPECT_EQ(info.findChild<QLabel*>("Label1")->text(), "ZARVO FM Telemetry Decoder");
   auto* version_box = info.findChild<QGroupBox*>("Frame1");
   EXPECT_TRUE(version_box->title().isEmpty());
-  EXPECT_EQ(version_box->findChild<QLabel*>("Label2")->text(), "Version 0.6.0    (13 Dec 2026)");
+  EXPECT_EQ(version_box->findChild<QLabel*>("Label2")->text(), BuildVersionText());
   EXPECT_EQ(info.findChild<QLabel*>("Image1")->pixmap().size(), QSize(300, 172));
   const QString disclaimer = info.findChild<QLabel*>("Label11")->text();
   EXPECT_EQ(disclaimer, disclaimer.toUpper());
