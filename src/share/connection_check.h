@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "share/http_client.h"
@@ -21,6 +22,9 @@ struct ConnectionCheck {
 // SiDS address to a GET. Settings with SharingProblems are not tried: their
 // problems come back instead, as does the news that no destination is enabled.
 std::vector<ConnectionCheck> CheckConnections(const StationSettings& settings, HttpClient& client);
+
+// Why `url` gave no answer, in plain words with what to check.
+std::string UnreachableText(const HttpAnswer& answer, std::string_view url);
 
 // A GET as the checks send it, with the time the user waits at most.
 HttpRequest ConnectionCheckGet(std::string url);

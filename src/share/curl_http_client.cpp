@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -46,6 +47,27 @@ std::string FailureText(CURLcode result, std::string_view detail) {
   if (detail.empty()) return words;
   if (detail.find(words) != std::string_view::npos) return std::string(detail);
   return words + ": " + std::string(detail);
+}
+
+HttpFailure FailureOf(CURLcode result, long os_errno) {
+  switch (result) {
+    case CURLE_COULDNT_CONNECT:
+      return os_errno == ECONNREFUSED ? HttpFailure::kRefused : HttpFailure::kOther;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailure::kUnknownHost;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::kTimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+      return HttpFailure::kSecureConnection;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return HttpFailure::kBadAddress;
+    default:
+      return HttpFailure::kOther;
+  }
 }
 
 HttpAnswer NoAnswer(std::string error) {
@@ -144,6 +166,7 @@ HttpAnswer CurlHttpClient::Send(const HttpRequest& request) {
     return answer;
   }
   answer.body.clear();
+  long os_errno = 0;
   if (result == CURLE_ABORTED_BY_CALLBACK) {
     answer.error = kStopped;
   } else if (result == CURLE_OPERATION_TIMEDOUT) {
@@ -154,12 +177,12 @@ HttpAnswer CurlHttpClient::Send(const HttpRequest& request) {
     answer.error = FailureText(result, curl_error_);
     // curl's text for a refused connection does not say so; the system's
     // does. Only a failed connect sets the number afresh.
-    long os_errno = 0;
     if (result == CURLE_COULDNT_CONNECT &&
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_errno) == CURLE_OK && os_errno != 0) {
       answer.error += " (" + std::system_category().message(static_cast<int>(os_errno)) + ")";
     }
   }
+  answer.failure = FailureOf(result, os_errno);
   return answer;
 }
 

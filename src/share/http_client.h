@@ -24,11 +24,22 @@ struct HttpRequest {
 // How much of an answer's body is kept.
 inline constexpr std::size_t kHttpBodyLimit = 64 * 1024;
 
+// Why a request got no answer, sorted by what the user can do about it.
+enum class HttpFailure {
+  kOther,
+  kRefused,           // nothing listens at the host and port
+  kUnknownHost,       // the name does not resolve
+  kTimedOut,          // no answer in time
+  kSecureConnection,  // TLS failed: certificate, clock, or not HTTPS at all
+  kBadAddress,        // the URL itself cannot be used
+};
+
 // What came back: a status, or why there was none.
 struct HttpAnswer {
   int status = 0;     // 0: no answer; see error
   std::string body;   // at most the first kHttpBodyLimit bytes
   std::string error;  // why there was no answer ("Connection refused", "timed out after 30 s")
+  HttpFailure failure = HttpFailure::kOther;  // no answer only
 
   bool Answered() const { return status != 0; }
 };

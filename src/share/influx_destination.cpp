@@ -26,7 +26,10 @@ ConnectionCheck CheckInflux(const StationSettings& settings, HttpClient& client)
                                                   : at + " refused the user " + influx.user;
 
   const HttpAnswer ping = ask("/ping");
-  if (!ping.Answered()) return told(false, at + " cannot be reached: " + ping.error);
+  const auto unreachable = [&](const HttpAnswer& answer) {
+    return told(false, at + " cannot be reached: " + UnreachableText(answer, influx.url));
+  };
+  if (!ping.Answered()) return unreachable(ping);
   if (Refused(ping.status)) return told(false, refused);
   if (ping.status != 204) {
     return told(false, at + " answers /ping with HTTP " + std::to_string(ping.status) +
@@ -35,7 +38,7 @@ ConnectionCheck CheckInflux(const StationSettings& settings, HttpClient& client)
   if (influx.user.empty()) return told(true, at + " answers");
 
   const HttpAnswer databases = ask("/query?q=SHOW%20DATABASES");
-  if (!databases.Answered()) return told(false, at + " cannot be reached: " + databases.error);
+  if (!databases.Answered()) return unreachable(databases);
   if (Refused(databases.status)) return told(false, refused);
   if (databases.status != 200) {
     return told(false,

@@ -10,7 +10,9 @@ ConnectionCheck CheckSids(const StationSettings& settings, HttpClient& client) {
   const std::string at = "SiDS at " + sids.url;
   // Any answer will do: a GET is not what the server takes frames by.
   const HttpAnswer answer = client.Send(ConnectionCheckGet(sids.url));
-  if (!answer.Answered()) return {"SiDS", false, at + " cannot be reached: " + answer.error};
+  if (!answer.Answered()) {
+    return {"SiDS", false, at + " cannot be reached: " + UnreachableText(answer, sids.url)};
+  }
   return {"SiDS", true, at + " answers (HTTP " + std::to_string(answer.status) + ")"};
 }
 

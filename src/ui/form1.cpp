@@ -40,6 +40,7 @@
 #include "ui/chart_export.h"
 #include "ui/history_window.h"
 #include "ui/info_window.h"
+#include "ui/manual_window.h"
 #include "ui/limits_window.h"
 #include "ui/load_progress_bar.h"
 #include "ui/share_indicator.h"
@@ -179,6 +180,7 @@ Form1::Form1(CommandSeams seams, QString program_folder, QWidget* parent)
 Form1::~Form1() {
   delete live_;  // it feeds the loader and the table, which go before the children
   if (info_) info_->close();
+  if (manual_) manual_->close();
 }
 
 void Form1::BuildChartBox(QWidget* client) {
@@ -302,6 +304,11 @@ void Form1::BuildMenus() {
   info->setObjectName(QStringLiteral("MnuInfo"));
   info->setShortcut(QKeySequence(Qt::Key_F1));
   connect(info, &QAction::triggered, this, &Form1::ShowInfo);
+
+  QAction* manual =
+      menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&Manual"));
+  manual->setObjectName(QStringLiteral("MenuHelpManual"));
+  connect(manual, &QAction::triggered, this, [this] { ShowManualWindow(manual_, this); });
 }
 
 void Form1::BuildLiveMenuItems(QMenu* file_menu) {

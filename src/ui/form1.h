@@ -39,6 +39,7 @@ class HistoryWindow;
 class InfoWindow;
 class LimitsWindow;
 class LoadProgressBar;
+class ManualWindow;
 class ShareIndicator;
 class TrendChart;
 
@@ -205,6 +206,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   ShareIndicator* share_ = nullptr;
   QToolButton* retry_refused_ = nullptr;
   QPointer<InfoWindow> info_;
+  QPointer<ManualWindow> manual_;
   QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;
   LiveCommand* live_ = nullptr;

@@ -78,6 +78,7 @@ StationPage::StationPage(const StationSettings& settings, HttpClientMaker make_c
     : make_client_(std::move(make_client)), opened_(settings) {
   callsign_ =
       MakeEdit(this, QStringLiteral("PrefCallsign"), QStringLiteral("Callsign"), settings.callsign);
+  callsign_->setPlaceholderText(QStringLiteral("the station's amateur callsign: N0CALL"));
   latitude_ = MakeDegreesEdit(this, QStringLiteral("PrefLatitude"), QStringLiteral("Latitude"),
                               settings.latitude);
   latitude_->setPlaceholderText(QStringLiteral("degrees, north positive"));
@@ -92,20 +93,35 @@ StationPage::StationPage(const StationSettings& settings, HttpClientMaker make_c
                                QStringLiteral("Share frames with SiDS"), settings.sids.enabled);
   sids_url_ =
       MakeEdit(this, QStringLiteral("PrefSidsUrl"), QStringLiteral("SiDS URL"), settings.sids.url);
+  sids_url_->setPlaceholderText(QStringLiteral("https://… as the telemetry network gives it"));
+  sids_url_->setToolTip(QStringLiteral(
+      "The address the SiDS telemetry network takes frames at, as its operators publish it "
+      "for this satellite: an http:// or https:// address, without a user or password."));
   norad_id_ = MakeEdit(this, QStringLiteral("PrefNoradId"), QStringLiteral("NORAD ID"),
                        settings.sids.norad_id);
+  norad_id_->setPlaceholderText(QStringLiteral("the satellite's catalogue number: 99913"));
+  norad_id_->setToolTip(QStringLiteral(
+      "The satellite's number in the public satellite catalogue, digits only. The telemetry "
+      "network and every orbital-element service list the satellite under it; the first line "
+      "of its orbital elements holds it after the 1."));
 
   influx_enabled_ =
       MakeCheckBox(this, QStringLiteral("PrefInfluxEnabled"),
                    QStringLiteral("Share frames with InfluxDB"), settings.influx.enabled);
   influx_url_ = MakeEdit(this, QStringLiteral("PrefInfluxUrl"), QStringLiteral("InfluxDB URL"),
                          settings.influx.url);
+  influx_url_->setPlaceholderText(QStringLiteral("http://127.0.0.1:8086"));
+  influx_url_->setToolTip(QStringLiteral(
+      "The InfluxDB 1.x server's address: http://host:8086 for a server on its usual port."));
   database_ = MakeEdit(this, QStringLiteral("PrefInfluxDatabase"), QStringLiteral("Database"),
                        settings.influx.database);
+  database_->setPlaceholderText(QStringLiteral("made by CREATE DATABASE on the server: zarvo"));
   user_ = MakeEdit(this, QStringLiteral("PrefInfluxUser"), QStringLiteral("User"),
                    settings.influx.user);
+  user_->setPlaceholderText(QStringLiteral("empty for a server that asks for none"));
   password_ = MakeEdit(this, QStringLiteral("PrefInfluxPassword"), QStringLiteral("Password"),
                        settings.influx.password);
+  password_->setPlaceholderText(QStringLiteral("the user's, kept readable by you alone"));
   password_->setEchoMode(QLineEdit::Password);
 
   problems_ = MakeNote(this, QStringLiteral("PrefStationProblems"));

@@ -22,9 +22,10 @@ HttpAnswer Status(int status, std::string body = "") {
   return answer;
 }
 
-HttpAnswer Unreached(std::string error) {
+HttpAnswer Unreached(std::string error, HttpFailure failure = HttpFailure::kOther) {
   HttpAnswer answer;
   answer.error = std::move(error);
+  answer.failure = failure;
   return answer;
 }
 
@@ -37,7 +38,9 @@ class FakeHttpClient : public HttpClient {
   HttpAnswer Send(const HttpRequest& request) override {
     requests.push_back(request);
     const auto answer = answers_.find(request.url);
-    if (answer == answers_.end()) return Unreached("Connection refused");
+    if (answer == answers_.end()) {
+      return Unreached("Couldn't connect to server (Connection refused)", HttpFailure::kRefused);
+    }
     return answer->second;
   }
   void Abort() override {}
@@ -85,7 +88,9 @@ TEST(CheckConnections, TellsWhatEachEnabledDestinationAnswered) {
        sids,
        {},
        {{"SiDS", false,
-         std::string("SiDS at ") + kSids + " cannot be reached: Connection refused"}}},
+         std::string("SiDS at ") + kSids +
+             " cannot be reached: nothing answers on sids.example port 443 (connection refused): "
+             "is the server running, and is the port right?"}}},
       {"InfluxDB without a user: the ping will do",
        influx,
        {{kPing, Status(204)}},
@@ -100,7 +105,9 @@ TEST(CheckConnections, TellsWhatEachEnabledDestinationAnswered) {
       {"InfluxDB not reached",
        influx,
        {},
-       {{"InfluxDB", false, at + " cannot be reached: Connection refused"}}},
+       {{"InfluxDB", false,
+         at + " cannot be reached: nothing answers on influx.example port 8086 (connection "
+              "refused): is the server running, and is the port right?"}}},
       {"something else than InfluxDB",
        influx,
        {{kPing, Status(404)}},
@@ -165,6 +172,38 @@ TEST(CheckConnections, TellsWhatEachEnabledDestinationAnswered) {
     if (!got.empty() && got[0].destination.empty()) {
       EXPECT_TRUE(client.requests.empty()) << row.name;
     }
+  }
+}
+
+TEST(UnreachableText, SaysInPlainWordsWhatToCheck) {
+  struct Case {
+    HttpFailure failure;
+    std::string url;
+    std::string want;
+  };
+  const Case cases[] = {
+      {HttpFailure::kRefused, "http://[::1]:8086/write",
+       "nothing answers on [::1] port 8086 (connection refused): is the server running, and is "
+       "the port right?"},
+      {HttpFailure::kRefused, "http://host.example/telemetry",
+       "nothing answers on host.example port 80 (connection refused): is the server running, "
+       "and is the port right?"},
+      {HttpFailure::kUnknownHost, "http://hots.example:8086",
+       "the name in the address is not known (curl's words): check it for a typing error, and "
+       "that this computer is on the network"},
+      {HttpFailure::kTimedOut, "https://host.example",
+       "no answer from host.example port 443 (curl's words): check the address, the network and "
+       "any firewall on the way"},
+      {HttpFailure::kSecureConnection, "https://host.example",
+       "the secure connection failed (curl's words): check the server's certificate and this "
+       "computer's clock, or whether the server speaks http:// rather than https://"},
+      {HttpFailure::kBadAddress, "htp://host.example",
+       "the address cannot be used (curl's words): it should read like http://host:port/path"},
+      {HttpFailure::kOther, "http://host.example", "curl's words"},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(UnreachableText(Unreached("curl's words", row.failure), row.url), row.want)
+        << row.url;
   }
 }
 

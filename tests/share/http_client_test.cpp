@@ -165,13 +165,15 @@ TEST(CurlHttpClient, NoAnswerGivesNoStatusAndSaysWhy) {
     std::string name;
     std::string url;
     std::string want_error_part;
+    HttpFailure want_failure;
   };
   const Row rows[] = {
-      {"nothing listening", refusing.Url(), "refused"},
-      {"neither http nor https", "file:///dev/null", "not supported"},
-      {"never answers", server.Url() + "/write", "timed out after 1 s"},
+      {"nothing listening", refusing.Url(), "refused", HttpFailure::kRefused},
+      {"neither http nor https", "file:///dev/null", "not supported", HttpFailure::kBadAddress},
+      {"never answers", server.Url() + "/write", "timed out after 1 s", HttpFailure::kTimedOut},
       // The fake speaks no TLS: a failed handshake shows one was tried.
-      {"https to plain HTTP", "https://127.0.0.1:" + std::to_string(server.Port()) + "/", "SSL"},
+      {"https to plain HTTP", "https://127.0.0.1:" + std::to_string(server.Port()) + "/", "SSL",
+       HttpFailure::kSecureConnection},
   };
   const auto client = MakeCurlHttpClient();
   for (const Row& row : rows) {
@@ -185,6 +187,7 @@ TEST(CurlHttpClient, NoAnswerGivesNoStatusAndSaysWhy) {
     EXPECT_NE(answer.error.find(row.want_error_part), std::string::npos)
         << row.name << ": " << answer.error;
     EXPECT_EQ(answer.error.find(kPassword), std::string::npos) << row.name << ": " << answer.error;
+    EXPECT_EQ(answer.failure, row.want_failure) << row.name << ": " << answer.error;
   }
 }
 

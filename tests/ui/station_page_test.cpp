@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <condition_variable>
@@ -96,6 +97,14 @@ TEST_F(StationPageTest, ClosingThePageEndsATestUnderWay) {
                     Qt::LeftButton);
   page.reset();  // would wait for ever without the abort
   EXPECT_TRUE(gate_->aborted);
+}
+
+// A user who does not know what goes in a field finds out on the page.
+TEST_F(StationPageTest, EveryFieldLeftEmptyTellsWhatGoesInIt) {
+  const StationPage page(StationSettings{}, {});
+  for (const QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+    EXPECT_FALSE(edit->placeholderText().isEmpty()) << edit->accessibleName().toStdString();
+  }
 }
 
 TEST_F(StationPageTest, WithoutAClientThereIsNothingToTest) {
