@@ -48,7 +48,9 @@ LiveSession::LiveSession(LiveSource source, LogLoader& loader, Clock clock, Retr
       loader_(loader),
       clock_(std::move(clock)),
       pauses_(pauses) {
-  stream_name_ = source_.record_path.empty() ? source_.address : source_.record_path;
+  stream_name_ = !source_.record_dir.empty()   ? DailyLogPath(source_.record_dir, clock_())
+                 : source_.record_path.empty() ? source_.address
+                                               : source_.record_path;
 }
 
 LiveSession::~LiveSession() { Stop(); }
@@ -74,6 +76,7 @@ std::optional<LiveStartFailure> LiveSession::StartReception() {
   connect(link.get(), &TncLink::StateChanged, this,
           [this](LinkState, const QString& note) { SetStateNote(note); });
   reception_ = std::make_unique<LiveReception>(std::move(link), source_.record_path, clock_);
+  if (!source_.record_dir.empty()) reception_->RecordDaily(source_.record_dir);
   connect(reception_.get(), &LiveReception::PacketReceived, this,
           [this](const QByteArray& recorded, const QString& stamp) {
             last_stamp_ = stamp.toStdString();

@@ -21,6 +21,7 @@ struct LiveSource {
   Kind kind = Kind::kTcp;
   std::string address;      // HOST:PORT, DEVICE[:SPEED] or the followed log's path
   std::string record_path;  // a TNC's packets are recorded here; empty: not at all
+  std::string record_dir;   // else into a log per UTC day here; empty: not at all
 };
 
 // Why a session could not start; nothing runs then.

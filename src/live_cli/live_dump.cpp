@@ -22,15 +22,15 @@ constexpr std::string_view kProgram = "zarvo-decode";
 
 LiveSource SourceOf(const DecodeOptions& options) {
   if (!options.follow.empty()) {
-    return {.kind = LiveSource::Kind::kFollowedLog, .address = options.follow, .record_path = {}};
+    return {.kind = LiveSource::Kind::kFollowedLog,
+            .address = options.follow,
+            .record_path = {},
+            .record_dir = {}};
   }
-  if (!options.listen.empty()) {
-    return {
-        .kind = LiveSource::Kind::kTcp, .address = options.listen, .record_path = options.record};
-  }
-  return {.kind = LiveSource::Kind::kSerial,
-          .address = options.listen_serial,
-          .record_path = options.record};
+  return {.kind = options.listen.empty() ? LiveSource::Kind::kSerial : LiveSource::Kind::kTcp,
+          .address = options.listen.empty() ? options.listen_serial : options.listen,
+          .record_path = options.record,
+          .record_dir = options.record_dir};
 }
 
 // The write end of the pipe that turns SIGINT and SIGTERM into an event.
@@ -124,8 +124,7 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   // without it.
   StationSettings station;
   if (options.archive_frames) {
-    const std::string path =
-        options.config.empty() ? DefaultStationSettingsPath() : options.config;
+    const std::string path = options.config.empty() ? DefaultStationSettingsPath() : options.config;
     StationSettingsRead read =
         ReadStationSettings(path, options.config.empty() ? MissingStationSettings::kDefaults
                                                          : MissingStationSettings::kError);
