@@ -17,10 +17,6 @@ std::string ReceptionStampText(std::chrono::system_clock::time_point received) {
   return UtcStampText(std::chrono::floor<std::chrono::seconds>(received));
 }
 
-std::string RecordedLogName(std::chrono::system_clock::time_point start) {
-  return "zarvo-" + UtcFileNameText(std::chrono::floor<std::chrono::seconds>(start)) + ".kss";
-}
-
 std::string DailyLogPath(std::string_view folder, std::chrono::system_clock::time_point received) {
   const std::string day =
       UtcFileNameText(std::chrono::floor<std::chrono::seconds>(received)).substr(0, 8);

@@ -17,8 +17,6 @@ namespace zarvo {
 // "YYYY-MM-DD HH:MM:SS", the UTC time of reception.
 std::string ReceptionStampText(std::chrono::system_clock::time_point received);
 
-// The name of a log recorded from `start` on: zarvo-YYYYMMDD-HHMMSS.kss, UTC.
-std::string RecordedLogName(std::chrono::system_clock::time_point start);
 // The log of the UTC day of `received` in `folder`: FOLDER/zarvo-YYYYMMDD.kss.
 std::string DailyLogPath(std::string_view folder, std::chrono::system_clock::time_point received);
 
