@@ -193,7 +193,8 @@ void LiveSession::WatchLimits(const TelemetryOutcome& frame) {
     const std::string text =
         LimitChangeText(limit_watch_->Limits(), change, time_of_day, decimal_separator_);
     emit LimitChanged(change.channel, IsWorse(change), QString::fromStdString(text));
-    if (limit_change_observer_) {
+    // What a followed log held before it was followed is no news to alert of.
+    if (limit_change_observer_ && !reading_log_past_) {
       const UtcSeconds received =
           StampUtc(frame.stamp).value_or(std::chrono::floor<std::chrono::seconds>(clock_()));
       limit_change_observer_(change, received,

@@ -63,8 +63,9 @@ class LiveSession : public QObject {
   // tells each change of a channel's state with LimitChanged, its numbers
   // written with `decimal_separator`.
   void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
-  // Hears of each change LimitChanged tells, with the frame's time of
-  // reception (its stamp, else the clock's) and the text in "." numbers.
+  // Hears of each change LimitChanged tells as it happens (not those of what
+  // a followed log held before), with the frame's time of reception (its
+  // stamp, else the clock's) and the text in "." numbers.
   using LimitChangeObserver =
       std::function<void(const LimitChange& change, UtcSeconds received, const std::string& text)>;
   void SetLimitChangeObserver(LimitChangeObserver observer) {

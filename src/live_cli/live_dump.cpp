@@ -33,6 +33,21 @@ LiveSource SourceOf(const DecodeOptions& options) {
           .record_dir = options.record_dir};
 }
 
+// The alerts [alerts] asks for, each setting that cannot be used told on `err`.
+AlertSettings AlertsOf(const StationSettings& settings, const std::string& path,
+                       const DecodeOptions& options, std::ostream& err) {
+  AlertSettingsRead read = ReadAlertSettings(settings);
+  for (const std::string& problem : read.problems) {
+    err << kProgram << ": " << path << ": " << problem << '\n';
+  }
+  if (options.limits.empty() && read.settings.Wants(AlertKind::kLimit)) {
+    err << kProgram
+        << ": no limit alerts without a limits file (--limits FILE; a station reads "
+           "limits.ini beside its station.ini)\n";
+  }
+  return std::move(read.settings);
+}
+
 // The passes over the station, from the archive's element sets; none, told
 // on `err`, without them: the other alerts go on.
 PassPrediction PassPredictionFor(const OrbitFiles& files, std::ostream& err) {
@@ -166,30 +181,19 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
     for (const std::string& note : read.notes) err << kProgram << ": " << note << '\n';
   }
   // Alerts that cannot be told would hide alarms, as limits that cannot be read would.
-  std::optional<AlertSettings> alerts;
-  if (options.alerts) {
-    if (read.error) {
-      err << kProgram << ": " << *read.error << '\n';
-      return kExitUsage;
-    }
-    AlertSettingsRead alert_read = ReadAlertSettings(read.settings);
-    for (const std::string& problem : alert_read.problems) {
-      err << kProgram << ": " << settings_path << ": " << problem << '\n';
-    }
-    alerts = std::move(alert_read.settings);
-    if (options.limits.empty() && alerts->Wants(AlertKind::kLimit)) {
-      err << kProgram
-          << ": no limit alerts without a limits file (--limits FILE; a station "
-             "reads limits.ini beside its station.ini)\n";
-    }
+  if (options.alerts && read.error) {
+    err << kProgram << ": " << *read.error << '\n';
+    return kExitUsage;
   }
+  const std::optional<AlertSettings> alerts =
+      options.alerts ? std::optional(AlertsOf(read.settings, settings_path, options, err))
+                     : std::nullopt;
   if (options.archive_frames) {
-    const std::string& path = settings_path;
-    const std::vector<std::string> refusals = SharingRefusals(read, path);
+    const std::vector<std::string> refusals = SharingRefusals(read, settings_path);
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     if (options.share && (!refusals.empty() || EnabledDestinations(read.settings).empty())) {
       if (refusals.empty())
-        err << kProgram << ": " << path << " enables no destination to share with\n";
+        err << kProgram << ": " << settings_path << " enables no destination to share with\n";
       return kExitUsage;
     }
     if (refusals.empty()) {

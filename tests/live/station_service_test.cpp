@@ -119,5 +119,45 @@ TEST(StationService, ListensRecordsADayPerLogAndAlertsAcrossMidnight) {
   EXPECT_EQ(err.find("t0ken"), std::string::npos) << err;
 }
 
+// --follow --alerts: a frame the log held before it was followed is its
+// past, not news; what is appended is told.
+TEST(FollowAlerts, TellWhatIsAppendedNotWhatWasThere) {
+  const TempFolder folder;
+  const std::filesystem::path events = folder / "events.txt";
+  const std::filesystem::path script = folder / "alert";
+  std::ofstream(script) << "#!/bin/sh\necho \"$ZARVO_EVENT|$ZARVO_STATE|$ZARVO_UTC\" >> '"
+                        << events.string() << "'\n";
+  ::chmod(script.c_str(), 0755);
+  const std::filesystem::path config = folder / "station.ini";
+  std::ofstream(config) << "[alerts]\nevents = limit\ncommand = " << script.string() << "\n";
+  const std::filesystem::path limits = folder / "limits.ini";
+  std::ofstream(limits) << "[Batt Voltage]\nred_low = 6.01\n";
+  const std::filesystem::path log = folder / "pass.kss";
+  const auto append = [&](const char* stamp, int byte) {
+    std::array<int, kPayloadByteCount> bytes{};
+    bytes[kChannels[kBattVoltage].payload_byte - 1] = byte;
+    std::ofstream(log, std::ios::binary | std::ios::app)
+        << KissLogBuilder().Stamp(stamp).Telemetry(bytes).bytes();
+  };
+  append("2026-12-13 10:00:00", 138);  // red before following
+
+  QProcess follow;
+  follow.start(QStringLiteral(ZARVO_DECODE),
+               {"--follow", QString::fromStdString(log.string()), "--alerts", "--config",
+                QString::fromStdString(config.string()), "--limits",
+                QString::fromStdString(limits.string())});
+  ASSERT_TRUE(follow.waitForStarted(kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return follow.readAllStandardOutput().size() > 0; }, kWaitMs));
+  append("2026-12-13 10:01:00", 150);  // within limits: the red was never told
+  append("2026-12-13 10:02:00", 138);  // red again: told
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Lines(events).empty(); }, kWaitMs))
+      << follow.readAllStandardError().toStdString();
+  QTest::qWait(500);
+  follow.terminate();
+  ASSERT_TRUE(follow.waitForFinished(kWaitMs));
+  EXPECT_EQ(follow.exitCode(), 0);
+  EXPECT_EQ(Lines(events), std::vector<std::string>{"limit|red|2026-12-13T10:02:00Z"});
+}
+
 }  // namespace
 }  // namespace zarvo
