@@ -159,8 +159,7 @@ TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
 
   QTest::mouseClick(Find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-  const QString png =
-      QString::fromStdString((folder_.path() / "zarvo-20261213.png").string());
+  const QString png = QString::fromStdString((folder_.path() / "zarvo-20261213.png").string());
   const QString note = png + " saved by the program itself (nconvert is not installed)";
   EXPECT_EQ(Status(), note);
   EXPECT_TRUE(QFile::exists(png));
