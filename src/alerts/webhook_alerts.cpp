@@ -95,6 +95,9 @@ void WebhookAlerts::Work() {
     lock.unlock();
     bool final = false;
     const std::string failure = Post(pending, final);
+    lock.lock();
+    if (stopping_) return;  // the request was ended by the stop, no failure of the hook
+    lock.unlock();
     ++pending.tries;
     const bool again = !failure.empty() && !final && pending.tries <= timing_.retry_pauses.size();
     if (!failure.empty() && !failing_) {

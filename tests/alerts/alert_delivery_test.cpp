@@ -154,6 +154,7 @@ TEST(WebhookAlerts, PostJsonAndTryAgainAsTheAnswerAllows) {
   std::vector<int> statuses = {503, 503, 200, 400, 204};
   server.SetHandler([&](const FakeRequest&) {
     std::lock_guard lock(mutex);
+    if (statuses.empty()) return FakeAnswer::Of(500, "one request too many");
     const int status = statuses.front();
     statuses.erase(statuses.begin());
     return FakeAnswer::Of(status, "no");
@@ -172,6 +173,14 @@ TEST(WebhookAlerts, PostJsonAndTryAgainAsTheAnswerAllows) {
     std::this_thread::sleep_for(400ms);  // a 400 is not tried again
     webhook.Send(RedBattery());
     ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 5; }));
+    const std::vector<std::string> want = {
+        "alerts to the web hook at 127.0.0.1 fail: 503 no; told once until they arrive again",
+        "alerts reach the web hook at 127.0.0.1 again",
+        "alerts to the web hook at 127.0.0.1 fail: 400 no (not tried again); told once until "
+        "they arrive again",
+        "alerts reach the web hook at 127.0.0.1 again",
+    };
+    EXPECT_EQ(notes.WaitFor(4), want);
   }
   const std::vector<FakeRequest> requests = server.Requests();
   ASSERT_EQ(requests.size(), 5u);
@@ -181,14 +190,6 @@ TEST(WebhookAlerts, PostJsonAndTryAgainAsTheAnswerAllows) {
   EXPECT_EQ(requests[0].body, AlertJson(RedBattery()));
   EXPECT_EQ(requests[2].body, requests[0].body);
   EXPECT_NE(requests[3].body.find("\"refused\""), std::string::npos);
-  const std::vector<std::string> want = {
-      "alerts to the web hook at 127.0.0.1 fail: 503 no; told once until they arrive again",
-      "alerts reach the web hook at 127.0.0.1 again",
-      "alerts to the web hook at 127.0.0.1 fail: 400 no (not tried again); told once until "
-      "they arrive again",
-      "alerts reach the web hook at 127.0.0.1 again",
-  };
-  EXPECT_EQ(notes.WaitFor(4), want);
 }
 
 // Send returns at once while the hook never answers, and the end of the
