@@ -20,6 +20,8 @@ packages=(
   # and every locale, to show numbers for machines ignore the user's.
   python3-sgp4 locales-all
   desktop-file-utils appstream shared-mime-info man-db lintian binutils
+  # systemd-analyze checks the user units (systemd itself need not run).
+  systemd
 )
 
 missing=()

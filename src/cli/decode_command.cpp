@@ -8,9 +8,9 @@
 
 #include "cli/archive_command.h"
 #include "cli/decode_options.h"
-#include "decoder/buffered_output.h"
 #include "cli/orbit_command.h"
 #include "cli/orbit_sky.h"
+#include "decoder/buffered_output.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"
@@ -165,7 +165,7 @@ int RunDecodeCommand(std::span<const std::string> args, std::ostream& out, std::
   if (!args.empty() && args.front() == "archive") {
     return RunArchiveCommand(args.subspan(1), out, err);
   }
-  if (!args.empty() && args.front() == "share") {
+  if (!args.empty() && (args.front() == "share" || args.front() == "station")) {
     out.flush();
     return run_live(args);
   }

@@ -9,16 +9,18 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: zarvo-decode [OPTION]... FILE...
-  or:  zarvo-decode --listen HOST:PORT [--record FILE] [--format F]
-                    [--limits FILE]
-  or:  zarvo-decode --listen-serial DEVICE[:SPEED] [--record FILE] [--format F]
-                    [--limits FILE]
-  or:  zarvo-decode --follow FILE [--format F] [--limits FILE]
+  or:  zarvo-decode --listen HOST:PORT [--record FILE | --record-dir DIR]
+                    [--format F] [--limits FILE] [--alerts]
+  or:  zarvo-decode --listen-serial DEVICE[:SPEED] [--record FILE | --record-dir DIR]
+                    [--format F] [--limits FILE] [--alerts]
+  or:  zarvo-decode --follow FILE [--format F] [--limits FILE] [--alerts]
   or:  zarvo-decode --check [--limits FILE] [--format tsv|json] FILE...
   or:  zarvo-decode archive import|passes|export|stats ...
        (see 'zarvo-decode archive --help')
   or:  zarvo-decode share [--archive FILE] [--config FILE] [--once] [--backlog]
        (see 'zarvo-decode share --help')
+  or:  zarvo-decode station [--config FILE]
+       (see 'zarvo-decode station --help')
   or:  zarvo-decode orbit elements|update|passes|track ...
        (see 'zarvo-decode orbit --help')
 Decodes ZARVO FM telemetry from KISS log files (.kss). The files are read in
@@ -79,6 +81,10 @@ Live reception:
   --record FILE
                append every received packet to FILE, after a time-stamp frame
                with the UTC time of reception, before it is printed
+  --record-dir DIR
+               record instead into one log per UTC day, DIR/zarvo-YYYYMMDD.kss,
+               the file changing at 00:00:00 UTC; a day's log that is there
+               already is appended to
   --follow FILE
                print the telemetry frames of a log, then those that another
                program appends to it; a log that shrinks or is replaced is
@@ -94,9 +100,14 @@ Live reception:
                (see 'zarvo-decode share --help'); frames received while a
                destination is enabled are queued for it in the archive even
                without --share
+  --alerts     tell the events [alerts] in the station settings asks for
+               (limit, aos, los, missed_pass, silence, sharing) to its command
+               and web hook as they happen; limit needs --limits FILE, aos,
+               los and missed_pass the archive's element sets
   --config FILE
-               the station settings of --archive-frames (default station.ini
-               in $XDG_CONFIG_HOME/zarvo, or in ~/.config/zarvo)
+               the station settings of --archive-frames, --alerts and --orbit
+               (default station.ini in $XDG_CONFIG_HOME/zarvo, or in
+               ~/.config/zarvo)
   A line is printed per telemetry frame as it arrives, numbered on without the
   limit of 1000. The connection is retried until the TNC is there and again
   when it goes away (a TNC that vanishes without closing the connection is
@@ -140,8 +151,9 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
     return UsageError{"the live modes print the frames; --tlm, --csv and --frame go with files"};
   }
   if (options.archive_frames && !options.Live()) {
-    return UsageError{"--archive-frames goes with --listen, --listen-serial or --follow; "
-                      "'zarvo-decode archive import' archives logs"};
+    return UsageError{
+        "--archive-frames goes with --listen, --listen-serial or --follow; "
+        "'zarvo-decode archive import' archives logs"};
   }
   if (options.orbit && !options.dump && !options.Live()) {
     return UsageError{"--orbit goes with --dump or a live mode"};
@@ -152,11 +164,20 @@ std::optional<UsageError> CheckCombination(const DecodeOptions& options, bool fo
   if (options.share && !options.archive_frames) {
     return UsageError{"--share goes with --archive-frames: the archive is what is shared"};
   }
-  if (!options.config.empty() && !options.archive_frames && !options.orbit) {
-    return UsageError{"--config goes with --archive-frames or --orbit"};
+  if (!options.config.empty() && !options.archive_frames && !options.orbit && !options.alerts) {
+    return UsageError{"--config goes with --archive-frames, --alerts or --orbit"};
+  }
+  if (options.alerts && !options.Live()) {
+    return UsageError{"--alerts goes with --listen, --listen-serial or --follow"};
   }
   if (!options.record.empty() && options.listen.empty() && options.listen_serial.empty()) {
     return UsageError{"--record goes with --listen or --listen-serial"};
+  }
+  if (!options.record_dir.empty() && options.listen.empty() && options.listen_serial.empty()) {
+    return UsageError{"--record-dir goes with --listen or --listen-serial"};
+  }
+  if (!options.record_dir.empty() && !options.record.empty()) {
+    return UsageError{"--record and --record-dir each say where the log goes: give one"};
   }
   if (options.check && (options.dump || options.write_tlm || options.write_csv || options.frame)) {
     return UsageError{
@@ -249,6 +270,11 @@ std::variant<DecodeOptions, UsageError> ParseDecodeArguments(std::span<const std
     } else if (takes_value("--record")) {
       if (!value || value->empty()) return missing("a file");
       options.record = *value;
+    } else if (takes_value("--record-dir")) {
+      if (!value || value->empty()) return missing("a folder");
+      options.record_dir = *value;
+    } else if (arg == "--alerts") {
+      options.alerts = true;
     } else if (takes_value("--limits")) {
       if (!value || value->empty()) return missing("a limits file");
       options.limits = *value;

@@ -1,6 +1,5 @@
 #include "commands/live_command.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <utility>
@@ -46,21 +45,23 @@ void LiveCommand::MenuFileListen() {
 }
 
 void LiveCommand::Listen(const ListenRequest& request) {
-  const QString log =
-      QDir(request.record_folder).filePath(QString::fromStdString(RecordedLogName(seams_.now())));
+  // A log per UTC day, as a station records them.
   Begin(LiveSource{
       .kind = request.serial ? LiveSource::Kind::kSerial : LiveSource::Kind::kTcp,
       .address = request.serial ? Local(request.serial_device +
                                         QStringLiteral(":%1").arg(request.serial_speed))
                                 : Local(request.tcp_address),
-      .record_path = Local(log),
+      .record_path = {},
+      .record_dir = Local(request.record_folder),
   });
 }
 
 void LiveCommand::MenuFileFollow() {
   if (const std::optional<QString> path = seams_.choose_followed_log()) {
-    Begin(LiveSource{
-        .kind = LiveSource::Kind::kFollowedLog, .address = Local(*path), .record_path = {}});
+    Begin(LiveSource{.kind = LiveSource::Kind::kFollowedLog,
+                     .address = Local(*path),
+                     .record_path = {},
+                     .record_dir = {}});
   }
 }
 

@@ -17,8 +17,12 @@ std::string ReceptionStampText(std::chrono::system_clock::time_point received) {
   return UtcStampText(std::chrono::floor<std::chrono::seconds>(received));
 }
 
-std::string RecordedLogName(std::chrono::system_clock::time_point start) {
-  return "zarvo-" + UtcFileNameText(std::chrono::floor<std::chrono::seconds>(start)) + ".kss";
+std::string DailyLogPath(std::string_view folder, std::chrono::system_clock::time_point received) {
+  const std::string day =
+      UtcFileNameText(std::chrono::floor<std::chrono::seconds>(received)).substr(0, 8);
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + "zarvo-" + day + ".kss";
 }
 
 std::string RecordedPacket(std::string_view received_frame, std::string_view stamp_text) {

@@ -17,8 +17,8 @@ namespace zarvo {
 // "YYYY-MM-DD HH:MM:SS", the UTC time of reception.
 std::string ReceptionStampText(std::chrono::system_clock::time_point received);
 
-// The name of a log recorded from `start` on: zarvo-YYYYMMDD-HHMMSS.kss, UTC.
-std::string RecordedLogName(std::chrono::system_clock::time_point start);
+// The log of the UTC day of `received` in `folder`: FOLDER/zarvo-YYYYMMDD.kss.
+std::string DailyLogPath(std::string_view folder, std::chrono::system_clock::time_point received);
 
 // What the log holds for one received packet: the time-stamp frame
 // C0 00 stamp C0, then the packet's KISS frame exactly as the TNC sent it

@@ -18,6 +18,29 @@ const std::string& LiveReception::RecordPath() const {
   return recorder_ ? recorder_->Path() : kNone;
 }
 
+void LiveReception::RecordDaily(std::string folder) {
+  daily_folder_ = std::move(folder);
+  recorder_.emplace(DailyLogPath(daily_folder_, clock_()));
+}
+
+void LiveReception::FollowTheDay(std::chrono::system_clock::time_point received) {
+  std::string path = DailyLogPath(daily_folder_, received);
+  if (path == recorder_->Path()) return;
+  if (const auto error = recorder_->Sync()) {
+    emit RecordStateChanged(QString::fromStdString(error->Message()));
+  }
+  if (recorder_->UnrecordedCount() > 0) {
+    emit RecordStateChanged(QString::fromStdString(RecordLostNote(*recorder_)));
+  }
+  earlier_day_failed_ |= recorder_->Failed();
+  recorder_.emplace(std::move(path));
+  // A file that cannot be opened is told by the append that follows.
+  if (!recorder_->Open()) {
+    emit RecordStateChanged(
+        QStringLiteral("recording into %1").arg(QString::fromStdString(recorder_->Path())));
+  }
+}
+
 std::optional<FileError> LiveReception::Start() {
   if (recorder_) {
     if (auto error = recorder_->Open()) return error;
@@ -50,8 +73,12 @@ void LiveReception::OnBytes(const QByteArray& bytes) {
 }
 
 void LiveReception::OnFrame(std::string_view frame) {
-  const std::string stamp = ReceptionStampText(clock_());
+  // One reading of the clock for the stamp and the day's log, so that a
+  // packet at midnight is whole in the log of the day its stamp tells.
+  const auto received = clock_();
+  const std::string stamp = ReceptionStampText(received);
   const std::string recorded = RecordedPacket(frame, stamp);
+  if (recorder_ && !daily_folder_.empty()) FollowTheDay(received);
   if (recorder_) {
     // Written before it is shown; a failure is told and the packet shown anyway.
     const bool was_failing = recorder_->Error().has_value();

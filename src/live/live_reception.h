@@ -31,6 +31,10 @@ class LiveReception : public QObject {
   // `record_path` empty: nothing is recorded.
   LiveReception(std::unique_ptr<TncLink> link, std::string record_path, Clock clock,
                 QObject* parent = nullptr);
+  // Records into one log per UTC day in `folder` (DailyLogPath) instead; the
+  // file changes with the first packet of a new day, each packet whole in
+  // the log of the day its stamp tells. Before Start.
+  void RecordDaily(std::string folder);
   ~LiveReception() override;
 
   // Opens the log to record into, then starts the link; the error when the
@@ -46,7 +50,7 @@ class LiveReception : public QObject {
   // not recorded so far; "" while they succeed.
   std::string RecordFailureNote() const;
   // Whether a packet could not be recorded or the log not be synced.
-  bool RecordFailed() const { return recorder_ && recorder_->Failed(); }
+  bool RecordFailed() const { return earlier_day_failed_ || (recorder_ && recorder_->Failed()); }
 
  signals:
   // `recorded` is the stamp frame and the packet's frame as the log holds them.
@@ -59,9 +63,13 @@ class LiveReception : public QObject {
  private:
   void OnBytes(const QByteArray& bytes);
   void OnFrame(std::string_view frame);
+  // Moves the recording to the log of the day of `received` when it is not there yet.
+  void FollowTheDay(std::chrono::system_clock::time_point received);
 
   std::unique_ptr<TncLink> link_;
   std::optional<KissRecorder> recorder_;
+  std::string daily_folder_;  // "": one log only
+  bool earlier_day_failed_ = false;
   Clock clock_;
   KissSplitter splitter_{KissFraming::kLine, kMaxLiveFrameBytes};
   long long packet_count_ = 0;

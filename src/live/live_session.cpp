@@ -48,7 +48,9 @@ LiveSession::LiveSession(LiveSource source, LogLoader& loader, Clock clock, Retr
       loader_(loader),
       clock_(std::move(clock)),
       pauses_(pauses) {
-  stream_name_ = source_.record_path.empty() ? source_.address : source_.record_path;
+  stream_name_ = !source_.record_dir.empty()   ? DailyLogPath(source_.record_dir, clock_())
+                 : source_.record_path.empty() ? source_.address
+                                               : source_.record_path;
 }
 
 LiveSession::~LiveSession() { Stop(); }
@@ -71,9 +73,18 @@ std::optional<LiveStartFailure> LiveSession::StartReception() {
                                            ? source_.address + " is no HOST:PORT"
                                            : source_.address + " is no DEVICE or DEVICE:SPEED"};
   }
-  connect(link.get(), &TncLink::StateChanged, this,
-          [this](LinkState, const QString& note) { SetStateNote(note); });
+  connect(link.get(), &TncLink::StateChanged, this, [this](LinkState state, const QString& note) {
+    if (state == LinkState::kConnected) {
+      link_down_since_.reset();
+    } else if (!link_down_since_) {
+      link_down_since_ = clock_();
+    }
+    SetStateNote(note);
+  });
+  started_at_ = clock_();
+  link_down_since_ = started_at_;
   reception_ = std::make_unique<LiveReception>(std::move(link), source_.record_path, clock_);
+  if (!source_.record_dir.empty()) reception_->RecordDaily(source_.record_dir);
   connect(reception_.get(), &LiveReception::PacketReceived, this,
           [this](const QByteArray& recorded, const QString& stamp) {
             last_stamp_ = stamp.toStdString();
@@ -96,6 +107,7 @@ std::optional<LiveStartFailure> LiveSession::StartReception() {
 }
 
 void LiveSession::StartFollowing() {
+  started_at_ = clock_();
   follower_ = std::make_unique<LogFollower>(source_.address);
   connect(follower_.get(), &LogFollower::Appended, this, &LiveSession::Feed);
   connect(follower_.get(), &LogFollower::Restarted, this, [this](const QString& reason) {
@@ -181,12 +193,32 @@ void LiveSession::WatchLimits(const TelemetryOutcome& frame) {
     const std::string text =
         LimitChangeText(limit_watch_->Limits(), change, time_of_day, decimal_separator_);
     emit LimitChanged(change.channel, IsWorse(change), QString::fromStdString(text));
+    // What a followed log held before it was followed is no news to alert of.
+    if (limit_change_observer_ && !reading_log_past_) {
+      const UtcSeconds received =
+          StampUtc(frame.stamp).value_or(std::chrono::floor<std::chrono::seconds>(clock_()));
+      limit_change_observer_(change, received,
+                             decimal_separator_ == "."
+                                 ? text
+                                 : LimitChangeText(limit_watch_->Limits(), change, time_of_day));
+    }
   }
 }
 
 std::optional<std::chrono::seconds> LiveSession::Silence() const {
   if (!last_arrival_) return std::nullopt;
   return std::chrono::floor<std::chrono::seconds>(clock_() - *last_arrival_);
+}
+
+std::optional<UtcSeconds> LiveSession::QuietSince() const {
+  const auto seconds = [](std::chrono::system_clock::time_point time) {
+    return std::chrono::floor<std::chrono::seconds>(time);
+  };
+  if (ReceivesFromTnc()) {
+    if (!link_down_since_) return std::nullopt;
+    return seconds(*link_down_since_);
+  }
+  return seconds(last_arrival_.value_or(started_at_));
 }
 
 void LiveSession::Feed(std::string_view bytes) {

@@ -2,11 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "decoder/log_loader.h"
+#include "decoder/utc_time.h"
 #include "limits/health_limits.h"
 #include "limits/limit_watch.h"
 #include "live/live_reception.h"
@@ -21,6 +23,7 @@ struct LiveSource {
   Kind kind = Kind::kTcp;
   std::string address;      // HOST:PORT, DEVICE[:SPEED] or the followed log's path
   std::string record_path;  // a TNC's packets are recorded here; empty: not at all
+  std::string record_dir;   // else into a log per UTC day here; empty: not at all
 };
 
 // Why a session could not start; nothing runs then.
@@ -60,6 +63,14 @@ class LiveSession : public QObject {
   // tells each change of a channel's state with LimitChanged, its numbers
   // written with `decimal_separator`.
   void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
+  // Hears of each change LimitChanged tells as it happens (not those of what
+  // a followed log held before), with the frame's time of reception (its
+  // stamp, else the clock's) and the text in "." numbers.
+  using LimitChangeObserver =
+      std::function<void(const LimitChange& change, UtcSeconds received, const std::string& text)>;
+  void SetLimitChangeObserver(LimitChangeObserver observer) {
+    limit_change_observer_ = std::move(observer);
+  }
   // Hands every telemetry frame to `archive` (none: not at all) as it
   // arrives, and asks it to write them after each piece fed. It never waits
   // for the archive, which tells of itself.
@@ -68,6 +79,14 @@ class LiveSession : public QObject {
   // How long since the last packet (a followed log: telemetry frame) came;
   // none before the first.
   std::optional<std::chrono::seconds> Silence() const;
+  // When the last packet (a followed log: telemetry frame) came; none before the first.
+  std::optional<std::chrono::system_clock::time_point> LastArrival() const { return last_arrival_; }
+  // Since when the source has been quiet: a TNC's connection down (from the
+  // start when it never came), a followed log without a new frame (from the
+  // start before the first); none while a TNC is connected.
+  std::optional<UtcSeconds> QuietSince() const;
+  // The TNC's address, or the followed log's path.
+  const std::string& Address() const { return source_.address; }
 
   // The log the load is named after: the recorded log, the followed one, or
   // the TNC's address when nothing is recorded.
@@ -116,6 +135,9 @@ class LiveSession : public QObject {
   std::string end_notice_;  // what the stream held that the user should know of
   std::optional<std::chrono::system_clock::time_point> last_arrival_;
   std::optional<LimitWatch> limit_watch_;
+  LimitChangeObserver limit_change_observer_;
+  std::chrono::system_clock::time_point started_at_;
+  std::optional<std::chrono::system_clock::time_point> link_down_since_;
   std::string decimal_separator_ = ".";
   TableKeeps table_keeps_ = TableKeeps::kNewestFrames;
   ArchiveQueue* archive_ = nullptr;

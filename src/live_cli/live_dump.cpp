@@ -22,15 +22,42 @@ constexpr std::string_view kProgram = "zarvo-decode";
 
 LiveSource SourceOf(const DecodeOptions& options) {
   if (!options.follow.empty()) {
-    return {.kind = LiveSource::Kind::kFollowedLog, .address = options.follow, .record_path = {}};
+    return {.kind = LiveSource::Kind::kFollowedLog,
+            .address = options.follow,
+            .record_path = {},
+            .record_dir = {}};
   }
-  if (!options.listen.empty()) {
-    return {
-        .kind = LiveSource::Kind::kTcp, .address = options.listen, .record_path = options.record};
+  return {.kind = options.listen.empty() ? LiveSource::Kind::kSerial : LiveSource::Kind::kTcp,
+          .address = options.listen.empty() ? options.listen_serial : options.listen,
+          .record_path = options.record,
+          .record_dir = options.record_dir};
+}
+
+// The alerts [alerts] asks for, each setting that cannot be used told on `err`.
+AlertSettings AlertsOf(const StationSettings& settings, const std::string& path,
+                       const DecodeOptions& options, std::ostream& err) {
+  AlertSettingsRead read = ReadAlertSettings(settings);
+  for (const std::string& problem : read.problems) {
+    err << kProgram << ": " << path << ": " << problem << '\n';
   }
-  return {.kind = LiveSource::Kind::kSerial,
-          .address = options.listen_serial,
-          .record_path = options.record};
+  if (options.limits.empty() && read.settings.Wants(AlertKind::kLimit)) {
+    err << kProgram
+        << ": no limit alerts without a limits file (--limits FILE; a station reads "
+           "limits.ini beside its station.ini)\n";
+  }
+  return std::move(read.settings);
+}
+
+// The passes over the station, from the archive's element sets; none, told
+// on `err`, without them: the other alerts go on.
+PassPrediction PassPredictionFor(const OrbitFiles& files, std::ostream& err) {
+  OrbitSkyOpening opening = OpenOrbitSky(files, err);
+  if (!opening.sky) {
+    err << kProgram << ": no aos, los or missed_pass alerts without the orbit\n";
+    return {};
+  }
+  auto sky = std::make_shared<OrbitSky>(std::move(*opening.sky));
+  return [sky](UtcSeconds from, UtcSeconds to) { return sky->Passes(from, to); };
 }
 
 // The write end of the pipe that turns SIGINT and SIGTERM into an event.
@@ -44,24 +71,25 @@ void OnSignal(int) {
 }  // namespace
 
 LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-                   HealthLimits limits, const StationSettings& station,
-                   const HttpClientFactory& make_client, Clock clock)
+                   LiveSetup setup)
     : out_(out),
       err_(err),
       sink_(out, options.format),
-      session_(SourceOf(options), loader_, clock) {
+      session_(SourceOf(options), loader_, setup.clock) {
   session_.SetTableKeeps(TableKeeps::kFirstFrames);  // every frame is printed, none shown
-  session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
-  session_.SetLimits(std::move(limits));
+  if (setup.print_frames) {
+    session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
+  }
+  session_.SetLimits(setup.limits);
   if (options.archive_frames) {
     // An archive that cannot be used costs no frame: they are printed anyway.
     station_ = std::make_unique<Station>(
         StationOptions{
             .archive_path = options.archive.empty() ? DefaultArchivePath() : options.archive,
             .archive_live_frames = true,
-            .settings = station,
+            .settings = setup.station,
             .share = options.share,
-            .make_client = make_client,
+            .make_client = setup.make_client,
             .archive_timing = {},
             .share_timing = {},
         },
@@ -71,6 +99,17 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
               Qt::QueuedConnection);
         });
     session_.ArchiveInto(station_->LiveArchive());
+  }
+  if (setup.alerts) {
+    auto sender = std::make_unique<AlertSender>(
+        *setup.alerts, setup.make_client, [this](const std::string& note) { PrintLater(note); });
+    alerts_ = std::make_unique<LiveAlerts>(
+        session_, *setup.alerts, setup.limits, std::move(setup.predict), std::move(sender),
+        setup.clock, [this](const AlertEvent& event) {
+          // The journal's copy of what went out.
+          err_ << kProgram << ": alert " << AlertKindName(event.kind) << ": " << event.text
+               << std::endl;
+        });
   }
   QObject::connect(&session_, &LiveSession::Note, &session_, [this](const QString& note) {
     err_ << kProgram << ": " << QFile::encodeName(note).toStdString() << std::endl;
@@ -87,7 +126,15 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
 
 std::optional<LiveStartFailure> LiveDump::Start() { return session_.Start(); }
 
+void LiveDump::PrintLater(std::string line) {
+  QMetaObject::invokeMethod(
+      &station_events_,
+      [this, line = std::move(line)] { err_ << kProgram << ": " << line << std::endl; },
+      Qt::QueuedConnection);
+}
+
 void LiveDump::PrintStationNotes(const StationStatus& status) {
+  if (alerts_ && status.sharing) alerts_->SharingChanged(*status.sharing);
   for (const std::string& note : station_notes_.Of(status)) {
     err_ << kProgram << ": " << note << std::endl;
   }
@@ -95,6 +142,7 @@ void LiveDump::PrintStationNotes(const StationStatus& status) {
 
 void LiveDump::Stop() {
   session_.Stop();
+  alerts_.reset();  // ends a delivery under way
   if (station_) {
     station_->Stop();
     const StationStatus status = station_->Status();
@@ -106,7 +154,7 @@ void LiveDump::Stop() {
 }
 
 int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-                   const HttpClientFactory& make_client) {
+                   const HttpClientFactory& make_client, const LiveRun& run) {
   // A limits file that cannot be used stops the program before it listens,
   // as it stops --check: running without the limits asked for would hide alarms.
   LimitsRead limits;
@@ -123,22 +171,33 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   // cannot be used stop --share before it listens, and only queue nothing
   // without it.
   StationSettings station;
-  if (options.archive_frames) {
-    const std::string path =
-        options.config.empty() ? DefaultStationSettingsPath() : options.config;
-    StationSettingsRead read =
-        ReadStationSettings(path, options.config.empty() ? MissingStationSettings::kDefaults
-                                                         : MissingStationSettings::kError);
+  const std::string settings_path =
+      options.config.empty() ? DefaultStationSettingsPath() : options.config;
+  StationSettingsRead read;
+  if (options.archive_frames || options.alerts) {
+    read = ReadStationSettings(settings_path, options.config.empty()
+                                                  ? MissingStationSettings::kDefaults
+                                                  : MissingStationSettings::kError);
     for (const std::string& note : read.notes) err << kProgram << ": " << note << '\n';
-    const std::vector<std::string> refusals = SharingRefusals(read, path);
+  }
+  // Alerts that cannot be told would hide alarms, as limits that cannot be read would.
+  if (options.alerts && read.error) {
+    err << kProgram << ": " << *read.error << '\n';
+    return kExitUsage;
+  }
+  const std::optional<AlertSettings> alerts =
+      options.alerts ? std::optional(AlertsOf(read.settings, settings_path, options, err))
+                     : std::nullopt;
+  if (options.archive_frames) {
+    const std::vector<std::string> refusals = SharingRefusals(read, settings_path);
     for (const std::string& refusal : refusals) err << kProgram << ": " << refusal << '\n';
     if (options.share && (!refusals.empty() || EnabledDestinations(read.settings).empty())) {
       if (refusals.empty())
-        err << kProgram << ": " << path << " enables no destination to share with\n";
+        err << kProgram << ": " << settings_path << " enables no destination to share with\n";
       return kExitUsage;
     }
     if (refusals.empty()) {
-      station = std::move(read.settings);
+      station = read.settings;
     } else {
       err << kProgram << ": no frame is queued for sharing\n";
     }
@@ -150,6 +209,11 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
     OrbitSkyOpening opening = OpenOrbitSky({options.archive, options.config}, err);
     if (!opening.sky) return opening.exit_status;
     sky = std::move(opening.sky);
+  }
+  PassPrediction predict;
+  if (alerts && (alerts->Wants(AlertKind::kAos) || alerts->Wants(AlertKind::kLos) ||
+                 alerts->Wants(AlertKind::kMissedPass))) {
+    predict = PassPredictionFor({options.archive, options.config}, err);
   }
 
   int argc = 1;
@@ -173,7 +237,14 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
 
   int status = kExitSuccess;
   {
-    LiveDump dump(options, out, err, std::move(limits.limits), station, make_client);
+    LiveDump dump(options, out, err,
+                  LiveSetup{.limits = std::move(limits.limits),
+                            .station = station,
+                            .make_client = make_client,
+                            .clock = run.clock,
+                            .print_frames = run.print_frames,
+                            .alerts = alerts,
+                            .predict = std::move(predict)});
     if (sky) dump.ShowPlaces([&sky](UtcSeconds time) { return sky->PlaceAt(time); });
     if (const auto failure = dump.Start()) {
       err << kProgram << ": " << failure->message << '\n';

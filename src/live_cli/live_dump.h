@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "alerts/alert_settings.h"
+#include "alerts/pass_alerts.h"
 #include "cli/decode_options.h"
 #include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "live/live_alerts.h"
 #include "live/live_session.h"
 #include "share/share_service.h"
 #include "share/station_settings.h"
@@ -17,16 +20,26 @@
 
 namespace zarvo::cli {
 
+// What a live mode runs with beside its options.
+struct LiveSetup {
+  // Each change of a channel's state against them is told on standard error.
+  HealthLimits limits;
+  // With --archive-frames, live frames are queued for the destinations it
+  // enables; with --share, sent there by clients `make_client` makes.
+  StationSettings station;
+  HttpClientFactory make_client;
+  Clock clock = std::chrono::system_clock::now;
+  bool print_frames = true;  // a station keeps them to its logs and archive
+  // With --alerts: the events to tell and where; the passes, when there are elements.
+  std::optional<AlertSettings> alerts;
+  PassPrediction predict;
+};
+
 // The live modes of zarvo-decode, a view of a LiveSession: prints a line per
 // telemetry frame as it arrives and each of the session's notes on `err`.
 class LiveDump {
  public:
-  // Tells each change of a channel's state against `limits` on `err`. With
-  // --archive-frames, live frames are queued for the destinations `station`
-  // enables; with --share, sent there by clients `make_client` makes.
-  LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-           HealthLimits limits = {}, const StationSettings& station = {},
-           const HttpClientFactory& make_client = {}, Clock clock = std::chrono::system_clock::now);
+  LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream& err, LiveSetup setup);
 
   // Begins to listen or follow; the failure when it cannot.
   std::optional<LiveStartFailure> Start();
@@ -39,6 +52,8 @@ class LiveDump {
 
  private:
   void PrintStationNotes(const StationStatus& status);
+  // A line on `err` from any thread, printed in the event loop.
+  void PrintLater(std::string line);
 
   std::ostream& out_;
   std::ostream& err_;
@@ -50,10 +65,17 @@ class LiveDump {
   NewStationNotes station_notes_;
   std::unique_ptr<Station> station_;  // --archive-frames, --share
   LiveSession session_;
+  std::unique_ptr<LiveAlerts> alerts_;  // --alerts
+};
+
+// How a live mode is run beside its options.
+struct LiveRun {
+  Clock clock = std::chrono::system_clock::now;
+  bool print_frames = true;
 };
 
 // Runs a live mode until SIGINT or SIGTERM; returns the exit status.
 int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream& err,
-                   const HttpClientFactory& make_client);
+                   const HttpClientFactory& make_client, const LiveRun& run = {});
 
 }  // namespace zarvo::cli

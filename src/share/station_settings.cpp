@@ -23,7 +23,8 @@ namespace {
 // Far above any real station.ini.
 constexpr std::size_t kMaxStationIniBytes = std::size_t{64} << 10;
 
-constexpr std::array<std::string_view, 4> kSections = {"station", "sids", "influx", "orbit"};
+constexpr std::array<std::string_view, 6> kSections = {"station", "sids",   "influx",
+                                                       "orbit",   "listen", "alerts"};
 
 // A key of station.ini and the field it sets; the table gives the order the
 // file is written in, too.
@@ -33,7 +34,7 @@ struct Key {
   std::string_view name;
   Field (*field)(StationSettings& settings);
 };
-constexpr std::array<Key, 15> kKeys = {{
+constexpr std::array<Key, 25> kKeys = {{
     {"station", "callsign", [](StationSettings& s) -> Field { return &s.callsign; }},
     {"station", "latitude", [](StationSettings& s) -> Field { return &s.latitude; }},
     {"station", "longitude", [](StationSettings& s) -> Field { return &s.longitude; }},
@@ -49,12 +50,30 @@ constexpr std::array<Key, 15> kKeys = {{
     {"influx", "password", [](StationSettings& s) -> Field { return &s.influx.password; }},
     {"orbit", "norad_id", [](StationSettings& s) -> Field { return &s.orbit.norad_id; }},
     {"orbit", "elements_url", [](StationSettings& s) -> Field { return &s.orbit.elements_url; }},
+    {"listen", "tnc", [](StationSettings& s) -> Field { return &s.listen.tnc; }},
+    {"listen", "serial", [](StationSettings& s) -> Field { return &s.listen.serial; }},
+    {"listen", "record_dir", [](StationSettings& s) -> Field { return &s.listen.record_dir; }},
+    {"alerts", "events", [](StationSettings& s) -> Field { return &s.alerts.events; }},
+    {"alerts", "desktop", [](StationSettings& s) -> Field { return &s.alerts.desktop; }},
+    {"alerts", "command", [](StationSettings& s) -> Field { return &s.alerts.command; }},
+    {"alerts", "webhook", [](StationSettings& s) -> Field { return &s.alerts.webhook; }},
+    {"alerts", "aos_lead_minutes",
+     [](StationSettings& s) -> Field { return &s.alerts.aos_lead_minutes; }},
+    {"alerts", "min_elevation",
+     [](StationSettings& s) -> Field { return &s.alerts.min_elevation; }},
+    {"alerts", "silence_minutes",
+     [](StationSettings& s) -> Field { return &s.alerts.silence_minutes; }},
 }};
 
 // Keys most stations leave out, written only when given; a section of them
-// alone is left out too.
-bool WrittenOnlyWhenGiven(const Key& key) {
-  return key.name == "locator" || key.name == "altitude" || key.section == "orbit";
+// alone is left out too. [listen] and [alerts] are written whole once
+// anything in them differs from the defaults, and left out before.
+bool LeftOut(const Key& key, std::string_view value, const StationSettings& settings) {
+  if (key.section == "listen") return settings.listen == StationSettings::Listen{};
+  if (key.section == "alerts") return settings.alerts == StationSettings::Alerts{};
+  const bool only_when_given =
+      key.name == "locator" || key.name == "altitude" || key.section == "orbit";
+  return only_when_given && value.empty();
 }
 
 std::optional<bool> ParseFlag(std::string_view text) {
@@ -136,7 +155,8 @@ class StationParser : public IniParser {
   bool TakeKey(std::string_view name, std::string_view value) override {
     if (section_.empty()) {
       return Refuse(std::string(name) +
-                    " comes before any [station], [sids], [influx] or [orbit] heading");
+                    " comes before any [station], [sids], [influx], [orbit], [listen] or [alerts] "
+                    "heading");
     }
     if (!known_section_) {
       kept_.sections.append(Lines().LineText()).append("\n");
@@ -206,18 +226,19 @@ std::string StationIniText(StationSettings settings, const KeptLines& kept) {
   };
   for (const Key& key : kKeys) {
     const std::string value = std::visit(
-        [](const auto* field) {
+        [&key](const auto* field) {
           using Type = std::remove_cvref_t<decltype(*field)>;
           if constexpr (std::is_same_v<Type, bool>) {
             return std::string(*field ? "yes" : "no");
           } else if constexpr (std::is_same_v<Type, std::optional<double>>) {
-            return *field ? DegreesText(**field) : std::string();
+            if (!*field) return std::string();
+            return key.section == "station" ? DegreesText(**field) : NumberText(**field);
           } else {
             return *field;
           }
         },
         key.field(settings));
-    if (WrittenOnlyWhenGiven(key) && value.empty()) continue;
+    if (LeftOut(key, value, settings)) continue;
     if (key.section != section) {
       end_section();
       start_section(key.section);

@@ -22,6 +22,9 @@ struct StationPosition {
 //   [sids]     enabled, url, norad_id
 //   [influx]   enabled, url, database, user, password
 //   [orbit]    norad_id, elements_url
+//   [listen]   tnc (HOST:PORT) or serial (DEVICE:SPEED), record_dir
+//   [alerts]   events, desktop, command, webhook, aos_lead_minutes,
+//              min_elevation, silence_minutes
 //
 // Nothing is shared unless a destination is enabled and has an address:
 // there is no default server. The password is never printed, logged or shown.
@@ -59,6 +62,30 @@ struct StationSettings {
 
     bool operator==(const Orbit&) const = default;
   } orbit;
+
+  // What `zarvo-decode station` listens to, and where it records a log per UTC day.
+  struct Listen {
+    std::string tnc;
+    std::string serial;
+    std::string record_dir;
+
+    bool operator==(const Listen&) const = default;
+  } listen;
+
+  // Which events are told, and where: the window's desktop notifications, a
+  // program started with the event in its environment, a web hook. The
+  // web hook's address may hold a token: it is never printed or shown.
+  struct Alerts {
+    std::string events = "limit, missed_pass, silence, sharing";
+    bool desktop = true;
+    std::string command;
+    std::string webhook;
+    std::optional<double> aos_lead_minutes;  // none: 0
+    std::optional<double> min_elevation;     // degrees; none: 10
+    std::optional<double> silence_minutes;   // none: 30
+
+    bool operator==(const Alerts&) const = default;
+  } alerts;
 
   bool operator==(const StationSettings&) const = default;
 };

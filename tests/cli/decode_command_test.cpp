@@ -273,10 +273,21 @@ TEST_F(DecodeCommandTest, ExitStatusTellsWhatWentWrong) {
       {"listen with a report", {"--listen=h:1", "--tlm"}, kExitUsage, "go with files"},
       {"record without listening", {a_, "--record", "x.kss"}, kExitUsage, "--record goes with"},
       {"record while following", {"--follow", a_, "--record=x.kss"}, kExitUsage, "--record"},
+      {"a log per day while following",
+       {"--follow", a_, "--record-dir=logs"},
+       kExitUsage,
+       "--record-dir goes with --listen"},
+      {"a log and a log per day",
+       {"--listen=h:1", "--record=x.kss", "--record-dir", "logs"},
+       kExitUsage,
+       "give one"},
+      {"alerts of files", {a_, "--alerts"}, kExitUsage, "--alerts goes with --listen"},
       {"listen to no address", {"--listen", "nowhere"}, kExitUsage, "HOST:PORT, not 'nowhere'"},
       {"serial speed no number", {"--listen-serial", "/dev/ttyS0:x"}, kExitUsage, "DEVICE:SPEED"},
       {"archive frames of files", {a_, "--archive-frames"}, kExitUsage, "archive import"},
-      {"archive without archiving", {"--follow", a_, "--archive", "x"}, kExitUsage,
+      {"archive without archiving",
+       {"--follow", a_, "--archive", "x"},
+       kExitUsage,
        "--archive goes with --archive-frames"},
   };
   for (const Case& row : cases) {
@@ -316,7 +327,9 @@ TEST_F(DecodeCommandTest, ArchiveIsASubcommandOnlyAsTheFirstWord) {
 TEST_F(DecodeCommandTest, HandsTheLiveModesOverWithTheirArguments) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--listen", "[::1]:8001", "--record=x.kss", "--format", "json"},
-        std::vector<std::string>{"--follow", a_}}) {
+        std::vector<std::string>{"--follow", a_, "--alerts", "--config", "s.ini"},
+        std::vector<std::string>{"--listen=h:1", "--record-dir", "logs", "--alerts"},
+        std::vector<std::string>{"station", "--config", "s.ini"}}) {
     EXPECT_EQ(Decode(args).status, 42);
     EXPECT_EQ(live_args_, args);
   }

@@ -43,7 +43,8 @@ TEST(KissRecorder, WritesTheStampFrameThenThePacketAsReceived) {
   using namespace std::string_literals;
   const auto received = sys_days{year{2026} / 12 / 13} + hours{3} + minutes{4} + seconds{5};
   EXPECT_EQ(ReceptionStampText(received), "2026-12-13 03:04:05");
-  EXPECT_EQ(RecordedLogName(received), "zarvo-20261213-030405.kss");
+  EXPECT_EQ(DailyLogPath("/var/lib/zarvo", received), "/var/lib/zarvo/zarvo-20261213.kss");
+  EXPECT_EQ(DailyLogPath("logs/", received + hours{21}), "logs/zarvo-20261214.kss");
   EXPECT_EQ(RecordedPacket("\x00\xDB\xDC"s
                            "A",
                            "2026-12-13 03:04:05"),

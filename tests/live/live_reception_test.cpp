@@ -169,6 +169,50 @@ TEST_F(LiveReceptionTest, DropsAnEndlessFrameAndGoesOn) {
   EXPECT_EQ(packets_, std::vector{Recorded(next)});
 }
 
+// With a log per UTC day, the packet stamped 23:59:59 ends one day's log and
+// the one stamped 00:00:00 begins the next, each whole; a day's log that is
+// there already is appended to.
+TEST(DailyLogs, ChangeAtMidnightWithoutSplittingAPacket) {
+  using namespace std::chrono;
+  const fs::path folder = fs::temp_directory_path() / ("daily_logs_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "zarvo-20261213.kss", std::ios::binary) << "earlier";
+  sys_seconds now = sys_days{year{2026} / 12 / 13} + hours{23} + minutes{59} + seconds{58};
+  FakeKissServer tnc;
+  LiveReception reception(
+      std::make_unique<KissTcpLink>(TcpAddress{"127.0.0.1", tnc.Port()}, kQuickRetries), "",
+      [&now] { return now; });
+  reception.RecordDaily(folder.string());
+  std::vector<std::string> packets;
+  QStringList notes;
+  QObject::connect(&reception, &LiveReception::PacketReceived,
+                   [&](const QByteArray& recorded, const QString&) {
+                     packets.push_back(recorded.toStdString());
+                     now += 1s;  // the next packet a second later
+                   });
+  QObject::connect(&reception, &LiveReception::RecordStateChanged,
+                   [&](const QString& note) { notes << note; });
+  ASSERT_EQ(reception.Start(), std::nullopt);
+  ASSERT_TRUE(tnc.WaitForClient());
+  // Three packets in one piece of bytes, the second cut across two pieces.
+  tnc.Send(Frame("one") + Frame("two").left(3));
+  QTest::qWait(20);
+  tnc.Send(Frame("two").mid(3) + Frame("three"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return packets.size() == 3; }, kWaitMs));
+  reception.Stop();
+
+  EXPECT_EQ(packets[0], RecordedPacket(std::string("\0one", 4), "2026-12-13 23:59:58"));
+  EXPECT_EQ(packets[1], RecordedPacket(std::string("\0two", 4), "2026-12-13 23:59:59"));
+  EXPECT_EQ(packets[2], RecordedPacket(std::string("\0three", 6), "2026-12-14 00:00:00"));
+  EXPECT_EQ(Contents(folder / "zarvo-20261213.kss"), "earlier" + packets[0] + packets[1]);
+  EXPECT_EQ(Contents(folder / "zarvo-20261214.kss"), packets[2]);
+  EXPECT_EQ(notes, QStringList{"recording into " +
+                               QString::fromStdString((folder / "zarvo-20261214.kss").string())});
+  EXPECT_FALSE(reception.RecordFailed());
+  fs::remove_all(folder);
+}
+
 TEST_F(LiveReceptionTest, ALogThatCannotBeWrittenAtTheStartStartsNothing) {
   FakeKissServer tnc;
   const fs::path gone = folder_ / "gone" / "pass.kss";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks one thing a desktop or a
 # distribution finds there, with the tool that reads it:
-#   desktop_files_test.sh BUILD_DIR installed|desktop-entry|metainfo|mime-type|man-pages
+#   desktop_files_test.sh BUILD_DIR installed|desktop-entry|metainfo|mime-type|man-pages|
+#                                   systemd-units|archive-backup
 # A missing tool skips the check (status 77).
 set -euo pipefail
 build=$1 check=$2
@@ -39,7 +40,9 @@ case $check in
                 share/doc/zarvo-decoder/copyright share/doc/zarvo-decoder/changelog.gz \
                 share/applications/$id.desktop share/mime/packages/$id.xml \
                 share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
-                share/man/man1/zarvo-decoder.1.gz share/man/man1/zarvo-decode.1.gz; do
+                share/man/man1/zarvo-decoder.1.gz share/man/man1/zarvo-decode.1.gz \
+                lib/systemd/user/zarvo-station.service lib/systemd/user/zarvo-archive-backup.service \
+                lib/systemd/user/zarvo-archive-backup.timer libexec/zarvo-decoder/zarvo-archive-backup; do
       [ -s "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
     done
     for size in 16 24 32 48 64 128 256; do
@@ -76,6 +79,7 @@ case $check in
       if [ "$program" = zarvo-decode ]; then  # and those of its subcommands
         from_help=$( (echo "$from_help"; "$prefix/bin/$program" archive --help | options
                       "$prefix/bin/$program" share --help | options
+                      "$prefix/bin/$program" station --help | options
                       "$prefix/bin/$program" orbit --help | options) | sort -u)
       fi
       from_page=$(MANWIDTH=200 LC_ALL=C man -E ascii --no-hyphenation -l "$page" | options)
@@ -85,6 +89,38 @@ case $check in
         exit 1
       fi
     done
+    ;;
+  systemd-units)
+    needs systemd-analyze
+    units=$prefix/lib/systemd/user
+    grep -qx "ExecStart=$prefix/bin/zarvo-decode station" "$units/zarvo-station.service"
+    grep -qx 'Restart=on-failure' "$units/zarvo-station.service"
+    grep -qx 'After=network-online.target' "$units/zarvo-station.service"
+    # --user checks the units as the user's manager would load them, without
+    # a running systemd; a unit it cannot load or a program it cannot find fails.
+    XDG_RUNTIME_DIR=$prefix silent systemd-analyze verify --user --man=no \
+      "$units/zarvo-station.service" "$units/zarvo-archive-backup.service" \
+      "$units/zarvo-archive-backup.timer"
+    ;;
+  archive-backup)
+    # The timer's program, eight days running (by a date that moves on): the
+    # newest 7 copies stay, each a whole archive.
+    home=$prefix/home
+    mkdir -p "$home" "$prefix/fakebin"
+    HOME=$home XDG_DATA_HOME= "$prefix/bin/zarvo-decode" archive import \
+      "$(dirname "$0")/../../examples/sample-pass.kss" >/dev/null
+    for day in 01 02 03 04 05 06 07 08; do
+      printf '#!/bin/sh\necho 202612%s\n' "$day" > "$prefix/fakebin/date"
+      chmod +x "$prefix/fakebin/date"
+      PATH=$prefix/fakebin:$PATH HOME=$home XDG_DATA_HOME= \
+        "$prefix/libexec/zarvo-decoder/zarvo-archive-backup" >/dev/null
+    done
+    kept=$(ls "$home/.local/share/zarvo/backups" | tr '\n' ' ')
+    [ "$kept" = "archive-20261202.sqlite archive-20261203.sqlite archive-20261204.sqlite \
+archive-20261205.sqlite archive-20261206.sqlite archive-20261207.sqlite archive-20261208.sqlite " ] ||
+      { echo "kept: $kept" >&2; exit 1; }
+    HOME=$home "$prefix/bin/zarvo-decode" archive check \
+      --archive "$home/.local/share/zarvo/backups/archive-20261208.sqlite" >/dev/null
     ;;
   *)
     echo "unknown check: $check" >&2

@@ -63,6 +63,17 @@ TEST(ParseStationSettings, TakesWhatEachKeySets) {
          s.altitude = 312.5;
          s.orbit = {"43017", "https://elements.example/gp?CATNR=43017"};
        }},
+      {"listening and alerts",
+       "[listen]\ntnc = 127.0.0.1:8001\nrecord_dir = /var/lib/zarvo\n"
+       "[alerts]\nevents = limit, aos\ndesktop = no\ncommand = /usr/local/bin/page-me\n"
+       "webhook = https://hooks.example/t0ken\naos_lead_minutes = 5\nmin_elevation = 20.5\n"
+       "silence_minutes = 45\n",
+       [](StationSettings& s) {
+         s.listen = {"127.0.0.1:8001", "", "/var/lib/zarvo"};
+         s.alerts = {
+             "limit, aos", false, "/usr/local/bin/page-me", "https://hooks.example/t0ken", 5,
+             20.5,         45};
+       }},
       {"an empty file", "", [](StationSettings&) {}},
       {"a section left out keeps its defaults", "[sids]\nenabled = on\n",
        [](StationSettings& s) { s.sids.enabled = true; }},
@@ -98,7 +109,8 @@ TEST(ParseStationSettings, RefusesTheWholeFileWithTheFirstFaultsLine) {
   };
   const Case cases[] = {
       {"key before any section", "callsign = N0CALL\n",
-       "1: callsign comes before any [station], [sids], [influx] or [orbit] heading"},
+       "1: callsign comes before any [station], [sids], [influx], [orbit], [listen] or [alerts] "
+       "heading"},
       {"key twice", "[influx]\nuser = a\n# again\nuser =\n",
        "4: user is given a second time in [influx] (first on line 2)"},
       {"section twice", "[sids]\nenabled = no\n[station]\n[sids]\n",
@@ -129,8 +141,8 @@ TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
       "callsign = N0CALL\n"
       "elevation = 120\n"
       "\n"
-      "[alerts]\n"
-      "webhook = https://example.org/hook; daily\n"
+      "[rotator]\n"
+      "address = 127.0.0.1:4533; daily\n"
       "  repeat = 6h\n"
       "\n"
       "[sids]\n"
@@ -143,7 +155,7 @@ TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
       " is not known to this version: ignored, and kept when the settings are written";
   const std::vector<std::string> want_notes = {
       std::string(kPath) + " line 3: \"elevation\" in [station]" + ignored,
-      std::string(kPath) + " line 5: [alerts]" + ignored,
+      std::string(kPath) + " line 5: [rotator]" + ignored,
       std::string(kPath) + " line 12: \"norad\" in [sids]" + ignored,
       std::string(kPath) + " line 14: \"refresh\" in [orbit]" + ignored,
   };
@@ -182,8 +194,8 @@ TEST(StationSettings, KeepAndTellWhatThisVersionDoesNotKnow) {
             "[orbit]\n"
             "refresh = 6h\n"
             "\n"
-            "[alerts]\n"
-            "webhook = https://example.org/hook; daily\n"
+            "[rotator]\n"
+            "address = 127.0.0.1:4533; daily\n"
             "repeat = 6h\n");
   const StationSettingsRead again = ReadStationSettings(path.string());
   EXPECT_EQ(again.error, std::nullopt);
@@ -231,6 +243,9 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
   by_locator.locator = "JN49fr";
   by_locator.sids.enabled = true;
   by_locator.influx.url = "";
+  StationSettings listening = ReadyStation();
+  listening.listen.serial = "/dev/ttyUSB0:9600";
+  listening.alerts.min_elevation = 12.5;
   StationSettings with_orbit = ReadyStation();
   with_orbit.altitude = -12;
   with_orbit.orbit.elements_url = "https://elements.example/gp?CATNR=99999";
@@ -269,6 +284,15 @@ TEST(WriteStationSettings, WritesEveryKeyInItsPlace) {
        "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
        "password = s3cret-pw\n\n"
        "[orbit]\nelements_url = https://elements.example/gp?CATNR=99999\n"},
+      // Left out while at their defaults, then written whole.
+      {"listening and alerts", listening,
+       "[station]\ncallsign = N0CALL\nlatitude = 49.73145\nlongitude = 8.95564\n\n"
+       "[sids]\nenabled = no\nurl = https://sids.example.org/api/telemetry/\nnorad_id = 99999\n\n"
+       "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\nuser = station\n"
+       "password = s3cret-pw\n\n"
+       "[listen]\ntnc =\nserial = /dev/ttyUSB0:9600\nrecord_dir =\n\n"
+       "[alerts]\nevents = limit, missed_pass, silence, sharing\ndesktop = yes\ncommand =\n"
+       "webhook =\naos_lead_minutes =\nmin_elevation = 12.5\nsilence_minutes =\n"},
   };
   const testing::TempFolder folder;
   for (const Case& row : cases) {

@@ -108,7 +108,7 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
   ASSERT_TRUE(WaitForCounter("#1 / 4")) << Counter().toStdString();
   EXPECT_EQ(Battery(), QStringLiteral("4.32"));  // byte 100
 
-  const std::string log = (folder_.path() / "zarvo-20261213-030405.kss").string();
+  const std::string log = (folder_.path() / "zarvo-20261213.kss").string();
   EXPECT_EQ(form_.Files().CurrentFile.toStdString(), log);
   std::ifstream file(log, std::ios::binary);
   const std::string recorded(std::istreambuf_iterator<char>(file), {});
@@ -159,8 +159,7 @@ TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
 
   QTest::mouseClick(Find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
-  const QString png =
-      QString::fromStdString((folder_.path() / "zarvo-20261213-030405.png").string());
+  const QString png = QString::fromStdString((folder_.path() / "zarvo-20261213.png").string());
   const QString note = png + " saved by the program itself (nconvert is not installed)";
   EXPECT_EQ(Status(), note);
   EXPECT_TRUE(QFile::exists(png));
