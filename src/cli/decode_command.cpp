@@ -10,7 +10,7 @@
 #include "cli/decode_options.h"
 #include "decoder/buffered_output.h"
 #include "cli/orbit_command.h"
-#include "cli/orbit_sky.h"
+#include "sky/orbit_sky.h"
 #include "decoder/channel_table.h"
 #include "decoder/csv_export.h"
 #include "decoder/display_format.h"

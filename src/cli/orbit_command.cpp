@@ -11,7 +11,7 @@
 #include "archive/archive_path.h"
 #include "archive/orbit_store.h"
 #include "cli/decode_command.h"
-#include "cli/orbit_sky.h"
+#include "sky/orbit_sky.h"
 #include "cli/subcommand_arguments.h"
 #include "decoder/utc_time.h"
 #include "orbit/tle.h"

@@ -11,6 +11,8 @@ namespace zarvo::cli {
 // How one subcommand (archive import, orbit passes, …) takes its arguments.
 struct SubcommandArguments {
   std::function<bool(std::string_view option)> takes;
+  // An option it takes that has no value ("--missed"); none: every option has one.
+  std::function<bool(std::string_view option)> is_flag;
   // Sets an option it takes; the usage fault's words, or none.
   std::function<std::optional<std::string>(std::string_view option, const std::string& value)>
       set_option;
@@ -25,7 +27,8 @@ struct SubcommandRead {
 
 // Reads a subcommand's arguments, args[0] being its name, the same way for
 // every subcommand: -h or --help, "--name VALUE" or "--name=VALUE" for an
-// option it takes, and anything else as a plain argument.
+// option it takes, "--name" for a flag (set with an empty value), and
+// anything else as a plain argument.
 SubcommandRead ReadSubcommandArguments(std::span<const std::string> args,
                                        const SubcommandArguments& subcommand);
 

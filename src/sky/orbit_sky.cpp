@@ -1,4 +1,4 @@
-#include "cli/orbit_sky.h"
+#include "sky/orbit_sky.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <set>
 
 #include "archive/archive_path.h"
-#include "cli/decode_command.h"
+#include "decoder/utc_time.h"
 
-namespace zarvo::cli {
+namespace zarvo {
 namespace {
 
 constexpr std::string_view kProgram = "zarvo-decode";
@@ -88,6 +88,29 @@ std::vector<SatellitePass> OrbitSky::Passes(UtcSeconds from, UtcSeconds to) {
   return apart;
 }
 
+std::vector<PredictedPass> OrbitSky::PredictedPasses(UtcSeconds from, UtcSeconds to) {
+  const auto reach = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::duration<double, std::ratio<86400>>{kOldElementsDays});
+  std::vector<PredictedPass> predicted;
+  std::size_t i = 0;
+  while (i < sets_.size()) {
+    // The times some set is near enough for, joined where they overlap.
+    const UtcSeconds covered_from = FloorSeconds(sets_[i].epoch) - reach;
+    UtcSeconds covered_to = FloorSeconds(sets_[i].epoch) + reach;
+    for (++i; i < sets_.size() && FloorSeconds(sets_[i].epoch) - reach <= covered_to; ++i) {
+      covered_to = FloorSeconds(sets_[i].epoch) + reach;
+    }
+    const UtcSeconds search_from = std::max(from, covered_from);
+    const UtcSeconds search_to = std::min(to, covered_to);
+    if (search_to < search_from) continue;
+    for (const SatellitePass& pass : Passes(search_from, search_to)) {
+      if (!predicted.empty() && pass.aos <= predicted.back().los) continue;
+      predicted.push_back({pass.aos, pass.los, pass.max_elevation_deg});
+    }
+  }
+  return predicted;
+}
+
 std::string CatalogueNumbersText(std::span<const int> numbers) {
   const std::set<int> distinct(numbers.begin(), numbers.end());
   std::string text;
@@ -111,6 +134,25 @@ StoredElementSet ToStored(const ElementSet& set) {
       std::chrono::duration_cast<std::chrono::microseconds>(set.epoch.time_since_epoch()).count()};
 }
 
+PassRule PassRuleFor(Archive& archive, const std::string& config, const TimeRange& range,
+                     UtcSeconds now, std::ostream& err) {
+  const auto kept = OrbitStore(archive).ElementSets();
+  if (kept.error || kept.value.empty()) return {};
+  OrbitSkyOpening opening = OpenOrbitSky({archive.Path(), config}, err);
+  if (!opening.sky) return {};
+  std::optional<UtcSeconds> from = range.from;
+  std::optional<UtcSeconds> to = range.to;
+  if (!from || !to) {
+    const auto times = archive.FrameTimes();
+    if (times.value) {
+      if (!from) from = times.value->from;
+      if (!to) to = times.value->to;
+    }
+  }
+  if (!from || !to) return {};
+  return PassRule(opening.sky->PredictedPasses(*from, std::min(*to, now)));
+}
+
 OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
   OrbitSkyOpening opening;
   const auto fail = [&](int status, const std::string& message) {
@@ -122,22 +164,21 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
 
   const std::string config = files.config.empty() ? DefaultStationSettingsPath() : files.config;
   const StationSettingsRead read = ReadStationSettings(config);
-  if (read.error) return fail(kExitUsage, *read.error);
+  if (read.error) return fail(kSkySettingsFault, *read.error);
   const StationSettings& settings = read.settings;
 
   const std::string path = files.archive.empty() ? DefaultArchivePath() : files.archive;
   if (path.empty()) {
-    return fail(kExitFileFailed,
-                "no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE");
+    return fail(kSkyUnusable, "no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE");
   }
   std::error_code missing;
-  if (!std::filesystem::exists(path, missing)) return fail(kExitFileFailed, NoElementsText(path));
+  if (!std::filesystem::exists(path, missing)) return fail(kSkyUnusable, NoElementsText(path));
   ArchiveOpening archive = Archive::Open(path, ArchiveAccess::kRead);
-  if (archive.error) return fail(kExitFileFailed, archive.error->Message());
+  if (archive.error) return fail(kSkyUnusable, archive.error->Message());
   opening.archive = std::move(archive.archive);
   const auto stored = OrbitStore(*opening.archive).ElementSets();
-  if (stored.error) return fail(kExitFileFailed, stored.error->Message());
-  if (stored.value.empty()) return fail(kExitFileFailed, NoElementsText(path));
+  if (stored.error) return fail(kSkyUnusable, stored.error->Message());
+  if (stored.value.empty()) return fail(kSkyUnusable, NoElementsText(path));
 
   std::set<int> satellites;
   for (const StoredElementSet& set : stored.value) satellites.insert(set.catalogue_number);
@@ -148,31 +189,33 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
   if (!norad_id.empty()) {
     const std::optional<int> number = ReadCatalogueNumber(norad_id);
     if (!number) {
-      return fail(kExitUsage, "norad_id \"" + norad_id + "\" in [" + (own_key ? "orbit" : "sids") +
-                                  "] of " + config + " is not a catalogue number");
+      return fail(kSkySettingsFault, "norad_id \"" + norad_id + "\" in [" +
+                                         (own_key ? "orbit" : "sids") + "] of " + config +
+                                         " is not a catalogue number");
     }
     satellite = *number;
     if (!satellites.contains(satellite)) {
-      return fail(kExitFileFailed, "no orbital elements of satellite " + norad_id + " in " + path +
-                                       " (it keeps those of " + CatalogueNumbersText(kept_numbers) +
-                                       "); add them with zarvo-decode orbit elements FILE");
+      return fail(kSkyUnusable, "no orbital elements of satellite " + norad_id + " in " + path +
+                                    " (it keeps those of " + CatalogueNumbersText(kept_numbers) +
+                                    "); add them with zarvo-decode orbit elements FILE");
     }
   } else if (satellites.size() > 1) {
-    return fail(kExitFileFailed,
+    return fail(kSkyUnusable,
                 path + " keeps element sets of satellites " + CatalogueNumbersText(kept_numbers) +
                     ": say which is computed with norad_id = in [orbit] of " + config);
   }
 
   const std::optional<StationPosition> position = PositionOf(settings);
   if (!position) {
-    return fail(kExitFileFailed,
+    return fail(kSkyUnusable,
                 "the station's position is not set: give latitude and longitude, or a locator, "
                 "in [station] of " +
                     config);
   }
   if (std::fabs(position->latitude) > 90 || std::fabs(position->longitude) > 180) {
-    return fail(kExitUsage, "the station's position in " + config +
-                                " is not on the earth: latitude -90 to 90, longitude -180 to 180");
+    return fail(kSkySettingsFault,
+                "the station's position in " + config +
+                    " is not on the earth: latitude -90 to 90, longitude -180 to 180");
   }
 
   std::vector<ElementSet> sets;
@@ -180,8 +223,7 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
     if (set.catalogue_number != satellite) continue;
     ElementSetRead again = ReadElementLines(set.line1, set.line2);
     if (!again.set) {
-      return fail(kExitFileFailed,
-                  path + " keeps an element set that does not read: " + again.error);
+      return fail(kSkyUnusable, path + " keeps an element set that does not read: " + again.error);
     }
     again.set->name = set.name;
     sets.push_back(std::move(*again.set));
@@ -192,4 +234,4 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {
   return opening;
 }
 
-}  // namespace zarvo::cli
+}  // namespace zarvo
