@@ -364,15 +364,6 @@ int Import(Archive& archive, const ArchiveOptions& options, std::ostream& out, s
   return failed ? kFileFailed : kSuccess;
 }
 
-// Degrees with one decimal, whatever the locale.
-std::string ElevationText(std::optional<double> degrees) {
-  if (!degrees) return {};
-  char text[16];
-  const auto result =
-      std::to_chars(std::begin(text), std::end(text), *degrees, std::chars_format::fixed, 1);
-  return std::string(text, result.ptr);
-}
-
 int Passes(const Archive& archive, const ArchiveOptions& options, const PassRule& rule,
            std::ostream& out, std::ostream& err) {
   auto passes = archive.Passes(options.range, rule);
@@ -388,7 +379,8 @@ int Passes(const Archive& archive, const ArchiveOptions& options, const PassRule
       sources += OnOneField(source);
     }
     out << pass.number << '\t' << UtcIsoText(pass.start) << '\t' << UtcIsoText(pass.end) << '\t'
-        << pass.frames << '\t' << sources << '\t' << ElevationText(pass.max_elevation) << '\n';
+        << pass.frames << '\t' << sources << '\t'
+        << (pass.max_elevation ? FormatDegrees(*pass.max_elevation) : "") << '\n';
   }
   return kSuccess;
 }

@@ -52,16 +52,63 @@ HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view, long 
 }
 
 ArchiveResult<HistoryData> HistoryData::Read(const Archive& archive, const TimeRange& range,
-                                             long long frame_budget) {
-  auto segments = SegmentsWithin(archive, range);
+                                             long long frame_budget, const PassRule& rule) {
+  auto segments = SegmentsWithin(archive, range, rule);
   if (segments.error) return {{}, std::move(segments.error)};
   HistoryData data;
   data.range_ = range;
   data.frame_budget_ = frame_budget;
   data.segments_ = std::move(segments.value);
-  data.passes_ = PassesOf(data.segments_);
+  data.heard_ = PassesOf(data.segments_);
   for (const Segment& segment : data.segments_) data.frames_ += segment.frames;
+
+  for (const PredictedPass& pass : rule.Predicted()) {
+    if ((!range.from || pass.aos >= *range.from) && (!range.to || pass.aos < *range.to)) {
+      data.predicted_.push_back(pass);
+    }
+  }
+  const PassRule period_rule(data.predicted_);
+  data.predicted_heard_.assign(data.predicted_.size(), false);
+  for (HistoryPass& pass : data.heard_) {
+    if (const auto index = rule.PredictedAt(pass.start)) {
+      pass.max_elevation = rule.Predicted()[*index].max_elevation_deg;
+    }
+    if (const auto index = period_rule.PredictedAt(pass.start)) {
+      data.predicted_heard_[*index] = true;
+    }
+  }
+  data.SetMinElevation(0);
   return {std::move(data), {}};
+}
+
+void HistoryData::SetMinElevation(double degrees) {
+  min_elevation_ = degrees;
+  passes_.clear();
+  passes_.reserve(heard_.size() + predicted_.size());
+  auto next_heard = heard_.begin();
+  for (std::size_t i = 0; i < predicted_.size(); ++i) {
+    const PredictedPass& pass = predicted_[i];
+    if (predicted_heard_[i] || pass.max_elevation_deg < degrees) continue;
+    for (; next_heard != heard_.end() && next_heard->start < pass.aos; ++next_heard) {
+      passes_.push_back(*next_heard);
+    }
+    passes_.push_back({pass.aos, pass.los, 0, {}, pass.max_elevation_deg});
+  }
+  passes_.insert(passes_.end(), next_heard, heard_.end());
+}
+
+std::string HistoryData::HeardText() const {
+  if (predicted_.empty()) return {};
+  long long heard = 0;
+  long long above = 0;
+  for (std::size_t i = 0; i < predicted_.size(); ++i) {
+    if (predicted_[i].max_elevation_deg < min_elevation_) continue;
+    ++above;
+    heard += predicted_heard_[i];
+  }
+  std::string text = std::to_string(heard) + " of " + std::to_string(above) + " passes";
+  if (min_elevation_ > 0) text += " above " + std::to_string(std::lround(min_elevation_)) + "°";
+  return text + " heard";
 }
 
 std::optional<FrameTimes> HistoryData::Times() const {

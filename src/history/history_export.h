@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,22 @@ std::string PassLogName(UtcSeconds start);
 // the stamp is none).
 ArchiveResult<std::string> PassLog(const Archive& archive, const TimeRange& range);
 
+// Where the satellite was at a time, as far as the export tells it.
+struct SatelliteSky {
+  double elevation = 0;  // degrees
+  bool sunlit = false;
+};
+// None where the orbit is not known then.
+using SkyAt = std::function<std::optional<SatelliteSky>(UtcSeconds)>;
+
 // The History window's CSV export: the archive export's lines (ArchiveCsvWriter)
 // of the frames within `view` and the period, with `channels` only, and
-// passes numbered as the pass list numbers them.
+// passes numbered as the pass list numbers them. With `sky` (where the
+// archive keeps elements) each line ends with the elevation (one decimal)
+// and whether the satellite was sunlit (true or false), both empty where
+// the orbit is not known.
 ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData& data,
-                                      const std::vector<int>& channels, TimeSpan view);
+                                      const std::vector<int>& channels, TimeSpan view,
+                                      const SkyAt& sky = {});
 
 }  // namespace zarvo

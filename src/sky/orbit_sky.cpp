@@ -16,6 +16,9 @@ constexpr std::string_view kProgram = "zarvo-decode";
 
 UtcSeconds FloorSeconds(UtcInstant time) { return std::chrono::floor<std::chrono::seconds>(time); }
 
+const std::chrono::seconds kElementsReach = std::chrono::duration_cast<std::chrono::seconds>(
+    std::chrono::duration<double, std::ratio<86400>>{kOldElementsDays});
+
 std::optional<int> ReadCatalogueNumber(std::string_view text) {
   if (text.empty() || text.size() > 9 ||
       !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
@@ -88,27 +91,70 @@ std::vector<SatellitePass> OrbitSky::Passes(UtcSeconds from, UtcSeconds to) {
   return apart;
 }
 
-std::vector<PredictedPass> OrbitSky::PredictedPasses(UtcSeconds from, UtcSeconds to) {
-  const auto reach = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::duration<double, std::ratio<86400>>{kOldElementsDays});
-  std::vector<PredictedPass> predicted;
+std::vector<TimeRange> OrbitSky::CoveredTimes(UtcSeconds from, UtcSeconds to) const {
+  std::vector<TimeRange> covered;
   std::size_t i = 0;
   while (i < sets_.size()) {
     // The times some set is near enough for, joined where they overlap.
-    const UtcSeconds covered_from = FloorSeconds(sets_[i].epoch) - reach;
-    UtcSeconds covered_to = FloorSeconds(sets_[i].epoch) + reach;
-    for (++i; i < sets_.size() && FloorSeconds(sets_[i].epoch) - reach <= covered_to; ++i) {
-      covered_to = FloorSeconds(sets_[i].epoch) + reach;
+    const UtcSeconds covered_from = FloorSeconds(sets_[i].epoch) - kElementsReach;
+    UtcSeconds covered_to = FloorSeconds(sets_[i].epoch) + kElementsReach;
+    for (++i; i < sets_.size() && FloorSeconds(sets_[i].epoch) - kElementsReach <= covered_to;
+         ++i) {
+      covered_to = FloorSeconds(sets_[i].epoch) + kElementsReach;
     }
-    const UtcSeconds search_from = std::max(from, covered_from);
-    const UtcSeconds search_to = std::min(to, covered_to);
-    if (search_to < search_from) continue;
-    for (const SatellitePass& pass : Passes(search_from, search_to)) {
+    const UtcSeconds part_from = std::max(from, covered_from);
+    const UtcSeconds part_to = std::min(to, covered_to);
+    if (part_from <= part_to) covered.push_back({part_from, part_to});
+  }
+  return covered;
+}
+
+bool OrbitSky::Covers(UtcSeconds time) const { return !CoveredTimes(time, time).empty(); }
+
+std::vector<PredictedPass> OrbitSky::PredictedPasses(UtcSeconds from, UtcSeconds to) {
+  std::vector<PredictedPass> predicted;
+  for (const TimeRange& part : CoveredTimes(from, to)) {
+    for (const SatellitePass& pass : Passes(*part.from, *part.to)) {
       if (!predicted.empty() && pass.aos <= predicted.back().los) continue;
       predicted.push_back({pass.aos, pass.los, pass.max_elevation_deg});
     }
   }
   return predicted;
+}
+
+std::vector<TimeRange> OrbitSky::ShadowTimes(UtcSeconds from, UtcSeconds to) {
+  // An eclipse of a low orbit lasts many minutes: a step of half a minute
+  // cannot pass over one, and the edges are found to the second between steps.
+  constexpr std::chrono::seconds kStep{30};
+  const auto in_shadow = [this](UtcSeconds time) {
+    const SatelliteStateResult result = StateAt(time);
+    return result.error == Sgp4Error::kNone && !result.state.sunlit;
+  };
+  std::vector<TimeRange> shadows;
+  for (const TimeRange& part : CoveredTimes(from, to)) {
+    UtcSeconds time = *part.from;
+    bool shadow = in_shadow(time);
+    if (shadow) shadows.push_back({time, *part.to});
+    while (time < *part.to) {
+      const UtcSeconds next = std::min(time + kStep, *part.to);
+      if (in_shadow(next) != shadow) {
+        UtcSeconds before = time;
+        UtcSeconds after = next;
+        while (after - before > std::chrono::seconds{1}) {
+          const UtcSeconds middle = before + (after - before) / 2;
+          (in_shadow(middle) == shadow ? before : after) = middle;
+        }
+        shadow = !shadow;
+        if (shadow) {
+          shadows.push_back({after, *part.to});
+        } else {
+          shadows.back().to = after;
+        }
+      }
+      time = next;
+    }
+  }
+  return shadows;
 }
 
 std::string CatalogueNumbersText(std::span<const int> numbers) {
@@ -140,17 +186,25 @@ PassRule PassRuleFor(Archive& archive, const std::string& config, const TimeRang
   if (kept.error || kept.value.empty()) return {};
   OrbitSkyOpening opening = OpenOrbitSky({archive.Path(), config}, err);
   if (!opening.sky) return {};
-  std::optional<UtcSeconds> from = range.from;
-  std::optional<UtcSeconds> to = range.to;
-  if (!from || !to) {
+  const std::optional<TimeRange> span = PredictionSpan(archive, range, now);
+  if (!span) return {};
+  return PassRule(opening.sky->PredictedPasses(*span->from, *span->to));
+}
+
+std::optional<TimeRange> PredictionSpan(const Archive& archive, const TimeRange& range,
+                                        UtcSeconds now) {
+  TimeRange span = range;
+  if (!span.from || !span.to) {
     const auto times = archive.FrameTimes();
     if (times.value) {
-      if (!from) from = times.value->from;
-      if (!to) to = times.value->to;
+      if (!span.from) span.from = times.value->from;
+      if (!span.to) span.to = times.value->to;
     }
   }
-  if (!from || !to) return {};
-  return PassRule(opening.sky->PredictedPasses(*from, std::min(*to, now)));
+  if (!span.from || !span.to) return std::nullopt;
+  span.to = std::min(*span.to, now);
+  if (*span.to < *span.from) return std::nullopt;
+  return span;
 }
 
 OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err) {

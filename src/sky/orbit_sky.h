@@ -40,6 +40,15 @@ class OrbitSky {
   // takes them: elements further off foretell no pass a frame is held to.
   std::vector<PredictedPass> PredictedPasses(UtcSeconds from, UtcSeconds to);
 
+  // The parts of `from` … `to` (both included) within kOldElementsDays of a
+  // set's epoch, in time order: where the orbit is told beside the frames.
+  std::vector<TimeRange> CoveredTimes(UtcSeconds from, UtcSeconds to) const;
+  bool Covers(UtcSeconds time) const;
+  // The times the satellite is in the earth's shadow within CoveredTimes, to
+  // the second, in time order; each from its first second in shadow to its
+  // first in sunlight again (or `to`).
+  std::vector<TimeRange> ShadowTimes(UtcSeconds from, UtcSeconds to);
+
  private:
   const SatelliteTracker& TrackerFor(UtcInstant time);
 
@@ -81,6 +90,12 @@ OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err);
 // `now`.
 PassRule PassRuleFor(Archive& archive, const std::string& config, const TimeRange& range,
                      UtcSeconds now, std::ostream& err);
+
+// The times to predict passes for, for the frames of `range`: its open ends
+// are the archive's first and last frame's times, and none is after `now`.
+// None without frames to tell an open end.
+std::optional<TimeRange> PredictionSpan(const Archive& archive, const TimeRange& range,
+                                        UtcSeconds now);
 
 // "no orbital elements in ARCHIVE; add them with zarvo-decode orbit elements FILE"
 std::string NoElementsText(const std::string& archive_path);

@@ -9,8 +9,12 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 
+#include "archive/orbit_store.h"
 #include "decoder/chart_overlay.h"
 #include "decoder/output_file.h"
 #include "history/history_export.h"
@@ -126,6 +130,21 @@ void HistoryWindow::BuildControls() {
     connect(edit, &QDateTimeEdit::editingFinished, this, &HistoryWindow::ReadPeriod);
   }
 
+  min_elevation_ = new QSpinBox;
+  min_elevation_->setObjectName(QStringLiteral("HistoryMinElevation"));
+  min_elevation_->setAccessibleName(QStringLiteral("Missed passes listed from this elevation"));
+  min_elevation_->setToolTip(
+      QStringLiteral("The list shows the predicted passes no frame was heard in that rise at "
+                     "least this high"));
+  min_elevation_->setRange(0, 90);
+  min_elevation_->setSuffix(QStringLiteral("°"));
+  min_elevation_->setEnabled(false);
+  connect(min_elevation_, &QSpinBox::valueChanged, this, [this](int degrees) {
+    if (!data_) return;
+    data_->SetMinElevation(degrees);
+    ShowPasses();
+  });
+
   export_csv_ = new QPushButton(QStringLiteral("Export CSV…"));
   export_csv_->setObjectName(QStringLiteral("HistoryExportCsv"));
   export_csv_->setAccessibleName(QStringLiteral("Export what is shown as CSV"));
@@ -139,9 +158,12 @@ void HistoryWindow::BuildControls() {
   chart_->setObjectName(QStringLiteral("HistoryChart"));
   chart_->setMinimumHeight(200);
   chart_->SetReadoutText([this](const HistoryPoint& point) {
-    return QString::fromStdString(
-        HistoryReadoutText(point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{},
-                           decimal_separator_));
+    std::string text = HistoryReadoutText(
+        point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{}, decimal_separator_);
+    if (const auto sky = SatelliteAt(point.first)) {
+      text += "\n" + SatelliteSkyText(sky->elevation, sky->sunlit, decimal_separator_);
+    }
+    return QString::fromStdString(text);
   });
   connect(chart_, &HistoryChart::ViewChanged, this, &HistoryWindow::DrawView);
   connect(chart_, &HistoryChart::PointClicked, this, [this](int index) {
@@ -174,6 +196,7 @@ void HistoryWindow::BuildControls() {
   pass_list_->setColumnWidth(HistoryPassModel::kFrames, width_of("Frames 0"));
   pass_list_->setColumnWidth(HistoryPassModel::kMin, width_of("Min (mA) 0000"));
   pass_list_->setColumnWidth(HistoryPassModel::kMax, width_of("Max (mA) 0000"));
+  pass_list_->setColumnWidth(HistoryPassModel::kElevation, width_of("Elevation (°)"));
   pass_list_->horizontalHeader()->setStretchLastSection(true);
   connect(pass_list_, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { LoadPass(static_cast<std::size_t>(index.row())); });
@@ -190,8 +213,11 @@ void HistoryWindow::BuildControls() {
   from_label->setBuddy(from_);
   auto* to_label = new QLabel(QStringLiteral("&To:"));
   to_label->setBuddy(to_);
+  auto* elevation_label = new QLabel(QStringLiteral("Missed &above:"));
+  elevation_label->setBuddy(min_elevation_);
   for (QWidget* widget :
-       std::initializer_list<QWidget*>{period_label, period_, from_label, from_, to_label, to_}) {
+       std::initializer_list<QWidget*>{period_label, period_, from_label, from_, to_label, to_,
+                                       elevation_label, min_elevation_}) {
     controls->addWidget(widget);
   }
   controls->addStretch();
@@ -238,6 +264,13 @@ void HistoryWindow::OpenArchive() {
     return;
   }
   archive_ = std::move(opening.archive);
+  // Without elements or a station place the passes are cut by gaps alone,
+  // as before any orbit was known: nothing to tell.
+  const std::string settings = seams_.station_settings_path();
+  if (settings.empty() || OrbitStore(*archive_).ElementSets().value.empty()) return;
+  std::ostringstream reasons;
+  OrbitSkyOpening sky = OpenOrbitSky({archive_path_, settings}, reasons);
+  if (sky.sky) sky_.emplace(std::move(*sky.sky));
 }
 
 void HistoryWindow::Refresh() {
@@ -302,30 +335,69 @@ void HistoryWindow::ReadPeriod() {
       PeriodRange(period, now, last_pass, UtcOf(*from_), UtcOf(*to_));
   pass_model_->Show({}, channels_.front(), {});
   data_.reset();
+  chart_->ShowShadows({});
+  pass_rule_ = {};
   if (!range) {
     chart_->Draw({}, channels_, {});
     ShowStatus(period == HistoryPeriod::kLastPass ? QStringLiteral("The archive holds no pass yet.")
                                                   : QStringLiteral("From is after To."));
     return;
   }
-  auto read = HistoryData::Read(*archive_, *range);
+  const std::optional<TimeRange> predicted =
+      sky_ ? PredictionSpan(*archive_, *range, now) : std::nullopt;
+  if (predicted) {
+    pass_rule_ = PassRule(sky_->PredictedPasses(*predicted->from, *predicted->to));
+  }
+  auto read = HistoryData::Read(*archive_, *range, kFrameBudget, pass_rule_);
   if (read.error) {
     chart_->Draw({}, channels_, {});
     ShowStatus(FromLocal(read.error->Message()));
     return;
   }
   data_ = std::move(read.value);
+  data_->SetMinElevation(min_elevation_->value());
+  min_elevation_->setEnabled(data_->Predicted());
+  const TimeSpan whole = PeriodSpan(*range, data_->Times(), now);
+  if (sky_) {
+    const auto second = [](double seconds) {
+      return UtcSeconds{std::chrono::seconds{std::llround(seconds)}};
+    };
+    std::vector<KeySpan> shadows;
+    for (const TimeRange& shadow : sky_->ShadowTimes(second(whole.from), second(whole.to))) {
+      shadows.push_back({static_cast<double>(shadow.from->time_since_epoch().count()),
+                         static_cast<double>(shadow.to->time_since_epoch().count())});
+    }
+    chart_->ShowShadows(std::move(shadows));
+  }
+  chart_->SetPeriod(whole);
+  DrawView();
+  ShowPasses();
+}
+
+void HistoryWindow::ShowPasses() {
   pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
-    const auto passes = archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}});
+    const auto passes =
+        archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}}, pass_rule_);
     return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
   });
-  chart_->SetPeriod(PeriodSpan(*range, data_->Times(), now));
-  DrawView();
-  ShowStatus(data_->Passes().empty() ? QStringLiteral("No frames in this period.")
-                                     : QStringLiteral("%1 frames in %2 passes, from %3")
-                                           .arg(data_->Frames())
-                                           .arg(data_->Passes().size())
-                                           .arg(FromLocal(archive_path_)));
+  const std::size_t heard = data_->Passes().size() - static_cast<std::size_t>(std::ranges::count_if(
+                                                         data_->Passes(), &HistoryPass::Missed));
+  QString status = heard == 0 ? QStringLiteral("No frames in this period.")
+                              : QStringLiteral("%1 frames in %2 passes, from %3")
+                                    .arg(data_->Frames())
+                                    .arg(heard)
+                                    .arg(FromLocal(archive_path_));
+  if (const std::string heard_text = data_->HeardText(); !heard_text.empty()) {
+    status += QStringLiteral("; ") + QString::fromStdString(heard_text);
+  }
+  ShowStatus(status);
+}
+
+std::optional<SatelliteSky> HistoryWindow::SatelliteAt(UtcSeconds time) {
+  if (!sky_ || !sky_->Covers(time)) return std::nullopt;
+  const SatelliteStateResult result = sky_->StateAt(time);
+  if (result.error != Sgp4Error::kNone) return std::nullopt;
+  return SatelliteSky{result.state.look.elevation_deg, result.state.sunlit};
 }
 
 void HistoryWindow::DrawView() {
@@ -346,6 +418,11 @@ void HistoryWindow::DrawView() {
 void HistoryWindow::LoadPass(std::size_t index) {
   if (!archive_ || !data_ || index >= data_->Passes().size()) return;
   const HistoryPass& pass = data_->Passes()[index];
+  if (pass.Missed()) {
+    ShowStatus(QStringLiteral("Pass %1 was predicted, and no frame was heard: nothing to load.")
+                   .arg(index + 1));
+    return;
+  }
   const auto log = PassLog(*archive_, {pass.start, pass.end + std::chrono::seconds{1}});
   if (log.error) {
     ShowStatus(FromLocal(log.error->Message()));
@@ -365,7 +442,9 @@ void HistoryWindow::ExportCsv() {
   const std::optional<QString> path =
       seams_.choose_csv_file(SuggestedPath(chart_->View(), QStringLiteral(".csv")));
   if (!path) return;
-  const auto csv = HistoryCsv(*archive_, *data_, channels_, chart_->View());
+  SkyAt sky;
+  if (sky_) sky = [this](UtcSeconds time) { return SatelliteAt(time); };
+  const auto csv = HistoryCsv(*archive_, *data_, channels_, chart_->View(), sky);
   if (csv.error) {
     ShowStatus(FromLocal(csv.error->Message()));
     return;

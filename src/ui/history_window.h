@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
@@ -16,7 +17,9 @@
 #include "archive/archive.h"
 #include "commands/command_seams.h"
 #include "history/history_data.h"
+#include "history/history_export.h"
 #include "limits/health_limits.h"
+#include "sky/orbit_sky.h"
 
 namespace zarvo {
 
@@ -63,11 +66,17 @@ class HistoryWindow : public QWidget {
   void ExportCsv();
   void SaveChartAs();
   void ShowStatus(const QString& text);
+  void ShowPasses();
+  // Where the satellite was; none where the orbit is not known then.
+  std::optional<SatelliteSky> SatelliteAt(UtcSeconds time);
 
   CommandSeams seams_;
   const HealthLimits& limits_;
   std::string archive_path_;
   std::unique_ptr<Archive> archive_;
+  // Where the archive keeps elements and station.ini places the station.
+  std::optional<OrbitSky> sky_;
+  PassRule pass_rule_;
   std::optional<HistoryData> data_;
   std::vector<int> channels_{3};  // the battery voltage, as the main window starts
   std::string decimal_separator_;
@@ -76,6 +85,7 @@ class HistoryWindow : public QWidget {
   QComboBox* period_ = nullptr;
   QDateTimeEdit* from_ = nullptr;
   QDateTimeEdit* to_ = nullptr;
+  QSpinBox* min_elevation_ = nullptr;
   QPushButton* export_csv_ = nullptr;
   QPushButton* save_chart_ = nullptr;
   HistoryChart* chart_ = nullptr;
