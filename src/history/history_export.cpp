@@ -48,7 +48,7 @@ ArchiveResult<std::string> PassLog(const Archive& archive, const TimeRange& rang
 
 ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData& data,
                                       const std::vector<int>& channels, TimeSpan view,
-                                      const SkyAt& sky) {
+                                      const SatellitePlaceAt& sky) {
   const auto at = [](double seconds) {
     return UtcSeconds{std::chrono::seconds{static_cast<long long>(std::ceil(seconds))}};
   };
@@ -67,10 +67,10 @@ ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData&
     numbered.pass = static_cast<int>(data.PassFrom(*frame.utc)) + 1;
     writer.Append(numbered, csv.value);
     if (!sky) return;
-    const std::optional<SatelliteSky> where = sky(*frame.utc);
-    add_sky(csv.value,
-            where ? "," + FormatDegrees(where->elevation) + "," + (where->sunlit ? "true" : "false")
-                  : std::string(",,"));
+    const std::optional<SatellitePlace> where = sky(*frame.utc);
+    add_sky(csv.value, where ? "," + FormatDegrees(where->elevation_deg) + "," +
+                                   (where->sunlit ? "true" : "false")
+                             : std::string(",,"));
   });
   if (csv.error) csv.value.clear();
   return csv;

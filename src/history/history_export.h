@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "decoder/dump_lines.h"
 #include "history/history_data.h"
 
 namespace zarvo {
@@ -21,14 +20,6 @@ std::string PassLogName(UtcSeconds start);
 // the stamp is none).
 ArchiveResult<std::string> PassLog(const Archive& archive, const TimeRange& range);
 
-// Where the satellite was at a time, as far as the export tells it.
-struct SatelliteSky {
-  double elevation = 0;  // degrees
-  bool sunlit = false;
-};
-// None where the orbit is not known then.
-using SkyAt = std::function<std::optional<SatelliteSky>(UtcSeconds)>;
-
 // The History window's CSV export: the archive export's lines (ArchiveCsvWriter)
 // of the frames within `view` and the period, with `channels` only, and
 // passes numbered as the pass list numbers them. With `sky` (where the
@@ -37,6 +28,6 @@ using SkyAt = std::function<std::optional<SatelliteSky>(UtcSeconds)>;
 // the orbit is not known.
 ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData& data,
                                       const std::vector<int>& channels, TimeSpan view,
-                                      const SkyAt& sky = {});
+                                      const SatellitePlaceAt& sky = {});
 
 }  // namespace zarvo

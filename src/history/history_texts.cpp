@@ -25,11 +25,6 @@ std::string ElevationText(std::optional<double> degrees, std::string_view decima
   return degrees ? FormatDegrees(*degrees, decimal_separator) : std::string();
 }
 
-std::string SatelliteSkyText(double elevation, bool sunlit, std::string_view decimal_separator) {
-  return "elevation " + ElevationText(elevation, decimal_separator) + "°, " +
-         (sunlit ? "sunlit" : "in shadow");
-}
-
 std::string DurationText(std::chrono::seconds duration) {
   const long long total = duration.count();
   char text[32];

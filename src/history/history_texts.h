@@ -29,10 +29,6 @@ HistoryPassRow PassRow(const HistoryPass& pass, int channel, std::string_view de
 // Degrees with one decimal and `decimal_separator`; empty for none.
 std::string ElevationText(std::optional<double> degrees, std::string_view decimal_separator);
 
-// What the read-outs add of the satellite at a time: "elevation 37.2°,
-// sunlit" or "elevation -12.0°, in shadow". UTF-8.
-std::string SatelliteSkyText(double elevation, bool sunlit, std::string_view decimal_separator);
-
 // "M:SS", or "H:MM:SS" from an hour on.
 std::string DurationText(std::chrono::seconds duration);
 

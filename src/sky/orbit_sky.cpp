@@ -180,6 +180,23 @@ StoredElementSet ToStored(const ElementSet& set) {
       std::chrono::duration_cast<std::chrono::microseconds>(set.epoch.time_since_epoch()).count()};
 }
 
+std::optional<OrbitSky> QuietOrbitSky(const std::string& archive_path, const std::string& config) {
+  // Outlives every sky that tells it nothing.
+  static std::ostream discard(nullptr);
+  std::error_code missing;
+  if (config.empty() || archive_path.empty() || !std::filesystem::exists(archive_path, missing)) {
+    return std::nullopt;
+  }
+  {
+    ArchiveOpening archive = Archive::Open(archive_path, ArchiveAccess::kRead);
+    if (archive.error || OrbitStore(*archive.archive).ElementSets().value.empty()) {
+      return std::nullopt;
+    }
+  }
+  OrbitSkyOpening opening = OpenOrbitSky({archive_path, config}, discard);
+  return std::move(opening.sky);
+}
+
 PassRule PassRuleFor(Archive& archive, const std::string& config, const TimeRange& range,
                      UtcSeconds now, std::ostream& err) {
   const auto kept = OrbitStore(archive).ElementSets();

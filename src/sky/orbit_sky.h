@@ -83,6 +83,11 @@ struct OrbitSkyOpening {
 // that cannot be read give 2.
 OrbitSkyOpening OpenOrbitSky(const OrbitFiles& files, std::ostream& err);
 
+// The sky where the archive at `archive_path` keeps elements and `config`
+// (a station.ini) places the station; none otherwise, and nothing told: a
+// window goes without the orbit then. Old elements are not told either.
+std::optional<OrbitSky> QuietOrbitSky(const std::string& archive_path, const std::string& config);
+
 // The pass rule for the frames of `range`: the passes predicted there where
 // the archive keeps elements and station.ini places the station, gaps alone
 // otherwise (why is told on `err` where elements are kept). Open ends of

@@ -39,6 +39,7 @@ class HistoryWindow;
 class InfoWindow;
 class LimitsWindow;
 class LoadProgressBar;
+class OrbitWatch;
 class ShareIndicator;
 class TrendChart;
 
@@ -206,6 +207,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QPointer<InfoWindow> info_;
   QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;
+  OrbitWatch* orbit_ = nullptr;
   LiveCommand* live_ = nullptr;
 };
 

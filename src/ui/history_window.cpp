@@ -12,10 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
-#include "archive/orbit_store.h"
 #include "decoder/chart_overlay.h"
+#include "decoder/chart_texts.h"
 #include "decoder/output_file.h"
 #include "history/history_export.h"
 #include "history/history_limits.h"
@@ -161,7 +160,7 @@ void HistoryWindow::BuildControls() {
     std::string text = HistoryReadoutText(
         point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{}, decimal_separator_);
     if (const auto sky = SatelliteAt(point.first)) {
-      text += "\n" + SatelliteSkyText(sky->elevation, sky->sunlit, decimal_separator_);
+      text += "\n" + SatelliteSkyText(sky->elevation_deg, sky->sunlit, decimal_separator_);
     }
     return QString::fromStdString(text);
   });
@@ -264,13 +263,6 @@ void HistoryWindow::OpenArchive() {
     return;
   }
   archive_ = std::move(opening.archive);
-  // Without elements or a station place the passes are cut by gaps alone,
-  // as before any orbit was known: nothing to tell.
-  const std::string settings = seams_.station_settings_path();
-  if (settings.empty() || OrbitStore(*archive_).ElementSets().value.empty()) return;
-  std::ostringstream reasons;
-  OrbitSkyOpening sky = OpenOrbitSky({archive_path_, settings}, reasons);
-  if (sky.sky) sky_.emplace(std::move(*sky.sky));
 }
 
 void HistoryWindow::Refresh() {
@@ -343,6 +335,10 @@ void HistoryWindow::ReadPeriod() {
                                                   : QStringLiteral("From is after To."));
     return;
   }
+  // Without elements or a station place the passes are cut by gaps alone,
+  // as before any orbit was known: nothing to tell. Elements may have come
+  // since the last reading.
+  sky_ = QuietOrbitSky(archive_path_, seams_.station_settings_path());
   const std::optional<TimeRange> predicted =
       sky_ ? PredictionSpan(*archive_, *range, now) : std::nullopt;
   if (predicted) {
@@ -393,11 +389,9 @@ void HistoryWindow::ShowPasses() {
   ShowStatus(status);
 }
 
-std::optional<SatelliteSky> HistoryWindow::SatelliteAt(UtcSeconds time) {
+std::optional<SatellitePlace> HistoryWindow::SatelliteAt(UtcSeconds time) {
   if (!sky_ || !sky_->Covers(time)) return std::nullopt;
-  const SatelliteStateResult result = sky_->StateAt(time);
-  if (result.error != Sgp4Error::kNone) return std::nullopt;
-  return SatelliteSky{result.state.look.elevation_deg, result.state.sunlit};
+  return sky_->PlaceAt(time);
 }
 
 void HistoryWindow::DrawView() {
@@ -442,7 +436,7 @@ void HistoryWindow::ExportCsv() {
   const std::optional<QString> path =
       seams_.choose_csv_file(SuggestedPath(chart_->View(), QStringLiteral(".csv")));
   if (!path) return;
-  SkyAt sky;
+  SatellitePlaceAt sky;
   if (sky_) sky = [this](UtcSeconds time) { return SatelliteAt(time); };
   const auto csv = HistoryCsv(*archive_, *data_, channels_, chart_->View(), sky);
   if (csv.error) {

@@ -68,7 +68,7 @@ class HistoryWindow : public QWidget {
   void ShowStatus(const QString& text);
   void ShowPasses();
   // Where the satellite was; none where the orbit is not known then.
-  std::optional<SatelliteSky> SatelliteAt(UtcSeconds time);
+  std::optional<SatellitePlace> SatelliteAt(UtcSeconds time);
 
   CommandSeams seams_;
   const HealthLimits& limits_;

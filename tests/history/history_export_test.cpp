@@ -65,9 +65,9 @@ TEST(HistoryCsv, WritesTheChosenChannelsAsTheGridDoesWithPassesAsListed) {
   }
 
   // With elements, the satellite's place ends each line: empty where not known.
-  const SkyAt sky = [](UtcSeconds time) -> std::optional<SatelliteSky> {
-    if (time == Utc("2026-12-13T03:30:00")) return SatelliteSky{12.25, true};
-    if (time == Utc("2026-12-13T03:30:07")) return SatelliteSky{-0.04, false};
+  const SatellitePlaceAt sky = [](UtcSeconds time) -> std::optional<SatellitePlace> {
+    if (time == Utc("2026-12-13T03:30:00")) return SatellitePlace{12.25, 90, true, 0, 0};
+    if (time == Utc("2026-12-13T03:30:07")) return SatellitePlace{-0.04, 90, false, 0, 0};
     return std::nullopt;
   };
   const auto ended = [](const std::string& line, const char* fields) {

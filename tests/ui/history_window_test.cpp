@@ -19,6 +19,7 @@
 
 #include "archive/archive_import.h"
 #include "archive/orbit_store.h"
+#include "decoder/chart_texts.h"
 #include "history/history_texts.h"
 #include "orbit/passes.h"
 #include "orbit/satellite_state.h"
