@@ -11,10 +11,10 @@
 #include "archive/archive_path.h"
 #include "archive/orbit_store.h"
 #include "cli/decode_command.h"
-#include "sky/orbit_sky.h"
 #include "cli/subcommand_arguments.h"
 #include "decoder/utc_time.h"
 #include "orbit/tle.h"
+#include "sky/orbit_sky.h"
 
 namespace zarvo::cli {
 namespace {
@@ -155,6 +155,7 @@ std::variant<OrbitOptions, Usage> ParseArguments(std::span<const std::string> ar
   const SubcommandRead read = ReadSubcommandArguments(
       args,
       {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
+       .is_flag = {},
        .set_option = [&options](
                          std::string_view option,
                          const std::string& value) { return SetOption(options, option, value); },

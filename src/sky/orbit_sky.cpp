@@ -124,34 +124,55 @@ std::vector<PredictedPass> OrbitSky::PredictedPasses(UtcSeconds from, UtcSeconds
 
 std::vector<TimeRange> OrbitSky::ShadowTimes(UtcSeconds from, UtcSeconds to) {
   // An eclipse of a low orbit lasts many minutes: a step of half a minute
-  // cannot pass over one, and the edges are found to the second between steps.
+  // cannot pass over one. Each edge comes again about one period after the
+  // last of its kind, so it is looked for there first, a minute either side;
+  // only where that fails (as eclipse seasons begin and end) is the orbit
+  // stepped through.
   constexpr std::chrono::seconds kStep{30};
-  const auto in_shadow = [this](UtcSeconds time) {
-    const SatelliteStateResult result = StateAt(time);
-    return result.error == Sgp4Error::kNone && !result.state.sunlit;
+  constexpr std::chrono::seconds kSlack{60};
+  const auto in_shadow = [this](UtcSeconds time) { return !TrackerFor(time).SunlitAt(time); };
+  // The first second of the other state after `before`, which is in `state`.
+  const auto edge = [&](UtcSeconds before, UtcSeconds after, bool state) {
+    while (after - before > std::chrono::seconds{1}) {
+      const UtcSeconds middle = before + (after - before) / 2;
+      (in_shadow(middle) == state ? before : after) = middle;
+    }
+    return after;
   };
   std::vector<TimeRange> shadows;
   for (const TimeRange& part : CoveredTimes(from, to)) {
+    const auto period = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::duration<double, std::ratio<60>>{
+            sets_[NearestElementSet(sets_, *part.from)->index].PeriodMinutes()});
+    std::optional<UtcSeconds> last_edge_into[2];  // [false]: into sunlight, [true]: into shadow
     UtcSeconds time = *part.from;
     bool shadow = in_shadow(time);
     if (shadow) shadows.push_back({time, *part.to});
     while (time < *part.to) {
-      const UtcSeconds next = std::min(time + kStep, *part.to);
-      if (in_shadow(next) != shadow) {
-        UtcSeconds before = time;
-        UtcSeconds after = next;
-        while (after - before > std::chrono::seconds{1}) {
-          const UtcSeconds middle = before + (after - before) / 2;
-          (in_shadow(middle) == shadow ? before : after) = middle;
-        }
-        shadow = !shadow;
-        if (shadow) {
-          shadows.push_back({after, *part.to});
-        } else {
-          shadows.back().to = after;
+      std::optional<UtcSeconds> next_edge;
+      if (const auto& last = last_edge_into[!shadow]) {
+        const UtcSeconds low = std::max(time, *last + period - kSlack);
+        const UtcSeconds high = std::min(*part.to, *last + period + kSlack);
+        if (low < high && in_shadow(low) == shadow && in_shadow(high) != shadow) {
+          next_edge = edge(low, high, shadow);
         }
       }
-      time = next;
+      if (!next_edge) {
+        const UtcSeconds next = std::min(time + kStep, *part.to);
+        if (in_shadow(next) == shadow) {
+          time = next;
+          continue;
+        }
+        next_edge = edge(time, next, shadow);
+      }
+      shadow = !shadow;
+      last_edge_into[shadow] = *next_edge;
+      if (shadow) {
+        shadows.push_back({*next_edge, *part.to});
+      } else {
+        shadows.back().to = *next_edge;
+      }
+      time = *next_edge;
     }
   }
   return shadows;

@@ -313,6 +313,11 @@ void HistoryWindow::ShowChannels() {
 void HistoryWindow::ReadPeriod() {
   if (!archive_) return;
   const auto period = static_cast<HistoryPeriod>(period_->currentIndex());
+  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
+  // Without elements or a station place the passes are cut by gaps alone,
+  // as before any orbit was known: nothing to tell. Elements may have come
+  // since the last reading.
+  sky_ = QuietOrbitSky(archive_path_, seams_.station_settings_path());
   std::optional<TimeRange> last_pass;
   if (period == HistoryPeriod::kLastPass) {
     auto last = archive_->LastPass();
@@ -321,8 +326,16 @@ void HistoryWindow::ReadPeriod() {
       return;
     }
     last_pass = last.value;
+    // The archive's last frames cut by gaps may hold more than one pass of the rule.
+    if (sky_ && last_pass) {
+      const PassRule rule(sky_->PredictedPasses(*last_pass->from, *last_pass->to));
+      const auto passes = archive_->Passes(*last_pass, rule);
+      if (!passes.value.empty()) {
+        last_pass =
+            TimeRange{passes.value.back().start, passes.value.back().end + std::chrono::seconds{1}};
+      }
+    }
   }
-  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
   const std::optional<TimeRange> range =
       PeriodRange(period, now, last_pass, UtcOf(*from_), UtcOf(*to_));
   pass_model_->Show({}, channels_.front(), {});
@@ -335,10 +348,6 @@ void HistoryWindow::ReadPeriod() {
                                                   : QStringLiteral("From is after To."));
     return;
   }
-  // Without elements or a station place the passes are cut by gaps alone,
-  // as before any orbit was known: nothing to tell. Elements may have come
-  // since the last reading.
-  sky_ = QuietOrbitSky(archive_path_, seams_.station_settings_path());
   const std::optional<TimeRange> predicted =
       sky_ ? PredictionSpan(*archive_, *range, now) : std::nullopt;
   if (predicted) {

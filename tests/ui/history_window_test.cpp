@@ -353,6 +353,13 @@ TEST_F(HistoryWindowTest, WithElementsShowsMissedPassesShadowAndTheSatellitesPla
   QTest::mouseClick(Find<QPushButton>(*history, "HistoryExportCsv"), Qt::LeftButton);
   const std::string csv = testing::ReadAll(folder_ / "shown.csv");
   EXPECT_TRUE(csv.substr(0, csv.find('\n')).ends_with(",elevation,sunlit")) << csv;
+
+  // The last pass is one pass of the rule, however the gaps fall.
+  ChoosePeriod(*history, "Last pass");
+  const auto last = PassRows(*history);
+  EXPECT_EQ(std::ranges::count_if(
+                last, [](const auto& row) { return row[HistoryPassModel::kFrames] != "0"; }),
+            1);
 }
 
 TEST_F(HistoryWindowTest, SaysWhenItsArchiveCannotBeRead) {
