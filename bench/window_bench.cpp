@@ -316,24 +316,75 @@ zarvo::StoredElementSet ExampleSetOnDay(int day) {
   return zarvo::ToStored(*zarvo::ReadElementLines(line1, line2).set);
 }
 
-// The same archive with element sets every 20 days over its 66 days.
-const std::string& HistoryArchiveWithElements() {
-  static const std::string path = [] {
+// Element sets every 20 days over the 66 days of the archives.
+std::vector<zarvo::StoredElementSet> ExampleSets() {
+  std::vector<zarvo::StoredElementSet> sets;
+  for (int day = 117; day <= 197; day += 20) sets.push_back(ExampleSetOnDay(day));
+  return sets;
+}
+
+// Which archive a History benchmark reads.
+enum class HistoryKind {
+  kNoElements,  // HistoryArchive()
+  kHeard,       // a million frames heard in the passes the elements predict, with them
+  kElsewhere,   // HistoryArchive()'s frames with those elements: most passes cut by them
+};
+
+std::string KeepSets(const std::string& archive_path) {
+  auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
+  if (opening.error) return std::string();
+  const auto added = zarvo::OrbitStore(*opening.archive)
+                         .AddElementSets(ExampleSets(), zarvo::kSampleLogDefaultStart);
+  return added.error ? std::string() : archive_path;
+}
+
+const std::string& HistoryArchiveOf(HistoryKind kind) {
+  static const std::string elsewhere = [] {
     if (HistoryArchive().empty()) return std::string();
-    const std::string archive_path = (BenchFolder() / "history-orbit.sqlite").string();
-    {
-      auto source = zarvo::Archive::Open(HistoryArchive(), zarvo::ArchiveAccess::kRead);
-      if (source.error || source.archive->BackUpTo(archive_path)) return std::string();
-    }
-    auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
-    if (opening.error) return std::string();
-    std::vector<zarvo::StoredElementSet> sets;
-    for (int day = 117; day <= 197; day += 20) sets.push_back(ExampleSetOnDay(day));
-    const auto added =
-        zarvo::OrbitStore(*opening.archive).AddElementSets(sets, zarvo::kSampleLogDefaultStart);
-    return added.error ? std::string() : archive_path;
+    const std::string archive_path = (BenchFolder() / "history-elsewhere.sqlite").string();
+    auto source = zarvo::Archive::Open(HistoryArchive(), zarvo::ArchiveAccess::kRead);
+    if (source.error || source.archive->BackUpTo(archive_path)) return std::string();
+    return KeepSets(archive_path);
   }();
-  return path;
+  static const std::string heard = [] {
+    std::vector<zarvo::ElementSet> sets;
+    for (const zarvo::StoredElementSet& set : ExampleSets()) {
+      sets.push_back(*zarvo::ReadElementLines(set.line1, set.line2).set);
+    }
+    std::ostream quiet(nullptr);
+    zarvo::OrbitSky sky(sets, {49.73145, 8.95564, 0}, quiet);
+    const std::vector<zarvo::PredictedPass> passes = sky.PredictedPasses(
+        zarvo::kSampleLogDefaultStart, zarvo::kSampleLogDefaultStart + std::chrono::days{66});
+    const std::string archive_path = (BenchFolder() / "history-heard.sqlite").string();
+    {
+      auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
+      if (opening.error || passes.empty()) return std::string();
+      zarvo::ArchiveBatch batch(*opening.archive);
+      constexpr long long kFrames = 1'000'000;
+      const long long per_pass = kFrames / static_cast<long long>(passes.size()) + 1;
+      long long frame = 0;
+      zarvo::ForEachSamplePacket(
+          {.frames = kFrames}, [&](const zarvo::SamplePacket& packet, std::string_view) {
+            if (!packet.telemetry) return;
+            const zarvo::PredictedPass& pass = passes[static_cast<std::size_t>(frame / per_pass)];
+            const auto time = pass.aos + (pass.los - pass.aos) * (frame % per_pass) / per_pass;
+            ++frame;
+            batch.Add({packet.header + packet.payload, zarvo::UtcStampText(time),
+                       "/station/passes.kss", false});
+          });
+      if (batch.Commit()) return std::string();
+    }
+    return KeepSets(archive_path);
+  }();
+  switch (kind) {
+    case HistoryKind::kNoElements:
+      return HistoryArchive();
+    case HistoryKind::kHeard:
+      return heard;
+    case HistoryKind::kElsewhere:
+      return elsewhere;
+  }
+  return HistoryArchive();
 }
 
 // The main window with the History window open on that archive, all of it,
@@ -344,9 +395,9 @@ struct HistoryBench {
   zarvo::HistoryChart* chart = nullptr;
 };
 
-HistoryBench OpenHistory(benchmark::State& state, bool with_elements = false) {
+HistoryBench OpenHistory(benchmark::State& state, HistoryKind kind = HistoryKind::kNoElements) {
   HistoryBench bench;
-  const std::string& archive = with_elements ? HistoryArchiveWithElements() : HistoryArchive();
+  const std::string& archive = HistoryArchiveOf(kind);
   if (archive.empty()) {
     state.SkipWithError("the archive could not be made");
     return bench;
@@ -374,10 +425,13 @@ void Wheel(zarvo::HistoryChart& chart, QPoint at, int steps) {
 
 // From the archive to the drawn chart: the period read anew (its segments,
 // the pass list), the points made for the chart's columns, the replot. With
-// elements (argument 1), the passes predicted and cut by them, the missed
-// ones listed, and the shadow found and shaded, all anew each time.
+// elements (argument 1: the frames heard in the predicted passes, as a
+// station hears them; 2: frames at other times, so that most kept passes are
+// cut by predicted ones and summed up again from their frames), the passes
+// predicted, the missed ones listed, and the shadow found and shaded, all
+// anew each time.
 void BM_HistoryDraw(benchmark::State& state) {
-  HistoryBench bench = OpenHistory(state, state.range(0) == 1);
+  HistoryBench bench = OpenHistory(state, static_cast<HistoryKind>(state.range(0)));
   if (!bench.history) return;
   for (auto _ : state) {
     bench.history->Refresh();
@@ -389,7 +443,7 @@ void BM_HistoryDraw(benchmark::State& state) {
   state.counters["passes"] = static_cast<double>(
       bench.history->findChild<QTableView*>(QStringLiteral("HistoryPasses"))->model()->rowCount());
 }
-BENCHMARK(BM_HistoryDraw)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_HistoryDraw)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
 
 // A year's pass list, some 5,500 passes (most of them missed), made from
 // the period's passes and shown in the list.

@@ -398,7 +398,9 @@ std::optional<FileError> Archive::ForEachSummary(
 }
 
 ArchiveResult<std::optional<TimeRange>> Archive::FrameTimes() const {
-  SqliteStatement times(connection_->db.get(), "SELECT min(utc), max(utc) FROM frame");
+  // Apart, so that each is one step along the time index, not a scan.
+  SqliteStatement times(connection_->db.get(),
+                        "SELECT (SELECT min(utc) FROM frame), (SELECT max(utc) FROM frame)");
   if (!times.Prepared() || times.Step() != SQLITE_ROW) return {{}, Failed("read")};
   if (times.IsNull(0)) return {};
   return {TimeRange{*TimeAt(times, 0), *TimeAt(times, 1) + std::chrono::seconds{1}}, {}};

@@ -45,6 +45,12 @@ const SatelliteTracker& OrbitSky::TrackerFor(UtcInstant time) {
   return trackers_.try_emplace(nearest->index, sets_[nearest->index], station_).first->second;
 }
 
+bool OrbitSky::SameAs(const OrbitSky& other) const {
+  return sets_ == other.sets_ && station_.latitude_deg == other.station_.latitude_deg &&
+         station_.longitude_deg == other.station_.longitude_deg &&
+         station_.altitude_m == other.station_.altitude_m;
+}
+
 SatelliteStateResult OrbitSky::StateAt(UtcInstant time) { return TrackerFor(time).StateAt(time); }
 
 std::optional<SatellitePlace> OrbitSky::PlaceAt(UtcSeconds time) {

@@ -27,6 +27,8 @@ class OrbitSky {
   OrbitSky(std::vector<ElementSet> sets, const GroundStation& station, std::ostream& err);
 
   const GroundStation& StationPlace() const { return station_; }
+  // The same sets seen from the same place: what one computed, the other would.
+  bool SameAs(const OrbitSky& other) const;
   int CatalogueNumber() const { return sets_.front().catalogue_number; }
 
   SatelliteStateResult StateAt(UtcInstant time);

@@ -317,7 +317,11 @@ void HistoryWindow::ReadPeriod() {
   // Without elements or a station place the passes are cut by gaps alone,
   // as before any orbit was known: nothing to tell. Elements may have come
   // since the last reading.
-  sky_ = QuietOrbitSky(archive_path_, seams_.station_settings_path());
+  std::optional<OrbitSky> sky = QuietOrbitSky(archive_path_, seams_.station_settings_path());
+  if (!sky || !sky_ || !sky->SameAs(*sky_)) {
+    sky_ = std::move(sky);
+    period_orbit_.reset();
+  }
   std::optional<TimeRange> last_pass;
   if (period == HistoryPeriod::kLastPass) {
     auto last = archive_->LastPass();
@@ -351,7 +355,12 @@ void HistoryWindow::ReadPeriod() {
   const std::optional<TimeRange> predicted =
       sky_ ? PredictionSpan(*archive_, *range, now) : std::nullopt;
   if (predicted) {
-    pass_rule_ = PassRule(sky_->PredictedPasses(*predicted->from, *predicted->to));
+    if (!period_orbit_ || period_orbit_->predicted_span.from != predicted->from ||
+        period_orbit_->predicted_span.to != predicted->to) {
+      period_orbit_ =
+          PeriodOrbit{*predicted, sky_->PredictedPasses(*predicted->from, *predicted->to), {}, {}};
+    }
+    pass_rule_ = PassRule(period_orbit_->predicted);
   }
   auto read = HistoryData::Read(*archive_, *range, kFrameBudget, pass_rule_);
   if (read.error) {
@@ -367,12 +376,18 @@ void HistoryWindow::ReadPeriod() {
     const auto second = [](double seconds) {
       return UtcSeconds{std::chrono::seconds{std::llround(seconds)}};
     };
-    std::vector<KeySpan> shadows;
-    for (const TimeRange& shadow : sky_->ShadowTimes(second(whole.from), second(whole.to))) {
-      shadows.push_back({static_cast<double>(shadow.from->time_since_epoch().count()),
-                         static_cast<double>(shadow.to->time_since_epoch().count())});
+    const TimeRange span{second(whole.from), second(whole.to)};
+    if (!period_orbit_) period_orbit_.emplace();
+    if (period_orbit_->shadow_span.from != span.from || period_orbit_->shadow_span.to != span.to) {
+      period_orbit_->shadow_span = span;
+      period_orbit_->shadows.clear();
+      for (const TimeRange& shadow : sky_->ShadowTimes(*span.from, *span.to)) {
+        period_orbit_->shadows.push_back(
+            {static_cast<double>(shadow.from->time_since_epoch().count()),
+             static_cast<double>(shadow.to->time_since_epoch().count())});
+      }
     }
-    chart_->ShowShadows(std::move(shadows));
+    chart_->ShowShadows(period_orbit_->shadows);
   }
   chart_->SetPeriod(whole);
   DrawView();

@@ -16,6 +16,7 @@
 
 #include "archive/archive.h"
 #include "commands/command_seams.h"
+#include "decoder/column_cover.h"
 #include "history/history_data.h"
 #include "history/history_export.h"
 #include "limits/health_limits.h"
@@ -76,6 +77,15 @@ class HistoryWindow : public QWidget {
   std::unique_ptr<Archive> archive_;
   // Where the archive keeps elements and station.ini places the station.
   std::optional<OrbitSky> sky_;
+  // What the sky gave for the last period, computed again only for another
+  // period or other elements: a Refresh as the archive grows costs nothing.
+  struct PeriodOrbit {
+    TimeRange predicted_span;
+    std::vector<PredictedPass> predicted;
+    TimeRange shadow_span;
+    std::vector<KeySpan> shadows;
+  };
+  std::optional<PeriodOrbit> period_orbit_;
   PassRule pass_rule_;
   std::optional<HistoryData> data_;
   std::vector<int> channels_{3};  // the battery voltage, as the main window starts
