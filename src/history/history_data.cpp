@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "archive/channel_stats.h"
+#include "archive/pass_list.h"
 
 namespace zarvo {
 namespace {
@@ -15,7 +17,7 @@ std::vector<HistoryPass> PassesOf(std::span<const Segment> segments) {
   const Segment* previous = nullptr;
   for (const Segment& segment : segments) {
     if (previous == nullptr || segment.pass_start != previous->pass_start) {
-      passes.push_back({segment.start, segment.end, 0, segment.figures});
+      passes.push_back({segment.start, segment.end, 0, segment.figures, {}});
     }
     HistoryPass& pass = passes.back();
     pass.end = segment.end;
@@ -62,51 +64,49 @@ ArchiveResult<HistoryData> HistoryData::Read(const Archive& archive, const TimeR
   data.heard_ = PassesOf(data.segments_);
   for (const Segment& segment : data.segments_) data.frames_ += segment.frames;
 
+  std::vector<PredictedPass> predicted;
   for (const PredictedPass& pass : rule.Predicted()) {
     if ((!range.from || pass.aos >= *range.from) && (!range.to || pass.aos < *range.to)) {
-      data.predicted_.push_back(pass);
+      predicted.push_back(pass);
     }
   }
-  const PassRule period_rule(data.predicted_);
-  data.predicted_heard_.assign(data.predicted_.size(), false);
+  data.predicted_ = PassRule(std::move(predicted));
   for (HistoryPass& pass : data.heard_) {
     if (const auto index = rule.PredictedAt(pass.start)) {
       pass.max_elevation = rule.Predicted()[*index].max_elevation_deg;
-    }
-    if (const auto index = period_rule.PredictedAt(pass.start)) {
-      data.predicted_heard_[*index] = true;
     }
   }
   data.SetMinElevation(0);
   return {std::move(data), {}};
 }
 
+std::vector<UtcSeconds> HistoryData::HeardStarts() const {
+  std::vector<UtcSeconds> starts;
+  starts.reserve(heard_.size());
+  for (const HistoryPass& pass : heard_) starts.push_back(pass.start);
+  return starts;
+}
+
 void HistoryData::SetMinElevation(double degrees) {
   min_elevation_ = degrees;
-  passes_.clear();
-  passes_.reserve(heard_.size() + predicted_.size());
-  auto next_heard = heard_.begin();
-  for (std::size_t i = 0; i < predicted_.size(); ++i) {
-    const PredictedPass& pass = predicted_[i];
-    if (predicted_heard_[i] || pass.max_elevation_deg < degrees) continue;
-    for (; next_heard != heard_.end() && next_heard->start < pass.aos; ++next_heard) {
-      passes_.push_back(*next_heard);
-    }
-    passes_.push_back({pass.aos, pass.los, 0, {}, pass.max_elevation_deg});
+  std::vector<HistoryPass> missed;
+  for (const PredictedPass& pass : MissedPasses(predicted_, HeardStarts(), {}, degrees)) {
+    missed.push_back({pass.aos, pass.los, 0, {}, pass.max_elevation_deg});
   }
-  passes_.insert(passes_.end(), next_heard, heard_.end());
+  passes_.clear();
+  passes_.reserve(heard_.size() + missed.size());
+  std::ranges::merge(heard_, missed, std::back_inserter(passes_), {}, &HistoryPass::start,
+                     &HistoryPass::start);
 }
 
 std::string HistoryData::HeardText() const {
-  if (predicted_.empty()) return {};
-  long long heard = 0;
+  if (!Predicted()) return {};
   long long above = 0;
-  for (std::size_t i = 0; i < predicted_.size(); ++i) {
-    if (predicted_[i].max_elevation_deg < min_elevation_) continue;
-    ++above;
-    heard += predicted_heard_[i];
-  }
-  std::string text = std::to_string(heard) + " of " + std::to_string(above) + " passes";
+  for (const PredictedPass& pass : predicted_.Predicted())
+    above += pass.max_elevation_deg >= min_elevation_;
+  const auto missed = MissedPasses(predicted_, HeardStarts(), {}, min_elevation_).size();
+  std::string text = std::to_string(above - static_cast<long long>(missed)) + " of " +
+                     std::to_string(above) + " passes";
   if (min_elevation_ > 0) text += " above " + std::to_string(std::lround(min_elevation_)) + "°";
   return text + " heard";
 }

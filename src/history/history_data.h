@@ -63,7 +63,7 @@ class HistoryData {
   double MinElevation() const { return min_elevation_; }
   void SetMinElevation(double degrees);
   // Whether the period has passes predicted.
-  bool Predicted() const { return !predicted_.empty(); }
+  bool Predicted() const { return !predicted_.Predicted().empty(); }
   // "142 of 171 passes above 10° heard"; empty without predicted passes. UTF-8.
   std::string HeardText() const;
   long long Frames() const { return frames_; }
@@ -92,6 +92,7 @@ class HistoryData {
   };
 
   long long FramesWithin(TimeSpan span) const;
+  std::vector<UtcSeconds> HeardStarts() const;
   // The part of the period from the first whole second in `span` to just after it.
   TimeRange RangeOf(TimeSpan span) const;
   // Reads the frames or buckets of `span` that were not read yet, and lets
@@ -103,8 +104,7 @@ class HistoryData {
   long long frame_budget_ = kFrameBudget;
   std::vector<Segment> segments_;
   std::vector<HistoryPass> heard_;
-  std::vector<PredictedPass> predicted_;  // whose AOS is in the period
-  std::vector<bool> predicted_heard_;
+  PassRule predicted_;  // the passes whose AOS is in the period
   double min_elevation_ = 0;
   std::vector<HistoryPass> passes_;
   long long frames_ = 0;
