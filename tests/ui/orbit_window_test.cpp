@@ -121,11 +121,11 @@ TEST_F(OrbitWindowTest, ElementsAddedInTheWindowTellTheNextPassAndShadeTheChart)
   std::vector<KeySpan> want_shadows;
   for (int i = 0; i < 60; ++i) {
     if (tracker.StateAt(now_ + std::chrono::minutes{2 * i}).state.sunlit) continue;
-    const double row = i + 1;
-    if (!want_shadows.empty() && want_shadows.back().to == row - 0.5) {
-      want_shadows.back().to = row + 0.5;
+    const double chart_row = i + 1;
+    if (!want_shadows.empty() && want_shadows.back().to == chart_row - 0.5) {
+      want_shadows.back().to = chart_row + 0.5;
     } else {
-      want_shadows.push_back({row - 0.5, row + 0.5});
+      want_shadows.push_back({chart_row - 0.5, chart_row + 0.5});
     }
   }
   ASSERT_FALSE(want_shadows.empty());
