@@ -1,27 +1,34 @@
 // Window speed with a full table: a channel click, a selector step, a
 // 1000-frame load and start-up, and the chart's read-out, zoom and overlay,
 // each painted, on the offscreen platform; and the History window over an
-// archive of a million frames: drawn from the archive, zoomed and panned.
+// archive of a million frames: drawn from the archive (with and without
+// orbital elements), zoomed and panned, and a year's pass list filled.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "archive/archive.h"
+#include "archive/orbit_store.h"
+#include "history/history_data.h"
+#include "sky/orbit_sky.h"
 #include "support/fake_http_server.h"
 #include "tools/sample_log.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
+#include "ui/history_pass_model.h"
 #include "ui/history_window.h"
 #include "ui/trend_chart.h"
 
@@ -278,6 +285,108 @@ const std::string& HistoryArchive() {
   return path;
 }
 
+// A station.ini placing the station where the example elements pass over.
+const std::string& StationSettings() {
+  static const std::string path = [] {
+    const std::string settings = (BenchFolder() / "station.ini").string();
+    std::ofstream(settings) << "[station]\nlatitude = 49.73145\nlongitude = 8.95564\n";
+    return settings;
+  }();
+  return path;
+}
+
+// The example element set with its epoch on day `day` of 2017, checksums anew.
+zarvo::StoredElementSet ExampleSetOnDay(int day) {
+  std::ifstream in(ZARVO_SOURCE_DIR "/examples/sample-elements.tle");
+  std::string name, line1, line2;
+  std::getline(in, name);
+  std::getline(in, line1);
+  std::getline(in, line2);
+  char epoch[16];
+  std::snprintf(epoch, sizeof epoch, "17%03d.25000000", day);
+  line1.replace(18, 14, epoch);
+  const auto checksum = [](std::string& line) {
+    int sum = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      sum += line[i] >= '0' && line[i] <= '9' ? line[i] - '0' : line[i] == '-' ? 1 : 0;
+    }
+    line.back() = static_cast<char>('0' + sum % 10);
+  };
+  checksum(line1);
+  return zarvo::ToStored(*zarvo::ReadElementLines(line1, line2).set);
+}
+
+// Element sets every 20 days over the 66 days of the archives.
+std::vector<zarvo::StoredElementSet> ExampleSets() {
+  std::vector<zarvo::StoredElementSet> sets;
+  for (int day = 117; day <= 197; day += 20) sets.push_back(ExampleSetOnDay(day));
+  return sets;
+}
+
+// Which archive a History benchmark reads.
+enum class HistoryKind {
+  kNoElements,  // HistoryArchive()
+  kHeard,       // a million frames heard in the passes the elements predict, with them
+  kElsewhere,   // HistoryArchive()'s frames with those elements: most passes cut by them
+};
+
+std::string KeepSets(const std::string& archive_path) {
+  auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
+  if (opening.error) return std::string();
+  const auto added = zarvo::OrbitStore(*opening.archive)
+                         .AddElementSets(ExampleSets(), zarvo::kSampleLogDefaultStart);
+  return added.error ? std::string() : archive_path;
+}
+
+const std::string& HistoryArchiveOf(HistoryKind kind) {
+  static const std::string elsewhere = [] {
+    if (HistoryArchive().empty()) return std::string();
+    const std::string archive_path = (BenchFolder() / "history-elsewhere.sqlite").string();
+    auto source = zarvo::Archive::Open(HistoryArchive(), zarvo::ArchiveAccess::kRead);
+    if (source.error || source.archive->BackUpTo(archive_path)) return std::string();
+    return KeepSets(archive_path);
+  }();
+  static const std::string heard = [] {
+    std::vector<zarvo::ElementSet> sets;
+    for (const zarvo::StoredElementSet& set : ExampleSets()) {
+      sets.push_back(*zarvo::ReadElementLines(set.line1, set.line2).set);
+    }
+    std::ostream quiet(nullptr);
+    zarvo::OrbitSky sky(sets, {49.73145, 8.95564, 0}, quiet);
+    const std::vector<zarvo::PredictedPass> passes = sky.PredictedPasses(
+        zarvo::kSampleLogDefaultStart, zarvo::kSampleLogDefaultStart + std::chrono::days{66});
+    const std::string archive_path = (BenchFolder() / "history-heard.sqlite").string();
+    {
+      auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
+      if (opening.error || passes.empty()) return std::string();
+      zarvo::ArchiveBatch batch(*opening.archive);
+      constexpr long long kFrames = 1'000'000;
+      const long long per_pass = kFrames / static_cast<long long>(passes.size()) + 1;
+      long long frame = 0;
+      zarvo::ForEachSamplePacket(
+          {.frames = kFrames}, [&](const zarvo::SamplePacket& packet, std::string_view) {
+            if (!packet.telemetry) return;
+            const zarvo::PredictedPass& pass = passes[static_cast<std::size_t>(frame / per_pass)];
+            const auto time = pass.aos + (pass.los - pass.aos) * (frame % per_pass) / per_pass;
+            ++frame;
+            batch.Add({packet.header + packet.payload, zarvo::UtcStampText(time),
+                       "/station/passes.kss", false});
+          });
+      if (batch.Commit()) return std::string();
+    }
+    return KeepSets(archive_path);
+  }();
+  switch (kind) {
+    case HistoryKind::kNoElements:
+      return HistoryArchive();
+    case HistoryKind::kHeard:
+      return heard;
+    case HistoryKind::kElsewhere:
+      return elsewhere;
+  }
+  return HistoryArchive();
+}
+
 // The main window with the History window open on that archive, all of it,
 // the battery voltage chosen.
 struct HistoryBench {
@@ -286,14 +395,16 @@ struct HistoryBench {
   zarvo::HistoryChart* chart = nullptr;
 };
 
-HistoryBench OpenHistory(benchmark::State& state) {
+HistoryBench OpenHistory(benchmark::State& state, HistoryKind kind = HistoryKind::kNoElements) {
   HistoryBench bench;
-  if (HistoryArchive().empty()) {
+  const std::string& archive = HistoryArchiveOf(kind);
+  if (archive.empty()) {
     state.SkipWithError("the archive could not be made");
     return bench;
   }
   zarvo::CommandSeams seams = AnsweringSeams();
-  seams.archive_path = [] { return HistoryArchive(); };
+  seams.archive_path = [&archive] { return archive; };
+  seams.station_settings_path = [] { return StationSettings(); };
   bench.form = std::make_unique<zarvo::Form1>(seams, QStringLiteral("/nonexistent"));
   bench.form->findChild<QAction*>(QStringLiteral("MenuViewHistory"))->trigger();
   bench.history = bench.form->findChild<zarvo::HistoryWindow*>(QStringLiteral("HistoryWindow"));
@@ -313,9 +424,14 @@ void Wheel(zarvo::HistoryChart& chart, QPoint at, int steps) {
 }
 
 // From the archive to the drawn chart: the period read anew (its segments,
-// the pass list), the points made for the chart's columns, the replot.
+// the pass list), the points made for the chart's columns, the replot. With
+// elements (argument 1: the frames heard in the predicted passes, as a
+// station hears them; 2: frames at other times, so that most kept passes are
+// cut by predicted ones and summed up again from their frames), the passes
+// predicted, the missed ones listed, and the shadow found and shaded, all
+// anew each time.
 void BM_HistoryDraw(benchmark::State& state) {
-  HistoryBench bench = OpenHistory(state);
+  HistoryBench bench = OpenHistory(state, static_cast<HistoryKind>(state.range(0)));
   if (!bench.history) return;
   for (auto _ : state) {
     bench.history->Refresh();
@@ -323,8 +439,37 @@ void BM_HistoryDraw(benchmark::State& state) {
   }
   state.counters["points"] = static_cast<double>(bench.chart->Points().size());
   state.counters["columns"] = bench.chart->Columns();
+  state.counters["shadows"] = static_cast<double>(bench.chart->Shadows().size());
+  state.counters["passes"] = static_cast<double>(
+      bench.history->findChild<QTableView*>(QStringLiteral("HistoryPasses"))->model()->rowCount());
 }
-BENCHMARK(BM_HistoryDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryDraw)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2);
+
+// A year's pass list, some 5,500 passes (most of them missed), made from
+// the period's passes and shown in the list.
+void BM_HistoryPassList(benchmark::State& state) {
+  const std::string archive_path = (BenchFolder() / "empty.sqlite").string();
+  auto opening = zarvo::Archive::Open(archive_path, zarvo::ArchiveAccess::kWrite);
+  std::vector<zarvo::PredictedPass> year;
+  for (int i = 0; i < 5500; ++i) {
+    const auto aos = zarvo::kSampleLogDefaultStart + std::chrono::minutes{95} * i;
+    year.push_back({aos, aos + std::chrono::minutes{11}, static_cast<double>(i % 90)});
+  }
+  auto data =
+      zarvo::HistoryData::Read(*opening.archive, {}, zarvo::kFrameBudget, zarvo::PassRule(year));
+  zarvo::HistoryPassModel model;
+  QTableView list;
+  list.setModel(&model);
+  list.resize(1000, 300);
+  list.show();
+  for (auto _ : state) {
+    data.value.SetMinElevation(state.iterations() % 2 == 0 ? 0 : 10);
+    model.Show(data.value.Passes(), 3, {});
+    list.repaint();
+  }
+  state.counters["passes"] = static_cast<double>(data.value.Passes().size());
+}
+BENCHMARK(BM_HistoryPassList)->Unit(benchmark::kMillisecond);
 
 // Times each step and keeps the slowest, which is what a user feels.
 class StepClock {

@@ -4,6 +4,7 @@
 //   make-screenshot --live [LIMITS.ini] LOG.kss OUT.png
 //   make-screenshot --limits LIMITS.ini LOG.kss OUT.png
 //   make-screenshot --history LIMITS.ini ARCHIVE OUT.png
+//   make-screenshot --history-orbit STATION.ini ARCHIVE OUT.png
 // --chart shows only the chart box, with three channels overlaid, zoomed in
 // around the middle of the pass and the pointer's read-out; --live shows the
 // window during a live pass, the log's telemetry frames sent by a TNC on
@@ -11,7 +12,9 @@
 // channels are out of them); --limits shows the window with those health limits, at the
 // frame where the most channels are out of them, a red one chosen;
 // --history shows the History window on that archive, all of it, with the
-// read-out of a point near the middle.
+// read-out of a point near the middle; --history-orbit the same with the
+// station of that station.ini, so that an archive with orbital elements shows
+// its missed passes (from 10° up) and the shadow.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -118,10 +122,11 @@ void ShowMostOutOfLimits(zarvo::Form1& window) {
 
 // Opens View → History… at a size for the README and points at the middle
 // of the chart.
-QWidget* ShowHistory(zarvo::Form1& window) {
+QWidget* ShowHistory(zarvo::Form1& window, bool orbit) {
   window.findChild<QAction*>(QStringLiteral("MenuViewHistory"))->trigger();
   auto* history = window.findChild<zarvo::HistoryWindow*>(QStringLiteral("HistoryWindow"));
   history->resize(1000, 640);
+  if (orbit) history->findChild<QSpinBox*>(QStringLiteral("HistoryMinElevation"))->setValue(10);
   QCoreApplication::processEvents();
   auto* chart = history->findChild<zarvo::HistoryChart*>(QStringLiteral("HistoryChart"));
   if (!chart->Points().empty()) {
@@ -142,15 +147,18 @@ int main(int argc, char** argv) {
   const bool chart_only = argc == 4 && std::strcmp(argv[1], "--chart") == 0;
   const bool live = (argc == 4 || argc == 5) && std::strcmp(argv[1], "--live") == 0;
   const bool limits = argc == 5 && std::strcmp(argv[1], "--limits") == 0;
-  const bool history = argc == 5 && std::strcmp(argv[1], "--history") == 0;
+  const bool orbit_history = argc == 5 && std::strcmp(argv[1], "--history-orbit") == 0;
+  const bool history = (argc == 5 && std::strcmp(argv[1], "--history") == 0) || orbit_history;
   if (argc != 3 && !chart_only && !live && !limits && !history) {
     std::fprintf(stderr,
                  "usage: make-screenshot [--chart | --live [LIMITS.ini] | --limits LIMITS.ini] "
                  "LOG.kss OUT.png\n"
-                 "       make-screenshot --history LIMITS.ini ARCHIVE OUT.png\n");
+                 "       make-screenshot --history LIMITS.ini ARCHIVE OUT.png\n"
+                 "       make-screenshot --history-orbit STATION.ini ARCHIVE OUT.png\n");
     return 2;
   }
-  const std::string limits_path = argc == 5 ? argv[2] : "";
+  const std::string limits_path = argc == 5 && !orbit_history ? argv[2] : "";
+  const std::string station_path = orbit_history ? argv[2] : "";
   const char* log = argv[argc - 2];
   const char* out = argv[argc - 1];
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -175,6 +183,7 @@ int main(int argc, char** argv) {
               },
           .limits_path = [&limits_path] { return limits_path; },
           .archive_path = [&] { return history ? std::string(log) : std::string(); },
+          .station_settings_path = [&station_path] { return station_path; },
       },
       QStringLiteral("/nonexistent"));
   window.show();
@@ -184,7 +193,7 @@ int main(int argc, char** argv) {
     ReceiveLive(window, tnc, logs.front());
     if (!limits_path.empty()) ShowMostOutOfLimits(window);
   } else if (history) {
-    shown = ShowHistory(window);
+    shown = ShowHistory(window, orbit_history);
   } else {
     window.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
     // A frame from the middle of the pass, as a user stepping through would see.

@@ -244,7 +244,8 @@ ArchiveResult<bool> Archive::FollowPath() {
 }
 
 std::optional<FileError> Archive::ForEachFrame(
-    const TimeRange& range, const std::function<void(const ArchivedFrame&)>& on_frame) const {
+    const TimeRange& range, const std::function<void(const ArchivedFrame&)>& on_frame,
+    const PassRule& rule) const {
   sqlite3* db = connection_->db.get();
   const ReadSnapshot snapshot(db);
   SqliteStatement timed(db,
@@ -252,7 +253,7 @@ std::optional<FileError> Archive::ForEachFrame(
                         "ORDER BY utc");
   if (!timed.Prepared()) return Failed("read");
   timed.Bind(1, From(range)).Bind(2, To(range));
-  PassGrouper passes;
+  PassGrouper passes(rule);
   ArchivedFrame frame;
   int step;
   while ((step = timed.Step()) == SQLITE_ROW) {
@@ -278,7 +279,8 @@ std::optional<FileError> Archive::ForEachFrame(
   return std::nullopt;
 }
 
-ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
+ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range,
+                                                 const PassRule& rule) const {
   sqlite3* db = connection_->db.get();
   const ReadSnapshot snapshot(db);
   ArchiveResult<std::vector<Pass>> result;
@@ -294,7 +296,7 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
   if (!times.Prepared() || !sources.Prepared()) return {{}, Failed("read")};
 
   times.Bind(1, From(range)).Bind(2, To(range));
-  PassGrouper grouper;
+  PassGrouper grouper(rule);
   int step;
   while ((step = times.Step()) == SQLITE_ROW) {
     const UtcSeconds utc{std::chrono::seconds{times.Int(0)}};
@@ -303,6 +305,9 @@ ArchiveResult<std::vector<Pass>> Archive::Passes(const TimeRange& range) const {
       passes.emplace_back();
       passes.back().number = number;
       passes.back().start = utc;
+      if (const auto predicted = rule.PredictedAt(utc)) {
+        passes.back().max_elevation = rule.Predicted()[*predicted].max_elevation_deg;
+      }
     }
     passes.back().end = utc;
     ++passes.back().frames;
@@ -390,6 +395,15 @@ std::optional<FileError> Archive::ForEachSummary(
   }
   if (step != SQLITE_DONE) return Failed("read");
   return std::nullopt;
+}
+
+ArchiveResult<std::optional<TimeRange>> Archive::FrameTimes() const {
+  // Apart, so that each is one step along the time index, not a scan.
+  SqliteStatement times(connection_->db.get(),
+                        "SELECT (SELECT min(utc) FROM frame), (SELECT max(utc) FROM frame)");
+  if (!times.Prepared() || times.Step() != SQLITE_ROW) return {{}, Failed("read")};
+  if (times.IsNull(0)) return {};
+  return {TimeRange{*TimeAt(times, 0), *TimeAt(times, 1) + std::chrono::seconds{1}}, {}};
 }
 
 ArchiveResult<std::optional<TimeRange>> Archive::LastPass() const {

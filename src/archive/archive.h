@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/pass_grouping.h"
 #include "archive/received_frame.h"
 #include "archive/segment.h"
 #include "decoder/file_error.h"
@@ -57,14 +58,15 @@ struct ArchivedFrame {
   RawBytes raw_bytes{};
 };
 
-// Frames close together in time: a gap of more than 20 minutes (kPassGap)
-// starts the next.
+// The frames of one pass (see PassRule); a predicted pass with no frame
+// (missed) has none, and the predicted AOS and LOS as its start and end.
 struct Pass {
   int number = 0;  // from 1, within the query
   UtcSeconds start;
   UtcSeconds end;
   long long frames = 0;
-  std::vector<std::string> sources;  // in name order
+  std::vector<std::string> sources;     // in name order
+  std::optional<double> max_elevation;  // degrees, of a predicted pass
 };
 
 // A reception with the frame as it was received, for passing it on.
@@ -138,10 +140,17 @@ class Archive {
 
   // Frames with a time in `range`, in time order, passes numbered from the
   // first; with an open range, frames of no known time follow, with pass 0.
-  std::optional<FileError> ForEachFrame(
-      const TimeRange& range, const std::function<void(const ArchivedFrame&)>& on_frame) const;
+  std::optional<FileError> ForEachFrame(const TimeRange& range,
+                                        const std::function<void(const ArchivedFrame&)>& on_frame,
+                                        const PassRule& rule = PassesByGaps()) const;
 
-  ArchiveResult<std::vector<Pass>> Passes(const TimeRange& range) const;
+  // The passes of the frames in `range`, numbered from 1.
+  ArchiveResult<std::vector<Pass>> Passes(const TimeRange& range,
+                                          const PassRule& rule = PassesByGaps()) const;
+
+  // The first and the last frame's time (the last + 1 s); none without
+  // frames of a known time.
+  ArchiveResult<std::optional<TimeRange>> FrameTimes() const;
 
   // The segments (a pass's frames within one UTC day, summed up) that hold
   // frames in `range`, whole, in time order.

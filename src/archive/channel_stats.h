@@ -18,15 +18,18 @@ struct ChannelStats {
   double mean = 0;
 };
 
-// The segments that hold frames in `range`, in time order; the two a range
-// cuts through (at most) are summed up from their frames inside it.
-ArchiveResult<std::vector<Segment>> SegmentsWithin(const Archive& archive, const TimeRange& range);
+// The segments that hold frames in `range`, in time order, cut into passes
+// by `rule`; the two a range cuts through (at most), and those a predicted
+// pass begins or ends within, are summed up from their frames.
+ArchiveResult<std::vector<Segment>> SegmentsWithin(const Archive& archive, const TimeRange& range,
+                                                   const PassRule& rule = PassesByGaps());
 
 // Sums up `channel` (0 to 33) by pass or by day over the frames of `range`
 // that have a time. Reads the archive's segments; only the two a range cuts
 // through are summed up from their frames.
 ArchiveResult<std::vector<ChannelStats>> ChannelStatsOf(const Archive& archive, int channel,
                                                         StatsGrouping grouping,
-                                                        const TimeRange& range);
+                                                        const TimeRange& range,
+                                                        const PassRule& rule = PassesByGaps());
 
 }  // namespace zarvo

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <utility>
 
-#include "archive/pass_grouping.h"
 #include "decoder/display_format.h"
 
 namespace zarvo {
@@ -48,7 +47,7 @@ void SegmentBuilder::Add(UtcSeconds utc, const RawBytes& raw_bytes) {
     const auto since_1970 = time.time_since_epoch();
     return since_1970 / cut_ - (since_1970 % cut_ < std::chrono::seconds{0} ? 1 : 0);
   };
-  const bool new_pass = segments_.empty() || !InOnePass(segments_.back().end, utc);
+  const bool new_pass = segments_.empty() || !rule_->InOnePass(segments_.back().end, utc);
   if (new_pass || period(utc) != period(segments_.back().start)) {
     Segment segment;
     segment.start = utc;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/pass_grouping.h"
 #include "decoder/channel_table.h"
 #include "decoder/payload.h"
 #include "decoder/utc_time.h"
@@ -43,18 +44,21 @@ double ShownValue(int channel, int byte);
 // The same for the channel's byte of a payload, from a table made once.
 double ShownValueIn(int channel, const RawBytes& raw_bytes);
 
-// Cuts frames handed over in time order into segments: a gap of more than
-// kPassGap starts the next pass, each multiple of `cut` since 1970 (midnight
-// UTC, or kBucketLength for buckets) the next segment.
+// Cuts frames handed over in time order into segments: the pass rule starts
+// the next pass, each multiple of `cut` since 1970 (midnight UTC, or
+// kBucketLength for buckets) the next segment.
 class SegmentBuilder {
  public:
-  explicit SegmentBuilder(std::chrono::seconds cut = std::chrono::days{1}) : cut_(cut) {}
+  explicit SegmentBuilder(std::chrono::seconds cut = std::chrono::days{1},
+                          const PassRule& rule = PassesByGaps())
+      : cut_(cut), rule_(&rule) {}
 
   void Add(UtcSeconds utc, const RawBytes& raw_bytes);
   std::vector<Segment> Take();
 
  private:
   std::chrono::seconds cut_;
+  const PassRule* rule_;  // outlives the builder
   std::vector<Segment> segments_;
 };
 

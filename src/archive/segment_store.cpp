@@ -50,7 +50,7 @@ bool SegmentStore::PassStart(std::int64_t utc, std::int64_t& start) {
   earlier_.Bind(1, utc);
   start = utc;
   int step;
-  while ((step = earlier_.Step()) == SQLITE_ROW && InOnePass(Time(earlier_.Int(0)), Time(start))) {
+  while ((step = earlier_.Step()) == SQLITE_ROW && WithinPassGap(Time(earlier_.Int(0)), Time(start))) {
     start = earlier_.Int(0);
   }
   return step == SQLITE_ROW || step == SQLITE_DONE;
@@ -61,7 +61,7 @@ bool SegmentStore::PassEnd(std::int64_t utc, std::int64_t& end) {
   later_.Bind(1, utc);
   end = utc;
   int step;
-  while ((step = later_.Step()) == SQLITE_ROW && InOnePass(Time(end), Time(later_.Int(0)))) {
+  while ((step = later_.Step()) == SQLITE_ROW && WithinPassGap(Time(end), Time(later_.Int(0)))) {
     end = later_.Int(0);
   }
   return step == SQLITE_ROW || step == SQLITE_DONE;

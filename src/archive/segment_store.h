@@ -12,7 +12,9 @@ namespace zarvo {
 
 // Keeps the archive's segments and buckets in step with its frames: once a
 // write has added its frames, the passes around the times it touched are
-// summed up anew, in the same transaction.
+// summed up anew, in the same transaction. The archive knows no station place
+// to predict passes for, so it keeps passes cut by gaps alone; readers cut
+// them further at predicted passes (SegmentsWithin).
 class SegmentStore {
  public:
   explicit SegmentStore(sqlite3* db);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <iostream>
 #include <optional>
 #include <ostream>
@@ -13,12 +14,14 @@
 #include "archive/archive_import.h"
 #include "archive/archive_path.h"
 #include "archive/channel_stats.h"
+#include "archive/pass_list.h"
 #include "cli/subcommand_arguments.h"
 #include "decoder/ascii_case.h"
 #include "decoder/buffered_output.h"
 #include "decoder/display_format.h"
 #include "decoder/dump_lines.h"
 #include "decoder/utc_time.h"
+#include "sky/orbit_sky.h"
 
 namespace zarvo::cli {
 namespace {
@@ -30,11 +33,12 @@ constexpr int kWrongUsage = 2;
 
 constexpr std::string_view kUsage =
     R"(Usage: zarvo-decode archive import [--archive FILE] [--station CALL] LOG...
-  or:  zarvo-decode archive passes [--archive FILE] [--from UTC] [--to UTC]
-  or:  zarvo-decode archive export [--archive FILE] [--from UTC] [--to UTC]
-                                   [--format csv|tsv|json|influx]
-  or:  zarvo-decode archive stats [--archive FILE] --channel NAME [--by pass|day]
-                                  [--from UTC] [--to UTC]
+  or:  zarvo-decode archive passes [--archive FILE] [--config FILE] [--from UTC]
+                                   [--to UTC] [--missed] [--min-elevation DEG]
+  or:  zarvo-decode archive export [--archive FILE] [--config FILE] [--from UTC]
+                                   [--to UTC] [--format csv|tsv|json|influx]
+  or:  zarvo-decode archive stats [--archive FILE] [--config FILE] --channel NAME
+                                  [--by pass|day] [--from UTC] [--to UTC]
   or:  zarvo-decode archive check [--archive FILE]
   or:  zarvo-decode archive backup [--archive FILE] FILE
 Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
@@ -48,8 +52,9 @@ was read from), in the station archive.
                log imported again, a copy of it or the recording of frames
                archived live adds none, only its path to their sources. A
                reception whose stamp reads as no UTC counts by the stamp text.
-  passes       one line per pass (frames more than 20 minutes apart begin a new
-               one): number, start, end, frames, sources; tab-separated
+  passes       one line per pass: number, start, end, frames, sources and the
+               pass's greatest elevation in degrees (empty where no pass is
+               predicted); tab-separated
   export       one line per frame in time order; csv (default) has the header
                utc,obc_time,pass and the 34 channel names, the values as the
                window shows them with a decimal point; tsv, json and influx are
@@ -66,6 +71,13 @@ was read from), in the station archive.
   --station CALL  the logs are another station's, CALL its callsign (letters,
                   digits, '/' and '-', up to 16); without it they are this
                   station's
+  --config FILE   the station settings, for the station's place and the
+                  satellite (default station.ini in $XDG_CONFIG_HOME/zarvo, or
+                  in ~/.config/zarvo)
+  --missed        passes also lists the predicted passes no frame was heard
+                  in, with 0 frames, from the predicted rising to the setting
+  --min-elevation DEG  the missed passes listed rise this high at least
+                  (default 0)
   --from UTC      frames from this time on
   --to UTC        frames up to this time, the whole day for a date
                   UTC is YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or 'YYYY-MM-DD HH:MM:SS'
@@ -76,6 +88,11 @@ was read from), in the station archive.
 
 A frame's time is its earliest reception's time stamp, or its on-board clock
 where no stamp reads as UTC; passes are numbered from 1 within the output.
+Where the archive keeps orbital elements (zarvo-decode orbit elements) and
+station.ini places the station, a pass is a predicted pass: a frame belongs to
+the pass whose rising 2 minutes early to setting 2 minutes late holds its time.
+Frames outside every predicted pass, and all frames without elements, are cut
+into passes where they are more than 20 minutes apart.
 A write that finds the archive damaged stops at once: restore a backup, or
 recover the archive with sqlite3's .recover.
 Exit status: 0 success, 1 a log or the archive could not be read or written,
@@ -91,6 +108,9 @@ struct ArchiveOptions {
   std::optional<DumpFormat> format;  // none: csv
   int channel = -1;
   StatsGrouping grouping = StatsGrouping::kPass;
+  std::string config;  // station.ini; empty: the default
+  bool missed = false;
+  double min_elevation = 0;
   std::vector<std::string> logs;
   std::string backup;   // the file backup writes
   std::string station;  // import: "" this station's logs; else another's callsign
@@ -139,6 +159,16 @@ std::optional<int> ChannelNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<double> ReadDegrees(const std::string& text) {
+  double degrees = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, degrees);
+  if (text.empty() || error != std::errc{} || at != end || !(degrees >= 0 && degrees <= 90)) {
+    return std::nullopt;
+  }
+  return degrees;
+}
+
 bool ShowsNumbers(int channel) {
   const DisplayKind kind = kChannels[channel].display;
   return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;
@@ -150,6 +180,16 @@ bool Takes(Subcommand subcommand, std::string_view option) {
   if (option == "--from" || option == "--to") {
     return subcommand == Subcommand::kPasses || subcommand == Subcommand::kExport ||
            subcommand == Subcommand::kStats;
+  }
+  if (option == "--config") {
+    return subcommand == Subcommand::kPasses || subcommand == Subcommand::kExport ||
+           subcommand == Subcommand::kStats;
+  }
+  if (option == "--missed" || option == "--min-elevation") {
+    return subcommand == Subcommand::kPasses;
+  }
+  if (option == "--header") {
+    return subcommand == Subcommand::kPasses || subcommand == Subcommand::kStats;
   }
   if (option == "--format") return subcommand == Subcommand::kExport;
   if (option == "--station") return subcommand == Subcommand::kImport;
@@ -178,6 +218,18 @@ std::optional<std::string> SetOption(ArchiveOptions& options, std::string_view o
     // The range leaves its end out: a date takes in the whole day, a time its second.
     options.range.to = *to + (value.size() == 10 ? std::chrono::seconds{std::chrono::days{1}}
                                                  : std::chrono::seconds{1});
+  } else if (option == "--config") {
+    if (value.empty()) return std::string{"--config needs a file"};
+    options.config = value;
+  } else if (option == "--missed") {
+    options.missed = true;
+  } else if (option == "--header") {
+    options.header = true;
+  } else if (option == "--min-elevation") {
+    const std::optional<double> degrees = ReadDegrees(value);
+    if (!degrees)
+      return std::string{"--min-elevation needs degrees from 0 to 90, not '" + value + "'"};
+    options.min_elevation = *degrees;
   } else if (option == "--format") {
     if (value == "csv") {
       options.format.reset();
@@ -233,17 +285,12 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   const SubcommandRead read = ReadSubcommandArguments(
       args,
       {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
+       .is_flag = [](std::string_view option) {
+         return option == "--missed" || option == "--header";
+       },
        .set_option = [&options](
                          std::string_view option,
                          const std::string& value) { return SetOption(options, option, value); },
-       .set_flag =
-           [&options](std::string_view flag) {
-             const bool tabular = options.subcommand == Subcommand::kPasses ||
-                                  options.subcommand == Subcommand::kStats;
-             if (flag != "--header" || !tabular) return false;
-             options.header = true;
-             return true;
-           },
        .take_argument =
            [&options](const std::string& arg) {
              if (options.subcommand == Subcommand::kImport) {
@@ -326,11 +373,17 @@ int Import(Archive& archive, const ArchiveOptions& options, std::ostream& out, s
   return failed ? kFileFailed : kSuccess;
 }
 
-int Passes(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
-           std::ostream& err) {
-  const auto passes = archive.Passes(options.range);
+int Passes(const Archive& archive, const ArchiveOptions& options, const PassRule& rule,
+           std::ostream& out, std::ostream& err) {
+  auto passes = archive.Passes(options.range, rule);
   if (passes.error) return FileFailure(err, *passes.error);
-  if (options.header) out << "pass\tstart (UTC)\tend (UTC)\tframes\tsources\n";
+  if (options.missed) {
+    passes.value =
+        WithMissedPasses(std::move(passes.value), rule, options.range, options.min_elevation);
+  }
+  if (options.header) {
+    out << "pass\tstart (UTC)\tend (UTC)\tframes\tsources\tgreatest elevation (°)\n";
+  }
   for (const Pass& pass : passes.value) {
     std::string sources;
     for (const std::string& source : pass.sources) {
@@ -338,22 +391,26 @@ int Passes(const Archive& archive, const ArchiveOptions& options, std::ostream& 
       sources += OnOneField(source);
     }
     out << pass.number << '\t' << UtcIsoText(pass.start) << '\t' << UtcIsoText(pass.end) << '\t'
-        << pass.frames << '\t' << sources << '\n';
+        << pass.frames << '\t' << sources << '\t'
+        << (pass.max_elevation ? FormatDegrees(*pass.max_elevation) : "") << '\n';
   }
   return kSuccess;
 }
 
-int Export(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
-           std::ostream& err) {
+int Export(const Archive& archive, const ArchiveOptions& options, const PassRule& rule,
+           std::ostream& out, std::ostream& err) {
   BufferedOutput lines(out);
   std::optional<FileError> error;
   if (!options.format) {
     const ArchiveCsvWriter writer;
     lines.Text() += ArchiveCsvHeader();
-    error = archive.ForEachFrame(options.range, [&](const ArchivedFrame& frame) {
-      writer.Append(frame, lines.Text());
-      lines.FlushIfFull();
-    });
+    error = archive.ForEachFrame(
+        options.range,
+        [&](const ArchivedFrame& frame) {
+          writer.Append(frame, lines.Text());
+          lines.FlushIfFull();
+        },
+        rule);
   } else {
     DumpLineWriter writer(*options.format);
     long long line_number = 0;
@@ -368,9 +425,10 @@ int Export(const Archive& archive, const ArchiveOptions& options, std::ostream& 
   return kSuccess;
 }
 
-int Stats(const Archive& archive, const ArchiveOptions& options, std::ostream& out,
-          std::ostream& err) {
-  const auto stats = ChannelStatsOf(archive, options.channel, options.grouping, options.range);
+int Stats(const Archive& archive, const ArchiveOptions& options, const PassRule& rule,
+          std::ostream& out, std::ostream& err) {
+  const auto stats =
+      ChannelStatsOf(archive, options.channel, options.grouping, options.range, rule);
   if (stats.error) return FileFailure(err, *stats.error);
   if (options.header) {
     const std::string_view unit = kChannels[options.channel].unit;
@@ -408,7 +466,8 @@ int Backup(const Archive& archive, const ArchiveOptions& options, std::ostream& 
 
 }  // namespace
 
-int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                      const ArchiveClock& now) {
   auto parsed = ParseArguments(args);
   if (const auto* usage = std::get_if<Usage>(&parsed)) return UsageFailure(err, usage->message);
   const ArchiveOptions& options = std::get<ArchiveOptions>(parsed);
@@ -427,15 +486,19 @@ int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std:
       Archive::Open(path, writes ? ArchiveAccess::kWrite : ArchiveAccess::kRead);
   if (opening.error) return FileFailure(err, *opening.error);
   Archive& archive = *opening.archive;
+  const auto rule = [&] {
+    return PassRuleFor(archive, options.config, options.range,
+                       std::chrono::floor<std::chrono::seconds>(now()), err);
+  };
   switch (options.subcommand) {
     case Subcommand::kImport:
       return Finish(Import(archive, options, out, err), out, err);
     case Subcommand::kPasses:
-      return Finish(Passes(archive, options, out, err), out, err);
+      return Finish(Passes(archive, options, rule(), out, err), out, err);
     case Subcommand::kExport:
-      return Finish(Export(archive, options, out, err), out, err);
+      return Finish(Export(archive, options, rule(), out, err), out, err);
     case Subcommand::kStats:
-      return Finish(Stats(archive, options, out, err), out, err);
+      return Finish(Stats(archive, options, rule(), out, err), out, err);
     case Subcommand::kCheck:
       return Finish(Check(archive, out, err), out, err);
     case Subcommand::kBackup:

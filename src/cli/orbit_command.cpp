@@ -11,10 +11,10 @@
 #include "archive/archive_path.h"
 #include "archive/orbit_store.h"
 #include "cli/decode_command.h"
-#include "cli/orbit_sky.h"
 #include "cli/subcommand_arguments.h"
 #include "decoder/utc_time.h"
 #include "orbit/tle.h"
+#include "sky/orbit_sky.h"
 
 namespace zarvo::cli {
 namespace {

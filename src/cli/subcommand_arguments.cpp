@@ -13,8 +13,6 @@ SubcommandRead ReadSubcommandArguments(std::span<const std::string> args,
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       read.help = true;
-    } else if (subcommand.set_flag(arg)) {
-      continue;
     } else if (arg.starts_with("--")) {
       const std::size_t equals = arg.find('=');
       const std::string option = arg.substr(0, equals);
@@ -22,7 +20,9 @@ SubcommandRead ReadSubcommandArguments(std::span<const std::string> args,
         return fault("'" + args[0] + "' takes no option '" + option + "'");
       }
       std::string value;
-      if (equals != std::string::npos) {
+      if (subcommand.is_flag(option)) {
+        if (equals != std::string::npos) return fault(option + " takes no value");
+      } else if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
       } else if (i + 1 < args.size()) {
         value = args[++i];

@@ -11,11 +11,11 @@ namespace zarvo::cli {
 // How one subcommand (archive import, orbit passes, …) takes its arguments.
 struct SubcommandArguments {
   std::function<bool(std::string_view option)> takes;
+  // An option it takes that has no value ("--missed").
+  std::function<bool(std::string_view option)> is_flag = [](std::string_view) { return false; };
   // Sets an option it takes; the usage fault's words, or none.
   std::function<std::optional<std::string>(std::string_view option, const std::string& value)>
       set_option;
-  // Sets a flag, an option without a value; false when it takes none such.
-  std::function<bool(std::string_view flag)> set_flag = [](std::string_view) { return false; };
   // Takes an argument that is no option; false when it takes none such.
   std::function<bool(const std::string& argument)> take_argument;
 };
@@ -26,8 +26,9 @@ struct SubcommandRead {
 };
 
 // Reads a subcommand's arguments, args[0] being its name, the same way for
-// every subcommand: -h or --help, a flag it takes, "--name VALUE" or
-// "--name=VALUE" for an option it takes, and anything else as a plain argument.
+// every subcommand: -h or --help, "--name VALUE" or "--name=VALUE" for an
+// option it takes, "--name" for a flag (set with an empty value), and
+// anything else as a plain argument.
 SubcommandRead ReadSubcommandArguments(std::span<const std::string> args,
                                        const SubcommandArguments& subcommand);
 

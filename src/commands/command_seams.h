@@ -95,6 +95,11 @@ struct CommandSeams {
   // destinations with. Left empty, as the default, nothing is shared nor
   // tested: a test never reaches a server unless it asks to.
   std::function<std::unique_ptr<HttpClient>()> make_http_client = {};
+  // A file of orbital elements (two-line sets) to keep in the archive;
+  // nullopt when the user cancels, as the default does.
+  std::function<std::optional<QString>()> choose_elements_file = [] {
+    return std::optional<QString>();
+  };
   // The callsign of the station whose logs the user imports; nullopt when
   // the user cancels, as the default does.
   std::function<std::optional<QString>()> ask_station_callsign = [] {

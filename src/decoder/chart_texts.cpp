@@ -61,4 +61,9 @@ std::string ReadoutText(const ChartRows& rows, int row, std::string_view decimal
   return text;
 }
 
+std::string SatelliteSkyText(double elevation, bool sunlit, std::string_view decimal_separator) {
+  return "elevation " + FormatDegrees(elevation, decimal_separator) + "°, " +
+         (sunlit ? "sunlit" : "in shadow");
+}
+
 }  // namespace zarvo

@@ -30,4 +30,8 @@ std::string LegendText(const ChartSeries& series, std::string_view decimal_separ
 // characters are taken as Latin-1, as the window shows them.
 std::string ReadoutText(const ChartRows& rows, int row, std::string_view decimal_separator);
 
+// What the charts' read-outs add of the satellite at a time: "elevation
+// 37.2°, sunlit" or "elevation -12.0°, in shadow". UTF-8.
+std::string SatelliteSkyText(double elevation, bool sunlit, std::string_view decimal_separator);
+
 }  // namespace zarvo

@@ -75,6 +75,10 @@ std::string FixedPoint(double value, int decimals, std::string_view decimal_sepa
 
 }  // namespace
 
+std::string FormatDegrees(double degrees, std::string_view decimal_separator) {
+  return FixedPoint(degrees, 1, decimal_separator);
+}
+
 std::string FormatValue(DisplayKind kind, double value, std::string_view decimal_separator) {
   switch (kind) {
     case DisplayKind::kTwoDecimals:

@@ -16,6 +16,9 @@ namespace zarvo {
 // the nearest double lies just below it.
 std::string FormatValue(DisplayKind kind, double value, std::string_view decimal_separator = ".");
 
+// An angle in degrees with one decimal, as elevations are told.
+std::string FormatDegrees(double degrees, std::string_view decimal_separator = ".");
+
 // Whether the grid shows a number (the other kinds show a word such as "OPEN").
 constexpr bool ShowsNumber(DisplayKind kind) {
   return kind == DisplayKind::kTwoDecimals || kind == DisplayKind::kWholeNumber;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "archive/channel_stats.h"
+#include "archive/pass_list.h"
 
 namespace zarvo {
 namespace {
@@ -15,7 +17,7 @@ std::vector<HistoryPass> PassesOf(std::span<const Segment> segments) {
   const Segment* previous = nullptr;
   for (const Segment& segment : segments) {
     if (previous == nullptr || segment.pass_start != previous->pass_start) {
-      passes.push_back({segment.start, segment.end, 0, segment.figures});
+      passes.push_back({segment.start, segment.end, 0, segment.figures, {}});
     }
     HistoryPass& pass = passes.back();
     pass.end = segment.end;
@@ -52,16 +54,61 @@ HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view, long 
 }
 
 ArchiveResult<HistoryData> HistoryData::Read(const Archive& archive, const TimeRange& range,
-                                             long long frame_budget) {
-  auto segments = SegmentsWithin(archive, range);
+                                             long long frame_budget, const PassRule& rule) {
+  auto segments = SegmentsWithin(archive, range, rule);
   if (segments.error) return {{}, std::move(segments.error)};
   HistoryData data;
   data.range_ = range;
   data.frame_budget_ = frame_budget;
   data.segments_ = std::move(segments.value);
-  data.passes_ = PassesOf(data.segments_);
+  data.heard_ = PassesOf(data.segments_);
   for (const Segment& segment : data.segments_) data.frames_ += segment.frames;
+
+  std::vector<PredictedPass> predicted;
+  for (const PredictedPass& pass : rule.Predicted()) {
+    if ((!range.from || pass.aos >= *range.from) && (!range.to || pass.aos < *range.to)) {
+      predicted.push_back(pass);
+    }
+  }
+  data.predicted_ = PassRule(std::move(predicted));
+  for (HistoryPass& pass : data.heard_) {
+    if (const auto index = rule.PredictedAt(pass.start)) {
+      pass.max_elevation = rule.Predicted()[*index].max_elevation_deg;
+    }
+  }
+  data.SetMinElevation(0);
   return {std::move(data), {}};
+}
+
+std::vector<UtcSeconds> HistoryData::HeardStarts() const {
+  std::vector<UtcSeconds> starts;
+  starts.reserve(heard_.size());
+  for (const HistoryPass& pass : heard_) starts.push_back(pass.start);
+  return starts;
+}
+
+void HistoryData::SetMinElevation(double degrees) {
+  min_elevation_ = degrees;
+  std::vector<HistoryPass> missed;
+  for (const PredictedPass& pass : MissedPasses(predicted_, HeardStarts(), {}, degrees)) {
+    missed.push_back({pass.aos, pass.los, 0, {}, pass.max_elevation_deg});
+  }
+  passes_.clear();
+  passes_.reserve(heard_.size() + missed.size());
+  std::ranges::merge(heard_, missed, std::back_inserter(passes_), {}, &HistoryPass::start,
+                     &HistoryPass::start);
+}
+
+std::string HistoryData::HeardText() const {
+  if (!Predicted()) return {};
+  long long above = 0;
+  for (const PredictedPass& pass : predicted_.Predicted())
+    above += pass.max_elevation_deg >= min_elevation_;
+  const auto missed = MissedPasses(predicted_, HeardStarts(), {}, min_elevation_).size();
+  std::string text = std::to_string(above - static_cast<long long>(missed)) + " of " +
+                     std::to_string(above) + " passes";
+  if (min_elevation_ > 0) text += " above " + std::to_string(std::lround(min_elevation_)) + "°";
+  return text + " heard";
 }
 
 std::optional<FrameTimes> HistoryData::Times() const {

@@ -3,21 +3,27 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/pass_grouping.h"
 #include "archive/segment.h"
 #include "history/history_period.h"
 #include "history/history_points.h"
 
 namespace zarvo {
 
-// A pass as the History window lists it: its frames within the period.
+// A pass as the History window lists it: its frames within the period; or a
+// predicted pass no frame was heard in (missed), from its AOS to its LOS.
 struct HistoryPass {
   UtcSeconds start;  // the first frame's time
   UtcSeconds end;    // the last frame's
   long long frames = 0;
   std::array<SegmentFigures, kChannelCount> figures{};
+  std::optional<double> max_elevation;  // degrees, of a predicted pass
+
+  bool Missed() const { return frames == 0; }
 };
 
 // What the History window reads of a view: each frame, the archive's
@@ -44,13 +50,22 @@ HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view,
 //   std::vector<HistoryPoint> points = HistoryPoints(*samples.value, view, 800);
 class HistoryData {
  public:
-  // Reads the period's segments, of which its passes are made. A view
-  // holding up to `frame_budget` frames reads them all.
+  // Reads the period's segments, of which its passes are made by `rule`. A
+  // view holding up to `frame_budget` frames reads them all.
   static ArchiveResult<HistoryData> Read(const Archive& archive, const TimeRange& range,
-                                         long long frame_budget = kFrameBudget);
+                                         long long frame_budget = kFrameBudget,
+                                         const PassRule& rule = PassesByGaps());
 
   const TimeRange& Range() const { return range_; }
+  // The passes heard and, among them, the predicted passes of the period
+  // missed that rise to MinElevation() or higher, in time order.
   const std::vector<HistoryPass>& Passes() const { return passes_; }
+  double MinElevation() const { return min_elevation_; }
+  void SetMinElevation(double degrees);
+  // Whether the period has passes predicted.
+  bool Predicted() const { return !predicted_.Predicted().empty(); }
+  // "142 of 171 passes above 10° heard"; empty without predicted passes. UTF-8.
+  std::string HeardText() const;
   long long Frames() const { return frames_; }
   std::optional<FrameTimes> Times() const;
 
@@ -77,6 +92,7 @@ class HistoryData {
   };
 
   long long FramesWithin(TimeSpan span) const;
+  std::vector<UtcSeconds> HeardStarts() const;
   // The part of the period from the first whole second in `span` to just after it.
   TimeRange RangeOf(TimeSpan span) const;
   // Reads the frames or buckets of `span` that were not read yet, and lets
@@ -87,6 +103,9 @@ class HistoryData {
   TimeRange range_;
   long long frame_budget_ = kFrameBudget;
   std::vector<Segment> segments_;
+  std::vector<HistoryPass> heard_;
+  PassRule predicted_;  // the passes whose AOS is in the period
+  double min_elevation_ = 0;
   std::vector<HistoryPass> passes_;
   long long frames_ = 0;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "archive/archive_csv.h"
+#include "decoder/display_format.h"
 #include "decoder/kiss_reader.h"
 
 namespace zarvo {
@@ -46,7 +47,8 @@ ArchiveResult<std::string> PassLog(const Archive& archive, const TimeRange& rang
 }
 
 ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData& data,
-                                      const std::vector<int>& channels, TimeSpan view) {
+                                      const std::vector<int>& channels, TimeSpan view,
+                                      const SatellitePlaceAt& sky) {
   const auto at = [](double seconds) {
     return UtcSeconds{std::chrono::seconds{static_cast<long long>(std::ceil(seconds))}};
   };
@@ -55,10 +57,20 @@ ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData&
                         period.to ? std::min(*period.to, at(view.to)) : at(view.to)};
   const ArchiveCsvWriter writer(channels);
   ArchiveResult<std::string> csv{ArchiveCsvHeader(channels), {}};
+  // Each line's end, before its line break.
+  const auto add_sky = [&sky](std::string& text, const std::string& fields) {
+    text.insert(text.size() - 1, fields);
+  };
+  if (sky) add_sky(csv.value, ",elevation,sunlit");
   csv.error = archive.ForEachFrame(range, [&](const ArchivedFrame& frame) {
     ArchivedFrame numbered = frame;
     numbered.pass = static_cast<int>(data.PassFrom(*frame.utc)) + 1;
     writer.Append(numbered, csv.value);
+    if (!sky) return;
+    const std::optional<SatellitePlace> where = sky(*frame.utc);
+    add_sky(csv.value, where ? "," + FormatDegrees(where->elevation_deg) + "," +
+                                   (where->sunlit ? "true" : "false")
+                             : std::string(",,"));
   });
   if (csv.error) csv.value.clear();
   return csv;

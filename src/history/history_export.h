@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "decoder/dump_lines.h"
 #include "history/history_data.h"
 
 namespace zarvo {
@@ -21,8 +22,12 @@ ArchiveResult<std::string> PassLog(const Archive& archive, const TimeRange& rang
 
 // The History window's CSV export: the archive export's lines (ArchiveCsvWriter)
 // of the frames within `view` and the period, with `channels` only, and
-// passes numbered as the pass list numbers them.
+// passes numbered as the pass list numbers them. With `sky` (where the
+// archive keeps elements) each line ends with the elevation (one decimal)
+// and whether the satellite was sunlit (true or false), both empty where
+// the orbit is not known.
 ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData& data,
-                                      const std::vector<int>& channels, TimeSpan view);
+                                      const std::vector<int>& channels, TimeSpan view,
+                                      const SatellitePlaceAt& sky = {});
 
 }  // namespace zarvo

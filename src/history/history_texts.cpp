@@ -9,9 +9,21 @@ namespace zarvo {
 
 HistoryPassRow PassRow(const HistoryPass& pass, int channel, std::string_view decimal_separator) {
   const SegmentFigures& figures = pass.figures[channel];
-  return {UtcStampText(pass.start), DurationText(pass.end - pass.start),
-          std::to_string(pass.frames), FormatChannelValue(channel, figures.min, decimal_separator),
-          FormatChannelValue(channel, figures.max, decimal_separator)};
+  HistoryPassRow row{UtcStampText(pass.start),
+                     DurationText(pass.end - pass.start),
+                     std::to_string(pass.frames),
+                     "",
+                     "",
+                     ElevationText(pass.max_elevation, decimal_separator)};
+  if (!pass.Missed()) {
+    row.min = FormatChannelValue(channel, figures.min, decimal_separator);
+    row.max = FormatChannelValue(channel, figures.max, decimal_separator);
+  }
+  return row;
+}
+
+std::string ElevationText(std::optional<double> degrees, std::string_view decimal_separator) {
+  return degrees ? FormatDegrees(*degrees, decimal_separator) : std::string();
 }
 
 std::string DurationText(std::chrono::seconds duration) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +17,17 @@ struct HistoryPassRow {
   std::string start;     // "YYYY-MM-DD HH:MM:SS", UTC
   std::string duration;  // from the first frame to the last
   std::string frames;
-  std::string min;  // of the chosen channel
+  std::string min;  // of the chosen channel; empty for a missed pass
   std::string max;
+  std::string elevation;  // the greatest, in degrees with one decimal; empty where not predicted
 
   friend bool operator==(const HistoryPassRow&, const HistoryPassRow&) = default;
 };
 
 HistoryPassRow PassRow(const HistoryPass& pass, int channel, std::string_view decimal_separator);
+
+// Degrees with one decimal and `decimal_separator`; empty for none.
+std::string ElevationText(std::optional<double> degrees, std::string_view decimal_separator);
 
 // "M:SS", or "H:MM:SS" from an hour on.
 std::string DurationText(std::chrono::seconds duration);

@@ -11,7 +11,7 @@
 
 #include "archive/archive_path.h"
 #include "cli/decode_command.h"
-#include "cli/orbit_sky.h"
+#include "sky/orbit_sky.h"
 #include "limits/limits_file.h"
 #include "share/destination.h"
 

@@ -6,7 +6,7 @@
 #include "archive/archive_path.h"
 #include "archive/orbit_store.h"
 #include "cli/decode_command.h"
-#include "cli/orbit_sky.h"
+#include "sky/orbit_sky.h"
 #include "decoder/ascii_case.h"
 #include "orbit/tle.h"
 #include "share/station_settings.h"

@@ -24,4 +24,10 @@ SatelliteStateResult SatelliteTracker::StateAt(UtcInstant time) const {
   return result;
 }
 
+bool SatelliteTracker::SunlitAt(UtcInstant time) const {
+  const Sgp4Result propagated = orbit_.Propagate(MinutesBetween(epoch_, time));
+  return propagated.error == Sgp4Error::kNone &&
+         !InEarthShadow(propagated.state.position_km, SunPosition(JulianDate(time)));
+}
+
 }  // namespace zarvo

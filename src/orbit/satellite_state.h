@@ -25,6 +25,9 @@ class SatelliteTracker {
   SatelliteTracker(const ElementSet& elements, const GroundStation& station);
 
   SatelliteStateResult StateAt(UtcInstant time) const;
+  // Only whether the sun shines on it: cheaper, for searching the shadow's
+  // edges. False where the orbit cannot be propagated.
+  bool SunlitAt(UtcInstant time) const;
   const Sgp4& Orbit() const { return orbit_; }
 
  private:

@@ -1,6 +1,7 @@
 #include "ui/desktop_seams.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -73,6 +74,14 @@ std::optional<QString> ChooseCsvFile(const QString& suggested_path) {
   dialog.selectFile(suggested_path);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
+}
+
+std::optional<QString> ChooseElementsFile() {
+  const QString path = QFileDialog::getOpenFileName(
+      QApplication::activeWindow(), QStringLiteral("Add orbital elements"), QDir::homePath(),
+      QStringLiteral("Two-line element sets (*.tle *.txt);;All Files (*)"));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
 }
 
 std::optional<int> AskStaleMinutes(int current) {
@@ -155,6 +164,7 @@ CommandSeams DesktopSeams() {
       .choose_csv_file = ChooseCsvFile,
       .station_settings_path = [] { return DefaultStationSettingsPath(); },
       .make_http_client = MakeCurlHttpClient,
+      .choose_elements_file = ChooseElementsFile,
       .ask_station_callsign = AskStationCallsign,
   };
 }

@@ -43,6 +43,7 @@
 #include "ui/manual_window.h"
 #include "ui/limits_window.h"
 #include "ui/load_progress_bar.h"
+#include "ui/orbit_watch.h"
 #include "ui/share_indicator.h"
 #include "ui/tnc_dialog.h"
 #include "ui/trend_chart.h"
@@ -267,6 +268,9 @@ void Form1::BuildMenus() {
     live_->MenuFileStopListening();
     MenuFileImportStationLog(*this, loader_, files_, seams_, &archive_);
   });
+  QAction* elements = file_menu->addAction(QStringLiteral("Orbital elements…"));
+  elements->setObjectName(QStringLiteral("MenuFileOrbitElements"));
+  connect(elements, &QAction::triggered, orbit_, &OrbitWatch::ShowElementsWindow);
   BuildLiveMenuItems(file_menu);
   QAction* exit = file_menu->addAction(QStringLiteral("Exit"));
   exit->setObjectName(QStringLiteral("MenuFileExit"));
@@ -511,13 +515,20 @@ void Form1::BuildStatusArea() {
   retry_refused_->setAccessibleName(QStringLiteral("Send the refused frames again"));
   retry_refused_->hide();
   connect(retry_refused_, &QToolButton::clicked, this, &Form1::RetryRefusedFrames);
+  orbit_ = new OrbitWatch(seams_, this);
+  statusBar()->addWidget(orbit_->StatusLabel());
   statusBar()->addWidget(share_, 1);
   statusBar()->addWidget(retry_refused_);
   statusBar()->addPermanentWidget(load_progress_);
   statusBar()->setSizeGripEnabled(false);
   const auto fit = [this] {
-    statusBar()->setVisible(!load_progress_->isHidden() || !share_->isHidden());
+    statusBar()->setVisible(!load_progress_->isHidden() || !share_->isHidden() ||
+                            !orbit_->StatusLabel()->isHidden());
   };
+  connect(orbit_, &OrbitWatch::StatusChanged, this, fit);
+  const auto follow_orbit = [this] { MSChart1->SetPlaceAt(orbit_->PlaceAt()); };
+  connect(orbit_, &OrbitWatch::Changed, this, follow_orbit);
+  follow_orbit();
   connect(load_progress_, &LoadProgressBar::VisibilityChanged, this, fit);
   connect(share_, &ShareIndicator::VisibilityChanged, this, fit);
   connect(station_host_, &StationHost::StatusChanged, share_, &ShareIndicator::Show);

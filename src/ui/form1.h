@@ -40,6 +40,7 @@ class InfoWindow;
 class LimitsWindow;
 class LoadProgressBar;
 class ManualWindow;
+class OrbitWatch;
 class ShareIndicator;
 class TrendChart;
 
@@ -209,6 +210,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QPointer<ManualWindow> manual_;
   QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;
+  OrbitWatch* orbit_ = nullptr;
   LiveCommand* live_ = nullptr;
 };
 

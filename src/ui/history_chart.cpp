@@ -10,6 +10,7 @@
 #include "history/history_time_axis.h"
 #include "ui/chart_readout.h"
 #include "ui/limit_marks.h"
+#include "ui/shadow_shading.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -108,7 +109,15 @@ HistoryChart::HistoryChart(QWidget* parent)
 
   // Made last, so that the marks are drawn over the lines.
   limit_marks_ = std::make_unique<LimitMarks>(xAxis, yAxis);
+  shading_ = new ShadowShading(xAxis);
   SetPeriod({0, 1});
+}
+
+const std::vector<KeySpan>& HistoryChart::Shadows() const { return shading_->Shadows(); }
+
+void HistoryChart::ShowShadows(std::vector<KeySpan> shadows) {
+  shading_->Show(std::move(shadows));
+  replot(QCustomPlot::rpQueuedReplot);
 }
 
 HistoryChart::~HistoryChart() = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "decoder/chart_overlay.h"
+#include "decoder/column_cover.h"
 #include "history/history_limits.h"
 #include "history/history_points.h"
 
@@ -18,6 +19,7 @@ namespace zarvo {
 
 class ChartReadout;
 class LimitMarks;
+class ShadowShading;
 
 // The History window's chart: up to four channels over UTC time, each a mean
 // line in a band from least to greatest value, the first channel's limits
@@ -45,6 +47,11 @@ class HistoryChart : public QCustomPlot {
   void Draw(std::vector<HistoryPoint> points, std::vector<int> channels,
             const HistoryLimitMarks& marks);
   const std::vector<HistoryPoint>& Points() const { return points_; }
+
+  // The times (seconds since 1970) the satellite was in shadow, shaded
+  // behind the channels; none, no shading.
+  void ShowShadows(std::vector<KeySpan> shadows);
+  const std::vector<KeySpan>& Shadows() const;
 
   // What the read-out says of a point.
   void SetReadoutText(std::function<QString(const HistoryPoint&)> text);
@@ -84,6 +91,7 @@ class HistoryChart : public QCustomPlot {
   QSharedPointer<QCPAxisTickerText> time_ticker_;
   ChartReadout* readout_;
   std::unique_ptr<LimitMarks> limit_marks_;
+  ShadowShading* shading_;  // the plot's
   std::function<QString(const HistoryPoint&)> readout_text_;
 
   std::vector<HistoryPoint> points_;

@@ -1,6 +1,7 @@
 #include "ui/history_pass_model.h"
 
 #include <QLocale>
+#include <QPalette>
 
 #include "history/history_texts.h"
 
@@ -47,6 +48,12 @@ QVariant HistoryPassModel::data(const QModelIndex& index, int role) const {
                ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                : QVariant(Qt::AlignRight | Qt::AlignVCenter);
   }
+  if (role == Qt::ForegroundRole && passes_[row].Missed()) {
+    return QPalette().brush(QPalette::Disabled, QPalette::Text);
+  }
+  if (role == Qt::ToolTipRole && passes_[row].Missed()) {
+    return QStringLiteral("Predicted, and no frame was heard");
+  }
   if (role == Qt::ToolTipRole && index.column() == kSources) {
     QStringList paths;
     for (const std::string& source : SourcesOf(row)) paths << QString::fromLocal8Bit(source);
@@ -67,6 +74,8 @@ QVariant HistoryPassModel::data(const QModelIndex& index, int role) const {
       return QString::fromStdString(texts.min);
     case kMax:
       return QString::fromStdString(texts.max);
+    case kElevation:
+      return QString::fromStdString(texts.elevation);
     default:
       return {};
   }
@@ -93,6 +102,8 @@ QVariant HistoryPassModel::headerData(int section, Qt::Orientation orientation, 
       return QStringLiteral("Min") + in_unit;
     case kMax:
       return QStringLiteral("Max") + in_unit;
+    case kElevation:
+      return QStringLiteral("Elevation (°)");
     default:
       return {};
   }

@@ -13,14 +13,25 @@
 namespace zarvo {
 
 // The History window's list of passes: number, start, duration, frames,
-// the chosen channel's least and greatest value, and sources. A pass's
+// the chosen channel's least and greatest value, the greatest elevation of a
+// predicted pass, and sources; a missed pass greyed. A pass's
 // sources are read from the archive when its row is first shown, so a list
 // of thousands of passes costs no more than the rows in view.
 class HistoryPassModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  enum Column { kNumber, kStart, kDuration, kFrames, kMin, kMax, kSources, kColumnCount };
+  enum Column {
+    kNumber,
+    kStart,
+    kDuration,
+    kFrames,
+    kMin,
+    kMax,
+    kElevation,
+    kSources,
+    kColumnCount
+  };
 
   explicit HistoryPassModel(QObject* parent = nullptr);
 

@@ -9,10 +9,12 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "decoder/chart_overlay.h"
+#include "decoder/chart_texts.h"
 #include "decoder/output_file.h"
 #include "history/history_export.h"
 #include "history/history_limits.h"
@@ -127,6 +129,21 @@ void HistoryWindow::BuildControls() {
     });
   }
 
+  min_elevation_ = new QSpinBox;
+  min_elevation_->setObjectName(QStringLiteral("HistoryMinElevation"));
+  min_elevation_->setAccessibleName(QStringLiteral("Missed passes listed from this elevation"));
+  min_elevation_->setToolTip(
+      QStringLiteral("The list shows the predicted passes no frame was heard in that rise at "
+                     "least this high"));
+  min_elevation_->setRange(0, 90);
+  min_elevation_->setSuffix(QStringLiteral("°"));
+  min_elevation_->setEnabled(false);
+  connect(min_elevation_, &QSpinBox::valueChanged, this, [this](int degrees) {
+    if (!data_) return;
+    data_->SetMinElevation(degrees);
+    ShowPasses();
+  });
+
   export_csv_ = new QPushButton(QStringLiteral("Export CSV…"));
   export_csv_->setObjectName(QStringLiteral("HistoryExportCsv"));
   export_csv_->setAccessibleName(QStringLiteral("Export what is shown as CSV"));
@@ -140,9 +157,12 @@ void HistoryWindow::BuildControls() {
   chart_->setObjectName(QStringLiteral("HistoryChart"));
   chart_->setMinimumHeight(200);
   chart_->SetReadoutText([this](const HistoryPoint& point) {
-    return QString::fromStdString(
-        HistoryReadoutText(point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{},
-                           decimal_separator_));
+    std::string text = HistoryReadoutText(
+        point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{}, decimal_separator_);
+    if (const auto sky = SatelliteAt(point.first)) {
+      text += "\n" + SatelliteSkyText(sky->elevation_deg, sky->sunlit, decimal_separator_);
+    }
+    return QString::fromStdString(text);
   });
   connect(chart_, &HistoryChart::ViewChanged, this, &HistoryWindow::DrawView);
   connect(chart_, &HistoryChart::PointClicked, this, [this](int index) {
@@ -175,6 +195,7 @@ void HistoryWindow::BuildControls() {
   pass_list_->setColumnWidth(HistoryPassModel::kFrames, width_of("Frames 0"));
   pass_list_->setColumnWidth(HistoryPassModel::kMin, width_of("Min (mA) 0000"));
   pass_list_->setColumnWidth(HistoryPassModel::kMax, width_of("Max (mA) 0000"));
+  pass_list_->setColumnWidth(HistoryPassModel::kElevation, width_of("Elevation (°)"));
   pass_list_->horizontalHeader()->setStretchLastSection(true);
   connect(pass_list_, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { LoadPass(static_cast<std::size_t>(index.row())); });
@@ -191,8 +212,11 @@ void HistoryWindow::BuildControls() {
   from_label->setBuddy(from_);
   auto* to_label = new QLabel(QStringLiteral("&To:"));
   to_label->setBuddy(to_);
+  auto* elevation_label = new QLabel(QStringLiteral("Missed &above:"));
+  elevation_label->setBuddy(min_elevation_);
   for (QWidget* widget :
-       std::initializer_list<QWidget*>{period_label, period_, from_label, from_, to_label, to_}) {
+       std::initializer_list<QWidget*>{period_label, period_, from_label, from_, to_label, to_,
+                                       elevation_label, min_elevation_}) {
     controls->addWidget(widget);
   }
   controls->addStretch();
@@ -312,6 +336,15 @@ void HistoryWindow::ShowChannels() {
 void HistoryWindow::ReadPeriod() {
   if (!archive_) return;
   const auto period = static_cast<HistoryPeriod>(period_->currentIndex());
+  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
+  // Without elements or a station place the passes are cut by gaps alone,
+  // as before any orbit was known: nothing to tell. Elements may have come
+  // since the last reading.
+  std::optional<OrbitSky> sky = QuietOrbitSky(archive_path_, seams_.station_settings_path());
+  if (!sky || !sky_ || !sky->SameAs(*sky_)) {
+    sky_ = std::move(sky);
+    period_orbit_.reset();
+  }
   std::optional<TimeRange> last_pass;
   if (period == HistoryPeriod::kLastPass) {
     auto last = archive_->LastPass();
@@ -320,19 +353,39 @@ void HistoryWindow::ReadPeriod() {
       return;
     }
     last_pass = last.value;
+    // The archive's last frames cut by gaps may hold more than one pass of the rule.
+    if (sky_ && last_pass) {
+      const PassRule rule(sky_->PredictedPasses(*last_pass->from, *last_pass->to));
+      const auto passes = archive_->Passes(*last_pass, rule);
+      if (!passes.value.empty()) {
+        last_pass =
+            TimeRange{passes.value.back().start, passes.value.back().end + std::chrono::seconds{1}};
+      }
+    }
   }
-  const UtcSeconds now = std::chrono::floor<std::chrono::seconds>(seams_.now());
   const std::optional<TimeRange> range =
       PeriodRange(period, now, last_pass, from_->Time(), to_->Time());
   pass_model_->Show({}, channels_.front(), {});
   data_.reset();
+  chart_->ShowShadows({});
+  pass_rule_ = {};
   if (!range) {
     chart_->Draw({}, channels_, {});
     ShowStatus(period == HistoryPeriod::kLastPass ? QStringLiteral("The archive holds no pass yet.")
                                                   : QStringLiteral("From is after To."));
     return;
   }
-  auto read = HistoryData::Read(*archive_, *range);
+  const std::optional<TimeRange> predicted =
+      sky_ ? PredictionSpan(*archive_, *range, now) : std::nullopt;
+  if (predicted) {
+    if (!period_orbit_ || period_orbit_->predicted_span.from != predicted->from ||
+        period_orbit_->predicted_span.to != predicted->to) {
+      period_orbit_ =
+          PeriodOrbit{*predicted, sky_->PredictedPasses(*predicted->from, *predicted->to), {}, {}};
+    }
+    pass_rule_ = PassRule(period_orbit_->predicted);
+  }
+  auto read = HistoryData::Read(*archive_, *range, kFrameBudget, pass_rule_);
   if (read.error) {
     chart_->Draw({}, channels_, {});
     ShowStatus(FromLocal(read.error->Message()));
@@ -350,16 +403,51 @@ void HistoryWindow::ReadPeriod() {
                  : range->from ? std::max(now, last)
                                : last);
   }
+  data_->SetMinElevation(min_elevation_->value());
+  min_elevation_->setEnabled(data_->Predicted());
+  const TimeSpan whole = PeriodSpan(*range, data_->Times(), now);
+  if (sky_) {
+    const auto second = [](double seconds) {
+      return UtcSeconds{std::chrono::seconds{std::llround(seconds)}};
+    };
+    const TimeRange span{second(whole.from), second(whole.to)};
+    if (!period_orbit_) period_orbit_.emplace();
+    if (period_orbit_->shadow_span.from != span.from || period_orbit_->shadow_span.to != span.to) {
+      period_orbit_->shadow_span = span;
+      period_orbit_->shadows.clear();
+      for (const TimeRange& shadow : sky_->ShadowTimes(*span.from, *span.to)) {
+        period_orbit_->shadows.push_back(
+            {static_cast<double>(shadow.from->time_since_epoch().count()),
+             static_cast<double>(shadow.to->time_since_epoch().count())});
+      }
+    }
+    chart_->ShowShadows(period_orbit_->shadows);
+  }
+  chart_->SetPeriod(whole);
+  DrawView();
+  ShowPasses();
+}
+
+void HistoryWindow::ShowPasses() {
   pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
-    const auto passes = archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}});
+    const auto passes =
+        archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}}, pass_rule_);
     return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
   });
-  chart_->SetPeriod(PeriodSpan(*range, data_->Times(), now));
-  DrawView();
-  ShowStatus(data_->Passes().empty() ? QStringLiteral("No frames in this period.")
-                                     : QString::fromStdString(FramesInPassesText(
-                                           data_->Frames(), data_->Passes().size())) +
-                                           QStringLiteral(", from ") + FromLocal(archive_path_));
+  const std::size_t heard = data_->Passes().size() - static_cast<std::size_t>(std::ranges::count_if(
+                                                         data_->Passes(), &HistoryPass::Missed));
+  QString status = heard == 0 ? QStringLiteral("No frames in this period.")
+                              : QString::fromStdString(FramesInPassesText(data_->Frames(), heard)) +
+                                    QStringLiteral(", from ") + FromLocal(archive_path_);
+  if (const std::string heard_text = data_->HeardText(); !heard_text.empty()) {
+    status += QStringLiteral("; ") + QString::fromStdString(heard_text);
+  }
+  ShowStatus(status);
+}
+
+std::optional<SatellitePlace> HistoryWindow::SatelliteAt(UtcSeconds time) {
+  if (!sky_ || !sky_->Covers(time)) return std::nullopt;
+  return sky_->PlaceAt(time);
 }
 
 void HistoryWindow::DrawView() {
@@ -387,6 +475,11 @@ void HistoryWindow::DrawView() {
 void HistoryWindow::LoadPass(std::size_t index) {
   if (!archive_ || !data_ || index >= data_->Passes().size()) return;
   const HistoryPass& pass = data_->Passes()[index];
+  if (pass.Missed()) {
+    ShowStatus(QStringLiteral("Pass %1 was predicted, and no frame was heard: nothing to load.")
+                   .arg(index + 1));
+    return;
+  }
   const auto log = PassLog(*archive_, {pass.start, pass.end + std::chrono::seconds{1}});
   if (log.error) {
     ShowStatus(FromLocal(log.error->Message()));
@@ -406,7 +499,9 @@ void HistoryWindow::ExportCsv() {
   const std::optional<QString> path =
       seams_.choose_csv_file(SuggestedPath(chart_->View(), QStringLiteral(".csv")));
   if (!path) return;
-  const auto csv = HistoryCsv(*archive_, *data_, channels_, chart_->View());
+  SatellitePlaceAt sky;
+  if (sky_) sky = [this](UtcSeconds time) { return SatelliteAt(time); };
+  const auto csv = HistoryCsv(*archive_, *data_, channels_, chart_->View(), sky);
   if (csv.error) {
     ShowStatus(FromLocal(csv.error->Message()));
     return;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QWidget>
 #include <memory>
@@ -14,8 +15,11 @@
 
 #include "archive/archive.h"
 #include "commands/command_seams.h"
+#include "decoder/column_cover.h"
 #include "history/history_data.h"
+#include "history/history_export.h"
 #include "limits/health_limits.h"
+#include "sky/orbit_sky.h"
 
 namespace zarvo {
 
@@ -66,11 +70,26 @@ class HistoryWindow : public QWidget {
   void ExportCsv();
   void SaveChartAs();
   void ShowStatus(const QString& text);
+  void ShowPasses();
+  // Where the satellite was; none where the orbit is not known then.
+  std::optional<SatellitePlace> SatelliteAt(UtcSeconds time);
 
   CommandSeams seams_;
   const HealthLimits& limits_;
   std::string archive_path_;
   std::unique_ptr<Archive> archive_;
+  // Where the archive keeps elements and station.ini places the station.
+  std::optional<OrbitSky> sky_;
+  // What the sky gave for the last period, computed again only for another
+  // period or other elements: a Refresh as the archive grows costs nothing.
+  struct PeriodOrbit {
+    TimeRange predicted_span;
+    std::vector<PredictedPass> predicted;
+    TimeRange shadow_span;
+    std::vector<KeySpan> shadows;
+  };
+  std::optional<PeriodOrbit> period_orbit_;
+  PassRule pass_rule_;
   std::optional<HistoryData> data_;
   std::vector<int> channels_{3};  // the battery voltage, as the main window starts
   std::string decimal_separator_;
@@ -79,6 +98,7 @@ class HistoryWindow : public QWidget {
   QComboBox* period_ = nullptr;
   UtcTimeEdit* from_ = nullptr;
   UtcTimeEdit* to_ = nullptr;
+  QSpinBox* min_elevation_ = nullptr;
   QPushButton* export_csv_ = nullptr;
   QPushButton* save_chart_ = nullptr;
   HistoryChart* chart_ = nullptr;

@@ -9,6 +9,7 @@
 #include "decoder/chart_texts.h"
 #include "ui/chart_readout.h"
 #include "ui/limit_marks.h"
+#include "ui/shadow_shading.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -156,6 +157,7 @@ TrendChart::TrendChart(QWidget* parent)
 
   // Made last, so that the marks are drawn over the bars and lines.
   limit_marks_ = std::make_unique<LimitMarks>(xAxis, yAxis);
+  shading_ = new ShadowShading(xAxis);
   // After the marks, whose plottables leave the legend and so compact it.
   ShowEmptyPlot();
 }
@@ -173,11 +175,21 @@ void TrendChart::Draw(const ChartRows& rows, bool bars, const ChartLimits& limit
   shows_bars_ = bars;
   drawn_ = true;
   readout_->hide();
+  if (frame_shadows_.Knows()) shading_->Show(frame_shadows_.SpansOf(rows_));
   if (values_changed) ShowValues();
   if (limits_changed) ShowLimits();
   ShowView(keeps_view ? view_ : WholeLoad(rows_.RowCount()));
   replot(rpQueuedReplot);
 }
+
+void TrendChart::SetPlaceAt(SatellitePlaceAt place_at) {
+  frame_shadows_.SetPlaceAt(std::move(place_at));
+  shading_->Show(frame_shadows_.SpansOf(rows_));
+  readout_->hide();
+  replot(rpQueuedReplot);
+}
+
+const std::vector<KeySpan>& TrendChart::Shadows() const { return shading_->Shadows(); }
 
 void TrendChart::ShowValues() {
   const int row_count = rows_.RowCount();
@@ -348,7 +360,11 @@ void TrendChart::ShowReadout(QPointF pointer) {
   }
   if (*row != readout_row_ || readout_->isHidden()) {
     readout_row_ = *row;
-    readout_->setText(FromUtf8(zarvo::ReadoutText(rows_, *row, decimal_separator_)));
+    std::string text = zarvo::ReadoutText(rows_, *row, decimal_separator_);
+    if (const auto place = frame_shadows_.PlaceAt(rows_.StampOf(*row))) {
+      text += "\n" + SatelliteSkyText(place->elevation_deg, place->sunlit, decimal_separator_);
+    }
+    readout_->setText(FromUtf8(text));
   }
   readout_->ShowBeside(pointer.toPoint());
 }

@@ -16,11 +16,13 @@
 #include "decoder/chart_rows.h"
 #include "decoder/chart_view.h"
 #include "limits/chart_limits.h"
+#include "ui/frame_shadows.h"
 
 namespace zarvo {
 
 class ChartReadout;
 class LimitMarks;
+class ShadowShading;
 
 // The trend chart `MSChart1`: one channel over all frames, as bars or as a
 // line, one category per frame labelled with the time the frame came in; or
@@ -54,6 +56,12 @@ class TrendChart : public QCustomPlot {
   QString ReadoutText() const;
   // The line that tells how to get something to plot, while there is nothing; else empty.
   QString HintText() const;
+
+  // Shades the frames received while the satellite was in shadow, and adds
+  // its elevation and sunlight to the read-out; empty for neither.
+  void SetPlaceAt(SatellitePlaceAt place_at);
+  // The rows shaded, as spans of the row axis.
+  const std::vector<KeySpan>& Shadows() const;
 
   // "Save chart as…" in the chart's context menu.
   QAction* SaveAction() const { return save_action_; }
@@ -102,6 +110,8 @@ class TrendChart : public QCustomPlot {
   std::string decimal_separator_;
 
   std::unique_ptr<LimitMarks> limit_marks_;
+  ShadowShading* shading_;  // the plot's
+  FrameShadows frame_shadows_;
 
   ChartRows rows_;
   ChartLimits limits_;

@@ -57,6 +57,10 @@ TEST(ChannelStats, SumsUpAChannelByPassAndByDay) {
     StatsGrouping grouping;
     TimeRange range;
     std::vector<ChannelStats> want;
+    PassRule rule{};
+  };
+  const auto predicted = [&](minutes aos, minutes los) {
+    return PassRule({{day13 + aos, day13 + los, 40}});
   };
   // Battery voltage shows 5.40 and 9.43, battery current 1453.92 and -44.44,
   // Main MCU SEL 54 and 227 (tests/support/two_payloads.h).
@@ -79,9 +83,25 @@ TEST(ChannelStats, SumsUpAChannelByPassAndByDay) {
        {day13 + hours{23} + minutes{51}, day13 + hours{25} + minutes{10}},
        {{day13 + hours{23} + minutes{55}, 1, 227, 227, 227},
         {day13 + hours{25}, 1, 227, 227, 227}}},
+      {"a predicted pass ends its frames' pass two minutes after its setting",
+       kBatteryVoltage,
+       StatsGrouping::kPass,
+       {},
+       {{day13 + hours{23} + minutes{50}, 1, 5.40, 5.40, 5.40},
+        {day13 + hours{23} + minutes{55}, 1, 9.43, 9.43, 9.43},
+        {day13 + hours{25}, 2, 9.43, 9.43, 9.43}},
+       predicted(hours{23} + minutes{48}, hours{23} + minutes{52})},
+      {"a predicted pass joins frames over midnight and leaves out those beside it",
+       kBatteryVoltage,
+       StatsGrouping::kPass,
+       {},
+       {{day13 + hours{23} + minutes{50}, 1, 5.40, 5.40, 5.40},
+        {day13 + hours{23} + minutes{55}, 2, 9.43, 9.43, 9.43},
+        {day13 + hours{25} + minutes{10}, 1, 9.43, 9.43, 9.43}},
+       predicted(hours{23} + minutes{56}, hours{25} + minutes{5})},
   };
   for (const Case& row : cases) {
-    const auto stats = ChannelStatsOf(*archive, row.channel, row.grouping, row.range);
+    const auto stats = ChannelStatsOf(*archive, row.channel, row.grouping, row.range, row.rule);
     ASSERT_EQ(stats.error, std::nullopt) << row.name;
     ASSERT_EQ(stats.value.size(), row.want.size()) << row.name;
     for (std::size_t i = 0; i < row.want.size(); ++i) {

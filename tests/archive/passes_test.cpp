@@ -4,6 +4,7 @@
 
 #include "archive/archive.h"
 #include "archive/pass_grouping.h"
+#include "archive/pass_list.h"
 #include "archive_test_support.h"
 #include "support/kiss_log_builder.h"
 
@@ -35,6 +36,30 @@ TEST(PassGrouper, StartsAPassAfterAGapOfMoreThanTwentyMinutes) {
   };
   for (const Case& row : cases) {
     PassGrouper grouper;
+    std::vector<int> got;
+    for (const int offset : row.offsets) got.push_back(grouper.Next(kStart + seconds{offset}));
+    EXPECT_EQ(got, row.want) << row.name;
+  }
+}
+
+TEST(PassGrouper, FollowsThePredictedPassesAndTheGapsOutsideThem) {
+  // Windows 480..1320 and 1380..1720 seconds after kStart.
+  const PassRule rule({{kStart + seconds{600}, kStart + seconds{1200}, 30},
+                       {kStart + seconds{1500}, kStart + seconds{1600}, 5}});
+  struct Case {
+    const char* name;
+    std::vector<int> offsets;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"two minutes before AOS to two after LOS: one pass", {480, 900, 1320}, {1, 1, 1}},
+      {"a second before the window: a pass of its own", {479, 480}, {1, 2}},
+      {"a second after the window: a pass of its own", {1320, 1321}, {1, 2}},
+      {"the next predicted pass, a minute later", {1300, 1400}, {1, 2}},
+      {"outside every predicted pass: by gaps", {3000, 4200, 5401}, {1, 1, 2}},
+  };
+  for (const Case& row : cases) {
+    PassGrouper grouper(rule);
     std::vector<int> got;
     for (const int offset : row.offsets) got.push_back(grouper.Next(kStart + seconds{offset}));
     EXPECT_EQ(got, row.want) << row.name;
@@ -109,6 +134,48 @@ TEST_F(PassesTest, NumbersPassesWithinTheRangeAsked) {
       EXPECT_EQ(passes.value.front().number, 1) << row.name;
     }
   }
+}
+
+TEST_F(PassesTest, TellsPredictedPassesWithTheirElevationAndThoseMissed) {
+  for (const int offset : {0, 60, 3000, 9000}) Hear(offset, "a.kss");
+  const PassRule rule({{kStart - seconds{30}, kStart + seconds{300}, 61.25},
+                       {kStart + seconds{5000}, kStart + seconds{5600}, 8},
+                       {kStart + seconds{8000}, kStart + seconds{8600}, 40},
+                       {kStart + seconds{14000}, kStart + seconds{14600}, 12}});
+  const auto heard = archive_->Passes({}, rule);
+  ASSERT_EQ(heard.error, std::nullopt);
+  struct Want {
+    UtcSeconds start;
+    long long frames;
+    std::optional<double> max_elevation;
+  };
+  const auto check = [](const std::vector<Pass>& got, const std::vector<Want>& want,
+                        const char* name) {
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].number, static_cast<int>(i + 1)) << name << ", pass " << i;
+      EXPECT_EQ(got[i].start, want[i].start) << name << ", pass " << i;
+      EXPECT_EQ(got[i].frames, want[i].frames) << name << ", pass " << i;
+      EXPECT_EQ(got[i].max_elevation, want[i].max_elevation) << name << ", pass " << i;
+    }
+  };
+  check(heard.value,
+        {{kStart, 2, 61.25}, {kStart + seconds{3000}, 1, {}}, {kStart + seconds{9000}, 1, {}}},
+        "heard");
+  check(WithMissedPasses(heard.value, rule, {}, 10),
+        {{kStart, 2, 61.25},
+         {kStart + seconds{3000}, 1, {}},
+         {kStart + seconds{8000}, 0, 40},
+         {kStart + seconds{9000}, 1, {}},
+         {kStart + seconds{14000}, 0, 12}},
+        "missed above 10 degrees");
+  check(WithMissedPasses(heard.value, rule, {kStart + seconds{4000}, kStart + seconds{9000}}, 0),
+        {{kStart, 2, 61.25},
+         {kStart + seconds{3000}, 1, {}},
+         {kStart + seconds{5000}, 0, 8},
+         {kStart + seconds{8000}, 0, 40},
+         {kStart + seconds{9000}, 1, {}}},
+        "missed within a range");
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(ArchiveCommandTest, ImportCountsTheReceptionsNewToTheirStation) {
   }
   const Outcome passes = Run({"passes"});
   EXPECT_EQ(passes.out, "1\t2017-05-07T08:00:00Z\t2017-05-07T08:00:02Z\t3\t" + copy + ", " +
-                            renamed + ", " + pass_ + "\n");
+                            renamed + ", " + pass_ + "\t\n");
 }
 
 TEST_F(ArchiveCommandTest, ImportGoesOnPastALogThatCannotBeRead) {
@@ -135,15 +135,16 @@ TEST_F(ArchiveCommandTest, PassesListsEachPass) {
   ImportBoth();
   const Outcome all = Run({"passes"});
   EXPECT_EQ(all.status, 0) << all.err;
+  // Without elements the elevation is empty.
   EXPECT_EQ(all.out, "1\t2017-05-07T08:00:00Z\t2017-05-07T08:00:02Z\t3\t" + pass_ +
-                         "\n"
+                         "\t\n"
                          "2\t2026-12-13T03:30:00Z\t2026-12-13T03:30:07Z\t2\t" +
-                         two_ + "\n");
-  const Outcome later = Run({"passes", "--from", "2026-12-13T03:30:05", "--header"});
+                         two_ + "\t\n");
+  const Outcome later = Run({"passes", "--from", "2026-12-13T03:30:05", "--missed", "--header"});
   EXPECT_EQ(later.out,
-            "pass\tstart (UTC)\tend (UTC)\tframes\tsources\n"
+            "pass\tstart (UTC)\tend (UTC)\tframes\tsources\tgreatest elevation (°)\n"
             "1\t2026-12-13T03:30:07Z\t2026-12-13T03:30:07Z\t1\t" +
-                two_ + "\n");
+                two_ + "\t\n");
 }
 
 TEST_F(ArchiveCommandTest, ExportWritesOneLinePerFrameInTimeOrder) {
@@ -259,6 +260,15 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
        2,
        "'passes' takes no option '--channel'"},
       {"an option without its value", {"passes", "--from"}, 2, "--from needs a value"},
+      {"a flag with a value", {"passes", "--missed=yes"}, 2, "--missed takes no value"},
+      {"an elevation off the sky",
+       {"passes", "--min-elevation", "91"},
+       2,
+       "--min-elevation needs degrees from 0 to 90, not '91'"},
+      {"missed passes for stats",
+       {"stats", "--channel", "Batt Voltage", "--missed"},
+       2,
+       "'stats' takes no option '--missed'"},
       {"import without logs", {"import"}, 2, "import needs a log file"},
       {"a station that is no callsign",
        {"import", "--station", "DL1 ABC", two_},

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <vector>
 
@@ -242,6 +244,72 @@ TEST_F(OrbitCommandTest, PassesCountReceptionsFromTwoMinutesBeforeAosToTwoAfterL
   ASSERT_EQ(run.status, kExitSuccess) << run.err;
   ASSERT_EQ(Lines(run.out).size(), 1u) << run.out;
   EXPECT_EQ(Fields(Lines(run.out)[0]).at(6), "3");
+}
+
+TEST_F(OrbitCommandTest, ArchivePassesAndStatsFollowThePredictedPasses) {
+  AddExampleElements();
+  const UtcSeconds day{std::chrono::sys_days{2017y / 5 / 7}};
+  const std::vector<SatellitePass> predicted =
+      FindPasses(Sgp4(ExampleSet()), kStation, day, day + 24h);
+  const auto highest = std::ranges::max_element(predicted, {}, &SatellitePass::max_elevation_deg);
+  const SatellitePass pass = *highest;
+  KissLogBuilder log;
+  int byte = 0;
+  for (const UtcSeconds stamp :
+       {pass.aos - 2min - 1s, pass.aos - 2min, pass.tca, pass.los + 2min, pass.los + 2min + 1s}) {
+    std::array<int, kPayloadByteCount> bytes{};
+    bytes[9] = ++byte;
+    log.Stamp(UtcStampText(stamp)).Telemetry(bytes);
+  }
+  log.WriteTo(folder_ / "edges.kss");
+  Import((folder_ / "edges.kss").string());
+  const auto archive_run = [this](std::vector<std::string> args) {
+    args.insert(args.begin() + 2, {"--archive", archive_, "--config", config_});
+    return Run(args, false);
+  };
+  const auto fixed1 = [](double degrees) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << degrees;
+    return text.str();
+  };
+
+  // Gaps alone would make one pass of all five frames.
+  const Outcome heard = archive_run({"archive", "passes"});
+  ASSERT_EQ(heard.status, kExitSuccess) << heard.err;
+  const std::vector<std::string> lines = Lines(heard.out);
+  ASSERT_EQ(lines.size(), 3u) << heard.out;
+  const std::string edges = (folder_ / "edges.kss").string();
+  EXPECT_EQ(lines[0], "1\t" + UtcIsoText(pass.aos - 2min - 1s) + "\t" +
+                          UtcIsoText(pass.aos - 2min - 1s) + "\t1\t" + edges + "\t");
+  EXPECT_EQ(lines[1], "2\t" + UtcIsoText(pass.aos - 2min) + "\t" + UtcIsoText(pass.los + 2min) +
+                          "\t3\t" + edges + "\t" + fixed1(pass.max_elevation_deg));
+  EXPECT_EQ(Fields(lines[2]).at(3), "1");
+
+  const Outcome stats = archive_run({"archive", "stats", "--channel", "Batt Voltage"});
+  ASSERT_EQ(stats.status, kExitSuccess) << stats.err;
+  ASSERT_EQ(Lines(stats.out).size(), 3u) << stats.out;
+  EXPECT_EQ(Fields(Lines(stats.out)[1]).at(1), "3");
+
+  for (const double min_elevation : {0.0, 45.0}) {
+    const Outcome all =
+        archive_run({"archive", "passes", "--missed", "--from", "2017-05-07", "--to", "2017-05-07",
+                     "--min-elevation", fixed1(min_elevation)});
+    ASSERT_EQ(all.status, kExitSuccess) << all.err;
+    std::vector<std::string> want_missed;
+    for (const SatellitePass& other : predicted) {
+      if (other.aos == pass.aos || other.max_elevation_deg < min_elevation) continue;
+      want_missed.push_back(UtcIsoText(other.aos) + "\t" + UtcIsoText(other.los) + "\t0\t\t" +
+                            fixed1(other.max_elevation_deg));
+    }
+    std::vector<std::string> got_missed;
+    for (const std::string& line : Lines(all.out)) {
+      const std::vector<std::string> fields = Fields(line);
+      if (fields.at(3) != "0") continue;
+      got_missed.push_back(line.substr(line.find('\t') + 1));
+    }
+    EXPECT_EQ(got_missed, want_missed) << "min. elevation " << min_elevation;
+    EXPECT_EQ(Lines(all.out).size(), want_missed.size() + 3) << all.out;
+  }
 }
 
 // Numbers for machines: the same under a locale with a decimal comma.

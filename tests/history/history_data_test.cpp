@@ -58,6 +58,57 @@ std::unique_ptr<Archive> ThreePasses(const TempFolder& folder) {
   return archive;
 }
 
+TEST(HistoryData, ListsMissedPassesAmongThoseHeardGreyedByTheirElevation) {
+  const TempFolder folder;
+  const auto archive = ThreePasses(folder);
+  // The 08:00 pass predicted; two more predicted with no frame, one low.
+  const PassRule rule({{Utc("2017-05-07T07:59:00"), Utc("2017-05-07T08:10:00"), 61.25},
+                       {Utc("2017-05-07T11:00:00"), Utc("2017-05-07T11:09:00"), 4.5},
+                       {Utc("2017-05-07T12:40:00"), Utc("2017-05-07T12:52:00"), 37.04}});
+  auto data = HistoryData::Read(*archive, {}, kFrameBudget, rule);
+  ASSERT_EQ(data.error, std::nullopt);
+  struct Want {
+    const char* start;
+    long long frames;
+    std::optional<double> elevation;
+  };
+  const auto check = [&](const std::vector<Want>& want, const char* name) {
+    const std::vector<HistoryPass>& got = data.value.Passes();
+    ASSERT_EQ(got.size(), want.size()) << name;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].start, Utc(want[i].start)) << name << ", pass " << i;
+      EXPECT_EQ(got[i].frames, want[i].frames) << name << ", pass " << i;
+      EXPECT_EQ(got[i].max_elevation, want[i].elevation) << name << ", pass " << i;
+    }
+  };
+  check({{"2017-05-07T08:00:00", 4, 61.25},
+         {"2017-05-07T09:35:00", 2, {}},
+         {"2017-05-07T11:00:00", 0, 4.5},
+         {"2017-05-07T12:40:00", 0, 37.04},
+         {"2017-05-07T23:55:00", 3, {}}},
+        "all");
+  EXPECT_EQ(data.value.HeardText(), "1 of 3 passes heard");
+  EXPECT_EQ(PassRow(data.value.Passes()[3], kBatteryVoltage, ","),
+            (HistoryPassRow{"2017-05-07 12:40:00", "12:00", "0", "", "", "37,0"}));
+  EXPECT_EQ(PassRow(data.value.Passes()[0], kBatteryVoltage, ".").elevation, "61.3");
+
+  data.value.SetMinElevation(10);
+  check({{"2017-05-07T08:00:00", 4, 61.25},
+         {"2017-05-07T09:35:00", 2, {}},
+         {"2017-05-07T12:40:00", 0, 37.04},
+         {"2017-05-07T23:55:00", 3, {}}},
+        "above 10 degrees");
+  EXPECT_EQ(data.value.HeardText(), "1 of 2 passes above 10° heard");
+  // A point of the last pass is still its pass in the list.
+  EXPECT_EQ(data.value.PassFrom(Utc("2017-05-08T00:00:00")), 3u);
+
+  const auto day = HistoryData::Read(
+      *archive, {Utc("2017-05-07T09:00:00"), Utc("2017-05-07T12:00:00")}, kFrameBudget, rule);
+  EXPECT_EQ(day.value.Passes().size(), 2u) << "the missed pass within the period only";
+  EXPECT_EQ(day.value.HeardText(), "0 of 1 passes heard");
+  EXPECT_EQ(HistoryData::Read(*archive, {}).value.HeardText(), "") << "nothing predicted";
+}
+
 TEST(HistoryData, ListsThePassesOfThePeriodAsTheGridWritesThem) {
   const TempFolder folder;
   const auto archive = ThreePasses(folder);
@@ -69,16 +120,16 @@ TEST(HistoryData, ListsThePassesOfThePeriodAsTheGridWritesThem) {
   const Row rows[] = {
       {"all",
        {},
-       {{"2017-05-07 08:00:00", "1:30", "4", "5.40", "9.43"},
-        {"2017-05-07 09:35:00", "1:00", "2", "9.43", "9.43"},
-        {"2017-05-07 23:55:00", "10:00", "3", "5.40", "9.43"}}},
+       {{"2017-05-07 08:00:00", "1:30", "4", "5.40", "9.43", ""},
+        {"2017-05-07 09:35:00", "1:00", "2", "9.43", "9.43", ""},
+        {"2017-05-07 23:55:00", "10:00", "3", "5.40", "9.43", ""}}},
       {"a pass cut at midnight",
        {Utc("2017-05-08T00:00:00"), {}},
-       {{"2017-05-08 00:00:00", "5:00", "2", "5.40", "9.43"}}},
+       {{"2017-05-08 00:00:00", "5:00", "2", "5.40", "9.43", ""}}},
       {"cut at both ends",
        {Utc("2017-05-07T08:00:30"), Utc("2017-05-07T09:35:01")},
-       {{"2017-05-07 08:00:30", "1:00", "3", "5.40", "9.43"},
-        {"2017-05-07 09:35:00", "0:00", "1", "9.43", "9.43"}}},
+       {{"2017-05-07 08:00:30", "1:00", "3", "5.40", "9.43", ""},
+        {"2017-05-07 09:35:00", "0:00", "1", "9.43", "9.43", ""}}},
       {"nothing", {Utc("2017-05-07T10:00:00"), Utc("2017-05-07T11:00:00")}, {}},
   };
   for (const Row& row : rows) {

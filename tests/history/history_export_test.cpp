@@ -63,6 +63,19 @@ TEST(HistoryCsv, WritesTheChosenChannelsAsTheGridDoesWithPassesAsListed) {
     ASSERT_EQ(csv.error, std::nullopt) << row.name;
     EXPECT_EQ(csv.value, row.want) << row.name;
   }
+
+  // With elements, the satellite's place ends each line: empty where not known.
+  const SatellitePlaceAt sky = [](UtcSeconds time) -> std::optional<SatellitePlace> {
+    if (time == Utc("2026-12-13T03:30:00")) return SatellitePlace{12.25, 90, true, 0, 0};
+    if (time == Utc("2026-12-13T03:30:07")) return SatellitePlace{-0.04, 90, false, 0, 0};
+    return std::nullopt;
+  };
+  const auto ended = [](const std::string& line, const char* fields) {
+    return line.substr(0, line.size() - 1) + fields + "\n";
+  };
+  const auto csv = HistoryCsv(*archive, data.value, channels, rows[0].view, sky);
+  EXPECT_EQ(csv.value, ended(header, ",elevation,sunlit") + ended(first, ",12.3,true") +
+                           ended(second, ",0.0,false") + ended(third, ",,"));
 }
 
 // A pass loaded from the archive fills a table as its log did: same frames,

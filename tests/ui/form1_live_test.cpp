@@ -86,10 +86,10 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
       names << action->text();
     return names;
   }();
-  EXPECT_EQ(items,
-            (QStringList{"Open Kissfile", "Open Recent", "Import another station's log…",
-                         "Listen to TNC…", "Follow Kissfile…", "Stop listening", "Stale after…",
-                         "Keep frames in the archive", "Share the archive's backlog…", "Exit"}));
+  EXPECT_EQ(items, (QStringList{"Open Kissfile", "Open Recent", "Import another station's log…",
+                                "Orbital elements…", "Listen to TNC…", "Follow Kissfile…",
+                                "Stop listening", "Stale after…", "Keep frames in the archive",
+                                "Share the archive's backlog…", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();

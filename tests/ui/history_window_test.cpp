@@ -8,17 +8,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <fstream>
+#include <tuple>
 
 #include "archive/archive_import.h"
+#include "archive/orbit_store.h"
+#include "decoder/chart_texts.h"
+#include "history/history_texts.h"
+#include "orbit/passes.h"
+#include "orbit/satellite_state.h"
+#include "sky/orbit_sky.h"
 #include "support/kiss_log_builder.h"
 #include "support/month_of_passes.h"
 #include "support/two_payloads.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
+#include "ui/history_pass_model.h"
 
 namespace zarvo {
 namespace {
@@ -26,6 +36,7 @@ namespace {
 using testing::KissLogBuilder;
 using testing::kTwoPayloads;
 using testing::TempFolder;
+using namespace std::chrono_literals;
 
 UtcSeconds Utc(const char* text) { return *ParseUtcArgument(text); }
 
@@ -140,9 +151,9 @@ TEST_F(HistoryWindowTest, ListsThePassesOfThePeriodForTheChosenChannel) {
   using Row = std::vector<std::string>;
   EXPECT_EQ(
       PassRows(*history),
-      (std::vector<Row>{{"1", "2017-05-07 08:00:00", "1:30", "4", "5.40", "9.43", "a.kss"},
-                        {"2", "2017-05-07 09:35:00", "1:00", "3", "5.40", "9.43", "a.kss"},
-                        {"3", "2017-05-08 10:00:00", "3:40", "12", "5.40", "9.43", "b.kss"}}));
+      (std::vector<Row>{{"1", "2017-05-07 08:00:00", "1:30", "4", "5.40", "9.43", "", "a.kss"},
+                        {"2", "2017-05-07 09:35:00", "1:00", "3", "5.40", "9.43", "", "a.kss"},
+                        {"3", "2017-05-08 10:00:00", "3:40", "12", "5.40", "9.43", "", "b.kss"}}));
   EXPECT_EQ(Status(*history),
             QStringLiteral("19 frames in 3 passes, from ") + QString::fromStdString(archive_path_));
 
@@ -384,6 +395,120 @@ TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
       "\u00B7 station DL0ZRV";
   EXPECT_NE(svg.find("<title>" + heading + "</title>"), std::string::npos) << svg.substr(0, 600);
   EXPECT_NE(svg.find(">" + heading + "</text>"), std::string::npos) << "drawn over the chart";
+}
+
+// With the example elements and station, the passes are the predicted ones:
+// those of the period no frame was heard in are listed greyed, the chart is
+// shaded where the satellite was in shadow, and the read-out and the export
+// tell where it was.
+TEST_F(HistoryWindowTest, WithElementsShowsMissedPassesShadowAndTheSatellitesPlace) {
+  const ElementSetsRead read = ReadElementFile(ZARVO_SOURCE_DIR "/examples/sample-elements.tle");
+  ASSERT_FALSE(read.error);
+  const ElementSet& set = read.sets.at(0);
+  {
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    const std::vector<StoredElementSet> stored{ToStored(set)};
+    ASSERT_EQ(OrbitStore(*opening.archive).AddElementSets(stored, Utc("2017-05-07T00:00:00")).value,
+              1);
+  }
+  const std::string settings = (folder_ / "station.ini").string();
+  std::ofstream(settings) << "[station]\nlatitude = 49.73145\nlongitude = 8.95564\n";
+  const GroundStation station{49.73145, 8.95564, 0};
+  CommandSeams seams = Seams();
+  seams.station_settings_path = [settings] { return settings; };
+  Form1 form(seams, InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+
+  // The period "All" runs from the first frame to the last.
+  const std::vector<SatellitePass> predicted =
+      FindPasses(Sgp4(set), station, Utc("2017-05-07T08:00:00"), Utc("2017-05-08T10:03:40") + 1s);
+  ASSERT_GE(predicted.size(), 4u);
+  std::vector<UtcSeconds> frames;
+  for (const auto& [start, count, step] : {std::tuple{"2017-05-07T08:00:00", 4, 30},
+                                           {"2017-05-07T09:35:00", 3, 30},
+                                           {"2017-05-08T10:00:00", 12, 20}}) {
+    for (int i = 0; i < count; ++i) frames.push_back(Utc(start) + std::chrono::seconds{i * step});
+  }
+  const auto heard = [&frames](const SatellitePass& pass) {
+    return std::ranges::any_of(frames, [&pass](UtcSeconds frame) {
+      return frame >= pass.aos - 2min && frame <= pass.los + 2min;
+    });
+  };
+  const auto missed_rows = [&](double least) {
+    std::vector<std::vector<std::string>> rows;
+    for (const SatellitePass& pass : predicted) {
+      if (heard(pass) || pass.max_elevation_deg < least) continue;
+      rows.push_back({UtcStampText(pass.aos), "0", ElevationText(pass.max_elevation_deg, ".")});
+    }
+    return rows;
+  };
+  const auto shown_missed = [&] {
+    const auto* model = Find<QTableView>(*history, "HistoryPasses")->model();
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const auto text = [&](int column) {
+        return model->index(row, column).data().toString().toStdString();
+      };
+      if (text(HistoryPassModel::kFrames) != "0") continue;
+      rows.push_back({text(HistoryPassModel::kStart), "0", text(HistoryPassModel::kElevation)});
+      EXPECT_EQ(model->index(row, 0).data(Qt::ForegroundRole),
+                QVariant(QPalette().brush(QPalette::Disabled, QPalette::Text)));
+    }
+    return rows;
+  };
+  const auto heard_count = std::ranges::count_if(predicted, heard);
+  EXPECT_EQ(shown_missed(), missed_rows(0));
+  EXPECT_TRUE(Status(*history).endsWith(
+      QStringLiteral("; %1 of %2 passes heard").arg(heard_count).arg(predicted.size())))
+      << Status(*history).toStdString();
+
+  auto* least = Find<QSpinBox>(*history, "HistoryMinElevation");
+  least->setValue(45);
+  EXPECT_EQ(shown_missed(), missed_rows(45));
+  const auto high = std::ranges::count_if(
+      predicted, [](const SatellitePass& pass) { return pass.max_elevation_deg >= 45; });
+  const auto heard_high = std::ranges::count_if(predicted, [&](const SatellitePass& pass) {
+    return pass.max_elevation_deg >= 45 && heard(pass);
+  });
+  EXPECT_TRUE(Status(*history).endsWith(
+      QStringLiteral("; %1 of %2 passes above 45° heard").arg(heard_high).arg(high)))
+      << Status(*history).toStdString();
+
+  // The shading is the tracker's shadow, to the second.
+  auto* chart = Find<HistoryChart>(*history, "HistoryChart");
+  const SatelliteTracker tracker(set, station);
+  const auto sunlit = [&tracker](double seconds) {
+    return tracker.StateAt(UtcSeconds{std::chrono::seconds{std::llround(seconds)}}).state.sunlit;
+  };
+  ASSERT_FALSE(chart->Shadows().empty());
+  for (const KeySpan& shadow : chart->Shadows()) {
+    EXPECT_FALSE(sunlit(shadow.from));
+    EXPECT_TRUE(sunlit(shadow.from - 1) || shadow.from <= chart->View().from);
+    EXPECT_FALSE(sunlit(shadow.to - 1));
+  }
+
+  // The read-out tells the satellite's place at the point.
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(chart->Points().empty());
+  const HistoryPoint& point = chart->Points().front();
+  QTest::mouseMove(chart, QPoint(static_cast<int>(chart->xAxis->coordToPixel(point.time)),
+                                 chart->axisRect()->center().y()));
+  const SatelliteState state = tracker.StateAt(point.first).state;
+  EXPECT_TRUE(chart->ReadoutText().endsWith(
+      QString::fromStdString("\n" + SatelliteSkyText(state.look.elevation_deg, state.sunlit, "."))))
+      << chart->ReadoutText().toStdString();
+
+  csv_path_ = InFolder("shown.csv");
+  QTest::mouseClick(Find<QPushButton>(*history, "HistoryExportCsv"), Qt::LeftButton);
+  const std::string csv = testing::ReadAll(folder_ / "shown.csv");
+  EXPECT_TRUE(csv.substr(0, csv.find('\n')).ends_with(",elevation,sunlit")) << csv;
+
+  // The last pass is one pass of the rule, however the gaps fall.
+  ChoosePeriod(*history, "Last pass");
+  const auto last = PassRows(*history);
+  EXPECT_EQ(std::ranges::count_if(
+                last, [](const auto& row) { return row[HistoryPassModel::kFrames] != "0"; }),
+            1);
 }
 
 TEST_F(HistoryWindowTest, SaysWhenItsArchiveCannotBeRead) {
