@@ -16,6 +16,7 @@
 #include "limits/limits_file.h"
 #include "share/http_client.h"
 #include "share/station_settings.h"
+#include "ui/desktop_notifications.h"
 #include "ui/tnc_dialog.h"
 
 namespace zarvo {
@@ -134,6 +135,7 @@ QString DefaultImageFolder(const QString& program_folder) {
 }  // namespace
 
 CommandSeams DesktopSeams() {
+  auto notifications = std::make_shared<DesktopNotifications>(QDBusConnection::sessionBus());
   return CommandSeams{
       .choose_log_files = ChooseLogFiles,
       .show_message = ShowMessage,
@@ -156,6 +158,10 @@ CommandSeams DesktopSeams() {
       .station_settings_path = [] { return DefaultStationSettingsPath(); },
       .make_http_client = MakeCurlHttpClient,
       .ask_station_callsign = AskStationCallsign,
+      .notify_desktop =
+          [notifications](const DesktopNotice& notice, std::function<void()> clicked) {
+            notifications->Notify(notice, std::move(clicked));
+          },
   };
 }
 

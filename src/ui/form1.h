@@ -22,6 +22,7 @@
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
 #include "commands/station_host.h"
+#include "commands/window_alerts.h"
 #include "config/conf_ini.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
@@ -34,6 +35,7 @@ class QKeyEvent;
 
 namespace zarvo {
 
+class AlertsWindow;
 class ChannelGrid;
 class HistoryWindow;
 class InfoWindow;
@@ -89,6 +91,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void ShowLimits();
   // View → "History…": the archive over time; a pass chosen there is loaded here.
   void ShowHistory();
+  // Brings the window forward at the frame and channel of an alert.
+  void ShowAlert(const AlertEvent& event);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +103,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void Form_Load();
   void BuildMenus();
   void BuildLiveMenuItems(QMenu* file_menu);
+  // The alerts of live reception, and View → Alerts.
+  void BuildAlerts(QMenu* view_menu);
   // File → Open Recent: the last loads, newest first.
   void BuildRecentMenu();
   // Left/Right one frame, PgUp/PgDn ten, Home/End the first and the last;
@@ -210,6 +216,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;
   LiveCommand* live_ = nullptr;
+  WindowAlerts* alerts_ = nullptr;
+  AlertsWindow* alerts_window_ = nullptr;
 };
 
 }  // namespace zarvo
