@@ -15,6 +15,9 @@ packages=(
   clang-14 libclang-rt-14-dev libfuzzer-14-dev
   direwolf sox
   xdotool
+  # dbus-daemon: the window's tests start a session bus of their own for a
+  # fake notification service.
+  dbus
   dpkg-dev file scdoc librsvg2-bin
   # For tests only: the SGP4 verification data (SGP4-VER.TLE, tcppver.out)
   # and every locale, to show numbers for machines ignore the user's.

@@ -10,8 +10,8 @@
 namespace zarvo {
 namespace {
 
-constexpr std::array<std::string_view, 6> kKindNames = {"limit",       "aos",     "los",
-                                                        "missed_pass", "silence", "sharing"};
+constexpr std::array<std::string_view, 7> kKindNames = {"limit",   "aos",     "los", "missed_pass",
+                                                        "silence", "sharing", "test"};
 
 // Degrees to a tenth, which is all a pass prediction is good for.
 std::string ElevationText(double degrees) {
@@ -36,7 +36,7 @@ std::optional<AlertKind> AlertKindNamed(std::string_view name) {
 }
 
 bool AlertEvent::Critical() const {
-  return kind == AlertKind::kSilence || (limit && limit->state == LimitState::kRed);
+  return (kind == AlertKind::kSilence && !ended) || (limit && limit->state == LimitState::kRed);
 }
 
 std::vector<std::pair<std::string, std::string>> AlertEnvironment(const AlertEvent& event) {

@@ -11,14 +11,15 @@
 
 namespace zarvo {
 
-enum class AlertKind { kLimit, kAos, kLos, kMissedPass, kSilence, kSharing };
+// kTest is no event a station asks for: "Send a test alert" sends it.
+enum class AlertKind { kLimit, kAos, kLos, kMissedPass, kSilence, kSharing, kTest };
 
 inline constexpr AlertKind kAlertKinds[] = {AlertKind::kLimit,   AlertKind::kAos,
                                             AlertKind::kLos,     AlertKind::kMissedPass,
                                             AlertKind::kSilence, AlertKind::kSharing};
 
-// "limit", "aos", "los", "missed_pass", "silence", "sharing": as station.ini
-// and the command's ZARVO_EVENT name them.
+// "limit", "aos", "los", "missed_pass", "silence", "sharing" (and "test"):
+// as station.ini and the command's ZARVO_EVENT name them.
 std::string_view AlertKindName(AlertKind kind);
 std::optional<AlertKind> AlertKindNamed(std::string_view name);
 
@@ -26,8 +27,9 @@ std::optional<AlertKind> AlertKindNamed(std::string_view name);
 struct LimitAlertValues {
   int channel = 0;
   LimitState state = LimitState::kNormal;
-  std::string value;  // as the grid shows it, with "."
-  std::string limit;  // as the check prints it; "" when back within limits
+  std::string value;     // as the grid shows it, with "."
+  std::string limit;     // as the check prints it; "" when back within limits
+  int frame_number = 0;  // in the live load, where the window shows it; 0: not kept
 };
 
 struct PassAlertValues {
@@ -44,8 +46,10 @@ struct AlertEvent {
   std::string station;
   std::optional<LimitAlertValues> limit;
   std::optional<PassAlertValues> pass;
+  // What was told before is over: the source is heard again after a silence.
+  bool ended = false;
 
-  // Whether it calls for the operator now: red, or silence.
+  // Whether it calls for the operator now: red, or a silence that began.
   bool Critical() const;
 };
 

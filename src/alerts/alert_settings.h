@@ -22,7 +22,10 @@ struct AlertSettings {
   std::chrono::seconds silence{30 * 60};
   std::string station;  // the callsign
 
-  bool Wants(AlertKind kind) const { return events[static_cast<int>(kind)]; }
+  bool Wants(AlertKind kind) const {
+    const auto index = static_cast<std::size_t>(kind);
+    return index < events.size() && events[index];
+  }
 };
 
 struct AlertSettingsRead {

@@ -21,13 +21,14 @@ SilenceAlerts::SilenceAlerts(std::chrono::seconds limit, std::string station, st
       quiet_(std::move(quiet)),
       back_(std::move(back)) {}
 
-AlertEvent SilenceAlerts::Event(std::string text, UtcSeconds now) const {
+AlertEvent SilenceAlerts::Event(std::string text, UtcSeconds now, bool ended) const {
   return {.kind = AlertKind::kSilence,
           .text = std::move(text),
           .utc = now,
           .station = station_,
           .limit = std::nullopt,
-          .pass = std::nullopt};
+          .pass = std::nullopt,
+          .ended = ended};
 }
 
 std::optional<AlertEvent> SilenceAlerts::Poll(UtcSeconds now,
@@ -37,12 +38,13 @@ std::optional<AlertEvent> SilenceAlerts::Poll(UtcSeconds now,
     told_since_ = quiet_since;
     return Event(quiet_ + " since " + TimeOfDay(*quiet_since) + " UTC (" +
                      SpanText(now - *quiet_since) + ")",
-                 now);
+                 now, false);
   }
   if (!silent && told_since_) {
     const UtcSeconds since = *told_since_;
     told_since_.reset();
-    return Event(back_ + " at " + TimeOfDay(now) + " UTC, after " + SpanText(now - since), now);
+    return Event(back_ + " at " + TimeOfDay(now) + " UTC, after " + SpanText(now - since), now,
+                 true);
   }
   return std::nullopt;
 }

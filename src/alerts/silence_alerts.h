@@ -22,7 +22,7 @@ class SilenceAlerts {
   std::optional<AlertEvent> Poll(UtcSeconds now, std::optional<UtcSeconds> quiet_since);
 
  private:
-  AlertEvent Event(std::string text, UtcSeconds now) const;
+  AlertEvent Event(std::string text, UtcSeconds now, bool ended) const;
 
   std::chrono::seconds limit_;
   std::string station_;

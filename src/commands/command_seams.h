@@ -29,6 +29,13 @@ struct ListenRequest {
   QString record_folder = {};
 };
 
+// A notification on the desktop: urgent ones stay until the user sees them.
+struct DesktopNotice {
+  QString summary;
+  QString body;
+  bool critical = false;
+};
+
 // What the commands ask of the desktop: dialogs, message boxes, a pass of
 // pending events, process starts and the user's settings. The window's
 // desktop answers them with real dialogs (ui/desktop_seams); tests replace
@@ -105,6 +112,11 @@ struct CommandSeams {
   std::function<std::optional<QString>()> ask_station_callsign = [] {
     return std::optional<QString>();
   };
+  // Shows a notification on the desktop; `clicked` runs, in the event loop,
+  // when the user clicks it. Left empty, as the default, nothing is shown: a
+  // test never reaches the user's desktop unless it asks to.
+  std::function<void(const DesktopNotice& notice, std::function<void()> clicked)> notify_desktop =
+      {};
 };
 
 }  // namespace zarvo

@@ -38,7 +38,14 @@ void LiveCommand::HandFramesToStation() {
   session_->ArchiveInto(station != nullptr ? station->LiveArchive() : nullptr);
 }
 
-LiveCommand::~LiveCommand() = default;
+LiveCommand::~LiveCommand() {
+  if (alerts_) alerts_->Detach();  // before the session goes
+}
+
+void LiveCommand::SetAlerts(WindowAlerts* alerts) {
+  alerts_ = alerts;
+  if (alerts_) alerts_->SetLimits(limits_);
+}
 
 void LiveCommand::MenuFileListen() {
   if (const std::optional<ListenRequest> request = seams_.choose_tnc()) Listen(*request);
@@ -85,6 +92,7 @@ void LiveCommand::Begin(LiveSource source) {
     view_.ShowStatus(FromLocal(failure->message));
     return;
   }
+  if (alerts_) alerts_->Attach(*session_);
   ShowLiveStatus();
   tick_->start();
   emit ActiveChanged(true);
@@ -93,6 +101,7 @@ void LiveCommand::Begin(LiveSource source) {
 void LiveCommand::SetLimits(const HealthLimits& limits, const std::string& decimal_separator) {
   limits_ = limits;
   decimal_separator_ = decimal_separator;
+  if (alerts_) alerts_->SetLimits(limits_);
 }
 
 void LiveCommand::SetStaleAfter(std::chrono::minutes stale_after) {
@@ -114,6 +123,7 @@ void LiveCommand::CheckStale() {
 void LiveCommand::MenuFileStopListening() {
   if (!Active()) return;
   session_->Stop();  // the log is on the disk after this
+  if (alerts_) alerts_->Detach();
   tick_->stop();
   ShowArrivals();
   ShowLiveStatus();

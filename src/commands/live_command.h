@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "commands/command_seams.h"
 #include "commands/open_command.h"
 #include "commands/station_host.h"
+#include "commands/window_alerts.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
 #include "live/live_session.h"
@@ -59,6 +61,8 @@ class LiveCommand : public QObject {
   void Listen(const ListenRequest& request);
   bool Active() const { return session_ && session_->Active(); }
 
+  // The alerts of every session from now on (none: no alerts).
+  void SetAlerts(WindowAlerts* alerts);
   // The limits every session from now on watches.
   void SetLimits(const HealthLimits& limits, const std::string& decimal_separator);
   // After how long without a packet the values are stale; zero: never.
@@ -83,6 +87,7 @@ class LiveCommand : public QObject {
   LoadedFiles& files_;
   const CommandSeams& seams_;
   StationHost* station_;
+  QPointer<WindowAlerts> alerts_;
   std::unique_ptr<LiveSession> session_;
   bool first_frame_pending_ = true;  // the first frame selects the battery voltage
   bool arrivals_pending_ = false;    // frames kept that the window does not show yet

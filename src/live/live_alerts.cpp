@@ -35,10 +35,13 @@ LiveAlerts::LiveAlerts(LiveSession& session, const AlertSettings& settings,
                                               .station = settings.station},
                          Now());
   }
-  session_.SetLimitChangeObserver(
-      [this](const LimitChange& change, UtcSeconds received, const std::string& text) {
-        if (auto event = limit_alerts_.Of(change, received, text)) Tell(*event);
-      });
+  session_.SetLimitChangeObserver([this](const LimitChange& change, int frame_number,
+                                         UtcSeconds received, const std::string& text) {
+    if (auto event = limit_alerts_.Of(change, received, text)) {
+      event->limit->frame_number = frame_number;
+      Tell(*event);
+    }
+  });
   connect(&poll_timer_, &QTimer::timeout, this, &LiveAlerts::Poll);
   poll_timer_.start(1000);
 }

@@ -197,7 +197,7 @@ void LiveSession::WatchLimits(const TelemetryOutcome& frame) {
     if (limit_change_observer_ && !reading_log_past_) {
       const UtcSeconds received =
           StampUtc(frame.stamp).value_or(std::chrono::floor<std::chrono::seconds>(clock_()));
-      limit_change_observer_(change, received,
+      limit_change_observer_(change, frame.frame_number, received,
                              decimal_separator_ == "."
                                  ? text
                                  : LimitChangeText(limit_watch_->Limits(), change, time_of_day));

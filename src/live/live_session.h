@@ -64,10 +64,11 @@ class LiveSession : public QObject {
   // written with `decimal_separator`.
   void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
   // Hears of each change LimitChanged tells as it happens (not those of what
-  // a followed log held before), with the frame's time of reception (its
-  // stamp, else the clock's) and the text in "." numbers.
-  using LimitChangeObserver =
-      std::function<void(const LimitChange& change, UtcSeconds received, const std::string& text)>;
+  // a followed log held before), with the frame's number in the load (0:
+  // not kept), its time of reception (its stamp, else the clock's) and the
+  // text in "." numbers.
+  using LimitChangeObserver = std::function<void(const LimitChange& change, int frame_number,
+                                                 UtcSeconds received, const std::string& text)>;
   void SetLimitChangeObserver(LimitChangeObserver observer) {
     limit_change_observer_ = std::move(observer);
   }

@@ -17,6 +17,7 @@
 #include "limits/limits_file.h"
 #include "share/http_client.h"
 #include "share/station_settings.h"
+#include "ui/desktop_notifications.h"
 #include "ui/tnc_dialog.h"
 
 namespace zarvo {
@@ -143,6 +144,7 @@ QString DefaultImageFolder(const QString& program_folder) {
 }  // namespace
 
 CommandSeams DesktopSeams() {
+  auto notifications = std::make_shared<DesktopNotifications>(QDBusConnection::sessionBus());
   return CommandSeams{
       .choose_log_files = ChooseLogFiles,
       .show_message = ShowMessage,
@@ -166,6 +168,10 @@ CommandSeams DesktopSeams() {
       .make_http_client = MakeCurlHttpClient,
       .choose_elements_file = ChooseElementsFile,
       .ask_station_callsign = AskStationCallsign,
+      .notify_desktop =
+          [notifications](const DesktopNotice& notice, std::function<void()> clicked) {
+            notifications->Notify(notice, std::move(clicked));
+          },
   };
 }
 

@@ -40,9 +40,9 @@
 #include "ui/chart_export.h"
 #include "ui/history_window.h"
 #include "ui/info_window.h"
-#include "ui/manual_window.h"
 #include "ui/limits_window.h"
 #include "ui/load_progress_bar.h"
+#include "ui/manual_window.h"
 #include "ui/orbit_watch.h"
 #include "ui/share_indicator.h"
 #include "ui/tnc_dialog.h"
@@ -295,10 +295,11 @@ void Form1::BuildMenus() {
   preferences->setObjectName(QStringLiteral("MenuEditPreferences"));
   connect(preferences, &QAction::triggered, this, &Form1::ShowPreferences);
 
-  QAction* history =
-      menuBar()->addMenu(QStringLiteral("&View"))->addAction(QStringLiteral("History…"));
+  QMenu* view_menu = menuBar()->addMenu(QStringLiteral("&View"));
+  QAction* history = view_menu->addAction(QStringLiteral("History…"));
   history->setObjectName(QStringLiteral("MenuViewHistory"));
   connect(history, &QAction::triggered, this, &Form1::ShowHistory);
+  BuildAlerts(view_menu);
 
   QAction* limits = menuBar()->addAction(QStringLiteral("Limits…"));
   limits->setObjectName(QStringLiteral("MnuLimits"));
@@ -484,6 +485,7 @@ void Form1::ReadStation() {
 }
 
 void Form1::ApplyStation() {
+  alerts_->Apply(station_);
   const std::vector<std::string> problems = SharingProblems(station_);
   if (!problems.empty()) {
     ShowStatus(FromLocal(station_path_ + ": " + problems.front()) +
@@ -593,8 +595,9 @@ void Form1::ShowPreferences() {
       .conf = conf_, .record_folder = RememberedRecordFolder(), .station = station_};
   QString saved_in = FromLocal(conf_ini_path_);
   if (!station_path_.empty()) saved_in += QStringLiteral(" and ") + FromLocal(station_path_);
-  auto* dialog = new PreferencesDialog(shown, seams_.default_image_folder(program_folder_),
-                                       saved_in, seams_.make_http_client, this);
+  auto* dialog = new PreferencesDialog(
+      shown, seams_.default_image_folder(program_folder_), saved_in, seams_.make_http_client, this,
+      [this](const StationSettings& settings) { alerts_->SendTest(settings); });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this,
           [this, dialog, shown] { SavePreferences(dialog->Chosen(), shown); });

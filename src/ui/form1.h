@@ -22,6 +22,7 @@
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
 #include "commands/station_host.h"
+#include "commands/window_alerts.h"
 #include "config/conf_ini.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
@@ -34,6 +35,7 @@ class QKeyEvent;
 
 namespace zarvo {
 
+class AlertsWindow;
 class ChannelGrid;
 class HistoryWindow;
 class InfoWindow;
@@ -90,6 +92,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void ShowLimits();
   // View → "History…": the archive over time; a pass chosen there is loaded here.
   void ShowHistory();
+  // Brings the window forward at the frame and channel of an alert.
+  void ShowAlert(const AlertEvent& event);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +104,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void Form_Load();
   void BuildMenus();
   void BuildLiveMenuItems(QMenu* file_menu);
+  // The alerts of live reception, and View → Alerts.
+  void BuildAlerts(QMenu* view_menu);
   // File → Open Recent: the last loads, newest first.
   void BuildRecentMenu();
   // Left/Right one frame, PgUp/PgDn ten, Home/End the first and the last;
@@ -212,6 +218,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   QPointer<HistoryWindow> history_;
   OrbitWatch* orbit_ = nullptr;
   LiveCommand* live_ = nullptr;
+  WindowAlerts* alerts_ = nullptr;
+  AlertsWindow* alerts_window_ = nullptr;
 };
 
 }  // namespace zarvo

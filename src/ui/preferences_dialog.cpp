@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "ui/alerts_page.h"
 #include "ui/station_page.h"
 
 namespace zarvo {
@@ -136,9 +137,9 @@ class RecordedLogsPage : public PreferencesPage {
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(const Preferences& preferences,
-                                     const QString& default_image_folder,
-                                     const QString& saved_in, HttpClientMaker make_http_client,
-                                     QWidget* parent)
+                                     const QString& default_image_folder, const QString& saved_in,
+                                     HttpClientMaker make_http_client, QWidget* parent,
+                                     AlertTester send_test_alert)
     : QDialog(parent), initial_(preferences) {
   setObjectName(QStringLiteral("Preferences"));
   setWindowTitle(QStringLiteral("Preferences"));
@@ -152,6 +153,7 @@ PreferencesDialog::PreferencesDialog(const Preferences& preferences,
   AddPage(new SnapshotPage(preferences, default_image_folder));
   AddPage(new RecordedLogsPage(preferences));
   AddPage(new StationPage(preferences.station, std::move(make_http_client)));
+  AddPage(new AlertsPage(preferences.station, std::move(send_test_alert)));
   titles_->setCurrentRow(0);
   titles_->setFixedWidth(titles_->sizeHintForColumn(0) + 2 * titles_->frameWidth() + 8);
 

@@ -27,6 +27,9 @@ struct Preferences {
 // Makes the client "Test connection" asks with; empty where nothing may be asked.
 using HttpClientMaker = std::function<std::unique_ptr<HttpClient>()>;
 
+// Sends a test alert as the settings shown choose; returns at once.
+using AlertTester = std::function<void(const StationSettings& settings)>;
+
 // One page of Preferences. A new page is a class that shows some fields of
 // Preferences and stores them back, and one AddPage in the dialog.
 class PreferencesPage : public QWidget {
@@ -50,7 +53,7 @@ class PreferencesDialog : public QDialog {
   // `saved_in` names the files OK writes.
   PreferencesDialog(const Preferences& preferences, const QString& default_image_folder,
                     const QString& saved_in, HttpClientMaker make_http_client,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, AlertTester send_test_alert = {});
 
   // What the pages show now.
   Preferences Chosen() const;

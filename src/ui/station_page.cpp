@@ -5,15 +5,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QStringList>
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "config/ini_lines.h"
+#include "ui/optional_number_edit.h"
 #include "ui/window_style.h"
 
 namespace zarvo {
@@ -39,20 +36,9 @@ QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QString& lab
   return box;
 }
 
-// Degrees as typed, with a point or a comma; shown back as the shortest
-// text that reads as the same number, so that an untouched field is no change.
 QLineEdit* MakeDegreesEdit(QWidget* parent, const QString& name, const QString& label,
                            std::optional<double> degrees) {
-  QLineEdit* edit = MakeEdit(parent, name, label, {});
-  if (degrees) edit->setText(QString::number(*degrees, 'f', QLocale::FloatingPointShortest));
-  static const QRegularExpression kDegrees(QStringLiteral(R"([-+]?\d{0,3}([.,]\d*)?)"));
-  edit->setValidator(new QRegularExpressionValidator(kDegrees, edit));
-  return edit;
-}
-
-// A lone sign or point is not a number yet: the field counts as empty.
-std::optional<double> Degrees(const QLineEdit* edit) {
-  return ParseIniNumber(edit->text().replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
+  return MakeOptionalNumberEdit(parent, name, label, degrees, 3);
 }
 
 QLabel* MakeNote(QWidget* parent, const QString& name) {
@@ -173,8 +159,8 @@ StationPage::~StationPage() {
 StationSettings StationPage::Shown() const {
   StationSettings settings = opened_;
   settings.callsign = Trimmed(callsign_);
-  settings.latitude = Degrees(latitude_);
-  settings.longitude = Degrees(longitude_);
+  settings.latitude = OptionalNumber(latitude_);
+  settings.longitude = OptionalNumber(longitude_);
   settings.locator = Trimmed(locator_);
   settings.sids = {sids_enabled_->isChecked(), Trimmed(sids_url_), Trimmed(norad_id_)};
   settings.influx = {influx_enabled_->isChecked(), Trimmed(influx_url_), Trimmed(database_),

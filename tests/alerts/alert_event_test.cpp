@@ -118,6 +118,8 @@ TEST(AlertEvent, KindNamesAndUrgency) {
   AlertEvent silence = MissedPass();
   silence.kind = AlertKind::kSilence;
   EXPECT_TRUE(silence.Critical());
+  silence.ended = true;  // heard again: news, not a call
+  EXPECT_FALSE(silence.Critical());
 }
 
 }  // namespace

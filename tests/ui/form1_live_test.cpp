@@ -59,6 +59,7 @@ class Form1LiveTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  std::chrono::system_clock::time_point now_ = FixedClock();
   FakeKissServer tnc_;
   std::optional<QString> followed_;
   std::optional<QStringList> chosen_;
@@ -74,7 +75,7 @@ class Form1LiveTest : public ::testing::Test {
                             .record_folder = QString::fromStdString(folder_.path().string())};
                       },
                   .choose_followed_log = [this]() { return followed_; },
-                  .now = FixedClock,
+                  .now = [this] { return now_; },
               },
               QString::fromStdString(folder_.path().string())};
 };
@@ -232,6 +233,33 @@ TEST_F(Form1LiveTest, TellsAtTheEndThatAFollowedLogWasCutShort) {
   EXPECT_TRUE(Status().contains(*followed_ + ": the log ends inside a frame (cut short?)"))
       << Status().toStdString();
   EXPECT_EQ(Counter(), "#2 / 2") << "the frame read as far as it goes";
+}
+
+// A session across midnight records each packet whole into the log of its
+// own UTC day, as a station does.
+TEST_F(Form1LiveTest, RecordsALogPerUtcDayAcrossMidnight) {
+  using namespace std::chrono;
+  now_ = sys_days{year{2026} / 12 / 13} + hours{23} + minutes{59} + seconds{59};
+  Action("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  tnc_.Send(TelemetryFrame(100));
+  ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
+  now_ += seconds(2);
+  tnc_.Send(TelemetryFrame(110));
+  ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();
+  Action("MenuFileStopListening")->trigger();
+
+  const auto recorded = [&](const char* name) {
+    std::ifstream file(folder_.path() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const auto packet = [](int battery, const char* stamp) {
+    const QByteArray frame = TelemetryFrame(battery);
+    return RecordedPacket(frame.mid(1, frame.size() - 2).toStdString(), stamp);
+  };
+  EXPECT_EQ(recorded("zarvo-20261213.kss"), packet(100, "2026-12-13 23:59:59"));
+  EXPECT_EQ(recorded("zarvo-20261214.kss"), packet(110, "2026-12-14 00:00:01"));
+  EXPECT_EQ(form_.Frames().FrameCount(), 2) << "one load across the days";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <fstream>
 
+#include "share/station_settings.h"
 #include "support/kiss_log_builder.h"
 #include "ui/form1.h"
 #include "ui/preferences_dialog.h"
@@ -93,7 +94,7 @@ TEST_F(Form1PreferencesTest, WritesTheUsersConfIniKeepingItsOtherLinesAndApplies
 
   PreferencesDialog* dialog = Open();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(In<QListWidget>(dialog, "PrefPages")->count(), 3);
+  EXPECT_EQ(In<QListWidget>(dialog, "PrefPages")->count(), 4);
   TypeInto(In<QLineEdit>(dialog, "PrefImageFolder"), shots);
   QTest::keyClick(In<QCheckBox>(dialog, "PrefShowSnapshotButton"), Qt::Key_Space);
   In<QComboBox>(dialog, "PrefConverter")->setCurrentIndex(1);  // the own writer
@@ -142,6 +143,7 @@ TEST_F(Form1PreferencesTest, WithNoConfIniAnywhereWritesTheUsersAndAnEmptyFolder
 }
 
 constexpr int kStationPage = 2;
+constexpr int kAlertsPage = 3;
 
 TEST_F(Form1PreferencesTest, StationPageShowsStationIniAndOkWritesItForItsOwnerAlone) {
   std::filesystem::create_directories(station_ini_.parent_path());
@@ -199,6 +201,56 @@ TEST_F(Form1PreferencesTest, StationPageKeepsWhatItHasNoFieldFor) {
             "[influx]\nenabled = no\nurl = http://127.0.0.1:8086\ndatabase = zarvo\n"
             "user =\npassword =\n\n"
             "[orbit]\nnorad_id = 99913\nelements_url = http://e.example/t\n");
+}
+
+// The Alerts page writes [alerts] and shows it back; its test alert goes
+// out through the command typed, before OK, while the dialog stays usable.
+TEST_F(Form1PreferencesTest, AlertsPageWritesStationIniAndSendsATestAlert) {
+  std::filesystem::create_directories(station_ini_.parent_path());
+  std::ofstream(station_ini_) << "[station]\ncallsign = DL1ABC\n";
+  const std::filesystem::path script = folder_ / "on-alert";
+  const std::filesystem::path heard = folder_ / "heard";
+  std::ofstream(script) << "#!/bin/sh\nenv | grep '^ZARVO_' | sort > " << heard.string() << "\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  Start();
+  PreferencesDialog* dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  In<QListWidget>(dialog, "PrefPages")->setCurrentRow(kAlertsPage);
+  QTest::keyClick(In<QCheckBox>(dialog, "PrefAlertMissedPass"), Qt::Key_Space);
+  QTest::keyClick(In<QCheckBox>(dialog, "PrefAlertAos"), Qt::Key_Space);
+  QTest::keyClick(In<QCheckBox>(dialog, "PrefAlertDesktop"), Qt::Key_Space);
+  TypeInto(In<QLineEdit>(dialog, "PrefAlertCommand"), QString::fromStdString(script.string()));
+  TypeInto(In<QLineEdit>(dialog, "PrefAlertWebhook"),
+           QStringLiteral("https://hooks.example.org/T0KEN"));
+  EXPECT_EQ(In<QLineEdit>(dialog, "PrefAlertWebhook")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(In<QLabel>(dialog, "PrefAlertWebhookHost")->text(), "posts to hooks.example.org");
+  TypeInto(In<QLineEdit>(dialog, "PrefAlertSilence"), QStringLiteral("45"));
+  TypeInto(In<QLineEdit>(dialog, "PrefAlertAosLead"), QStringLiteral("2,5"));
+
+  QTest::mouseClick(In<QPushButton>(dialog, "PrefAlertTest"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(heard); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadAll(heard).empty(); }, 5000));
+  EXPECT_NE(ReadAll(heard).find("ZARVO_EVENT=test\nZARVO_STATION=DL1ABC\n"), std::string::npos)
+      << ReadAll(heard);
+  ClickOk(dialog);
+
+  StationSettings::Alerts want;
+  want.events = "limit, aos, silence, sharing";
+  want.desktop = false;
+  want.command = script.string();
+  want.webhook = "https://hooks.example.org/T0KEN";
+  want.aos_lead_minutes = 2.5;
+  want.silence_minutes = 45;
+  EXPECT_EQ(ReadStationSettings(station_ini_.string()).settings.alerts, want);
+
+  dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(In<QCheckBox>(dialog, "PrefAlertAos")->isChecked());
+  EXPECT_FALSE(In<QCheckBox>(dialog, "PrefAlertMissedPass")->isChecked());
+  EXPECT_FALSE(In<QCheckBox>(dialog, "PrefAlertDesktop")->isChecked());
+  EXPECT_EQ(In<QLineEdit>(dialog, "PrefAlertAosLead")->text(), "2.5");
+  EXPECT_TRUE(In<QLineEdit>(dialog, "PrefAlertMinElevation")->text().isEmpty());
+  dialog->reject();
 }
 
 TEST_F(Form1PreferencesTest, OkWithSharingProblemsKeepsTheDialogOpenAndTellsThem) {
