@@ -193,7 +193,9 @@ QByteArray TelemetryFrame(int n) {
 // it, with 999 frames already held: the live path's latency to the screen.
 // Every frame is archived too; with the argument 1 it is also shared with a
 // SiDS server that takes each request and never answers; with 2 another
-// program holds the archive's write lock all along, as a long import does.
+// program holds the archive's write lock all along, as a long import does;
+// with 3 the frames cross health limits and each alert goes to a web hook
+// that never answers.
 void BM_LiveFrameToScreen(benchmark::State& state) {
   QTcpServer tnc;
   tnc.listen(QHostAddress::LocalHost, 0);
@@ -205,8 +207,14 @@ void BM_LiveFrameToScreen(benchmark::State& state) {
       [](const zarvo::testing::FakeRequest&) { return zarvo::testing::FakeAnswer::Hang(); });
   std::ofstream(folder / "station.ini")
       << "[station]\ncallsign = N0CALL\nlocator = JN49fr\n[sids]\nenabled = "
-      << (state.range(0) == 1 ? "yes" : "no") << "\nurl = " << sids.Url() << "\nnorad_id = 99999\n";
+      << (state.range(0) == 1 ? "yes" : "no") << "\nurl = " << sids.Url() << "\nnorad_id = 99999\n"
+      << "[alerts]\nevents = limit\ndesktop = no\nwebhook = "
+      << (state.range(0) == 3 ? sids.Url() : "") << '\n';
+  std::ofstream(folder / "limits.ini") << "[Batt Voltage]\nyellow_high = 6.5\nred_high = 7.5\n";
   zarvo::CommandSeams seams = AnsweringSeams();
+  if (state.range(0) == 3) {
+    seams.limits_path = [&folder] { return (folder / "limits.ini").string(); };
+  }
   seams.station_settings_path = [&folder] { return (folder / "station.ini").string(); };
   seams.archive_path = [&folder] { return (folder / "archive.sqlite").string(); };
   seams.make_http_client = zarvo::MakeCurlHttpClient;
@@ -256,7 +264,8 @@ BENCHMARK(BM_LiveFrameToScreen)
     ->Iterations(20)
     ->Arg(0)
     ->Arg(1)
-    ->Arg(2);
+    ->Arg(2)
+    ->Arg(3);
 
 // An archive of a million frames in 1000 passes of 1000 frames a second
 // apart, a pass every 95 minutes: the generated frames under new stamps.

@@ -3,14 +3,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "commands/user_settings.h"
+
 namespace zarvo {
 namespace {
 
 const QString kKey = QStringLiteral("LastLoadFolder");
-
-QSettings UserSettings() {
-  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
-}
 
 }  // namespace
 

@@ -3,15 +3,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "commands/user_settings.h"
+
 namespace zarvo {
 namespace {
 
 const QString kGroup = QStringLiteral("recent_loads");
 const QString kLogs = QStringLiteral("logs");
-
-QSettings UserSettings() {
-  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
-}
 
 }  // namespace
 

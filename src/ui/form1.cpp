@@ -20,6 +20,7 @@
 #include "commands/pass_command.h"
 #include "commands/recent_loads.h"
 #include "commands/share_backlog.h"
+#include "commands/user_settings.h"
 #include "config/conf_ini.h"
 #include "config/program_places.h"
 #include "decoder/chart_overlay.h"
@@ -77,10 +78,6 @@ const QString kTitle = QStringLiteral("ZARVO FM Telemetry Decoder (TESSOR)   ");
 const QString kUnseenLimitMark = QStringLiteral("\u26A0 ");
 const QString kStaleAfterKey = QStringLiteral("live/stale_after_minutes");
 const QString kKeepInArchiveKey = QStringLiteral("archive/keep");
-
-QSettings UserSettings() {
-  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
-}
 
 QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
 

@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "commands/user_settings.h"
 #include "decoder/channel_table.h"
 #include "decoder/chart_overlay.h"
 
@@ -13,10 +14,6 @@ const QString kPeriodKey = QStringLiteral("history/period");
 const QString kChannelsKey = QStringLiteral("history/channels");
 const QString kFromKey = QStringLiteral("history/from");
 const QString kToKey = QStringLiteral("history/to");
-
-QSettings UserSettings() {
-  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
-}
 
 UtcSeconds TimeOr(const QSettings& settings, const QString& key, UtcSeconds fallback) {
   return ParseUtcArgument(settings.value(key).toString().toStdString()).value_or(fallback);

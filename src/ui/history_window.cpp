@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -486,10 +485,7 @@ void HistoryWindow::LoadPass(std::size_t index) {
     return;
   }
   // Its reports go where recorded logs go.
-  const QString folder = QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
-                             .value(QStringLiteral("tnc/record_folder"), DefaultRecordFolder())
-                             .toString();
-  const QString path = QDir(folder).filePath(FromLocal(PassLogName(pass.start)));
+  const QString path = QDir(RememberedRecordFolder()).filePath(FromLocal(PassLogName(pass.start)));
   ShowStatus(QStringLiteral("Pass %1 loaded into the main window as %2").arg(index + 1).arg(path));
   emit PassChosen(path, QByteArray(log.value.data(), static_cast<qsizetype>(log.value.size())));
 }

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "commands/user_settings.h"
 #include "decoder/tnc_address.h"
 
 namespace zarvo {
@@ -115,13 +116,13 @@ QString DefaultRecordFolder() {
 }
 
 QString RememberedRecordFolder() {
-  return QSettings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"))
+  return UserSettings()
       .value(kRecordFolderKey, DefaultRecordFolder())
       .toString();
 }
 
 std::optional<ListenRequest> ChooseTncWithRememberedSettings(QWidget* parent) {
-  QSettings settings(QStringLiteral("zarvo"), QStringLiteral("zarvo-decoder"));
+  QSettings settings = UserSettings();
   // A fresh account may have no Documents folder yet: the default is made.
   QDir().mkpath(DefaultRecordFolder());
   const ListenRequest last{

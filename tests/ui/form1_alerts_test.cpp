@@ -15,9 +15,9 @@
 #include "decoder/utc_time.h"
 #include "orbit/tle.h"
 #include "sky/orbit_sky.h"
+#include "support/battery_frame.h"
 #include "support/fake_kiss_server.h"
 #include "support/fake_notification_service.h"
-#include "support/kiss_log_builder.h"
 #include "support/private_session_bus.h"
 #include "ui/desktop_notifications.h"
 #include "ui/form1.h"
@@ -27,21 +27,14 @@ namespace {
 
 using testing::FakeKissServer;
 using testing::FakeNotificationService;
-using testing::KissLogBuilder;
+using testing::BatteryFrame;
 using testing::PrivateSessionBus;
 using testing::TempFolder;
 
-constexpr int kBattVoltage = 3;
+constexpr int kBattVoltage = testing::kBattVoltageChannel;
 constexpr int kWaitMs = 5000;
 
 // Battery bytes 137 and 139 show 5.92 and 6.01 V; 160 is well within.
-QByteArray TelemetryFrame(int battery_byte) {
-  std::array<int, kPayloadByteCount> bytes{};
-  bytes[kChannels[kBattVoltage].payload_byte - 1] = battery_byte;
-  const std::string frame = KissLogBuilder().Telemetry(bytes).bytes();
-  return QByteArray(frame.data(), static_cast<qsizetype>(frame.size()));
-}
-
 class Form1AlertsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +75,7 @@ class Form1AlertsTest : public ::testing::Test {
   void Listen(std::initializer_list<int> battery_bytes) {
     form_->findChild<QAction*>(QStringLiteral("MenuFileListen"))->trigger();
     ASSERT_TRUE(tnc_.WaitForClient());
-    for (const int battery : battery_bytes) tnc_.Send(TelemetryFrame(battery));
+    for (const int battery : battery_bytes) tnc_.Send(BatteryFrame(battery));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return form_->Frames().FrameCount() == static_cast<int>(battery_bytes.size()); },
         kWaitMs));

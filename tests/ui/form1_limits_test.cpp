@@ -19,6 +19,7 @@
 
 #include "limits/limits_check.h"
 #include "limits/limits_file.h"
+#include "support/battery_frame.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
 #include "ui/form1.h"
@@ -30,22 +31,16 @@ namespace zarvo {
 namespace {
 
 using testing::FakeKissServer;
+using testing::BatteryFrame;
 using testing::KissLogBuilder;
 using testing::TempFolder;
 
-constexpr int kBattVoltage = 3;
+constexpr int kBattVoltage = testing::kBattVoltageChannel;
 constexpr int kWaitMs = 5000;
 
 // Battery bytes 136 to 139 show 5.88, 5.92, 5.97 and 6.01 V: the first three
 // below red_low. With persistence 2 frames 2 and 3 are red, frame 1 not yet.
 constexpr char kLimits[] = "[Batt Voltage]\nred_low = 6.0\npersistence = 2\n";
-
-QByteArray TelemetryFrame(int battery_byte) {
-  std::array<int, kPayloadByteCount> bytes{};
-  bytes[kChannels[kBattVoltage].payload_byte - 1] = battery_byte;
-  const std::string frame = KissLogBuilder().Telemetry(bytes).bytes();
-  return QByteArray(frame.data(), static_cast<qsizetype>(frame.size()));
-}
 
 class Form1LimitsTest : public ::testing::Test {
  protected:
@@ -217,18 +212,18 @@ TEST_F(Form1LimitsTest, LiveCrossingIsHeldInTheStatusAndMarkedInTheTitleUntilSee
   const auto wait_for_counter = [this](const QString& text) {
     return QTest::qWaitFor([&] { return Find<QLineEdit>("Text2")->text() == text; }, kWaitMs);
   };
-  tnc_.Send(TelemetryFrame(160));
+  tnc_.Send(BatteryFrame(160));
   ASSERT_TRUE(wait_for_counter("#1 / 1"));
   EXPECT_FALSE(form_->windowTitle().startsWith(QStringLiteral("\u26A0")));
 
-  tnc_.Send(TelemetryFrame(137));
+  tnc_.Send(BatteryFrame(137));
   ASSERT_TRUE(wait_for_counter("#2 / 2"));
   const QString crossing = "Batt Voltage red: 5.92 V below 6.00 at 06:12:04 UTC";
   EXPECT_TRUE(Status().startsWith(crossing + " | ")) << Status().toStdString();
   EXPECT_TRUE(form_->windowTitle().startsWith(QStringLiteral("\u26A0 ZARVO")));
 
   // The next packet's news comes after it; it stays until the user has seen it.
-  tnc_.Send(TelemetryFrame(137));
+  tnc_.Send(BatteryFrame(137));
   ASSERT_TRUE(wait_for_counter("#3 / 3"));
   EXPECT_TRUE(Status().startsWith(crossing)) << Status().toStdString();
   EXPECT_TRUE(Status().contains("3 packets, the last at 2026-12-13 06:12:04 UTC, 0 s ago"))
@@ -245,7 +240,7 @@ TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextP
   Find<QAction>("MenuFileStaleAfter")->trigger();  // the seam answers 1 minute
   Find<QAction>("MenuFileListen")->trigger();
   ASSERT_TRUE(tnc_.WaitForClient());
-  tnc_.Send(TelemetryFrame(160));
+  tnc_.Send(BatteryFrame(160));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Value(kBattVoltage)->text().isEmpty(); }, kWaitMs));
   const QColor text = Value(kBattVoltage)->palette().color(QPalette::Text);
   EXPECT_NE(text, kGreyText);
@@ -259,7 +254,7 @@ TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextP
   EXPECT_TRUE(Value(kBattVoltage)->toolTip().contains("no packet has come for longer"))
       << Value(kBattVoltage)->toolTip().toStdString();
 
-  tnc_.Send(TelemetryFrame(161));
+  tnc_.Send(BatteryFrame(161));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().contains("stale"); }, kWaitMs))
       << Status().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), text);

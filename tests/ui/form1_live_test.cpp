@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "decoder/kiss_recorder.h"
+#include "support/battery_frame.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
 #include "ui/form1.h"
@@ -21,6 +22,7 @@ namespace zarvo {
 namespace {
 
 using testing::FakeKissServer;
+using testing::BatteryFrame;
 using testing::KissLogBuilder;
 using testing::TempFolder;
 
@@ -32,13 +34,6 @@ std::chrono::system_clock::time_point FixedClock() {
 }
 
 // A telemetry frame as a TNC sends it, its battery byte telling it apart.
-QByteArray TelemetryFrame(int battery_byte) {
-  std::array<int, kPayloadByteCount> bytes{};
-  bytes[9] = battery_byte;
-  const std::string frame = KissLogBuilder().Telemetry(bytes).bytes();
-  return QByteArray(frame.data(), static_cast<qsizetype>(frame.size()));
-}
-
 class Form1LiveTest : public ::testing::Test {
  protected:
   template <class T>
@@ -99,13 +94,13 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
       << Status().toStdString();
   EXPECT_TRUE(Action("MenuFileStopListening")->isEnabled());
 
-  for (int battery : {100, 110, 120}) tnc_.Send(TelemetryFrame(battery));
+  for (int battery : {100, 110, 120}) tnc_.Send(BatteryFrame(battery));
   ASSERT_TRUE(WaitForCounter("#3 / 3")) << Counter().toStdString();  // on the last: follows
   EXPECT_EQ(Battery(), QStringLiteral("5.19"));                      // byte 120, the newest
   EXPECT_EQ(form_.findChild<TrendChart*>()->RowCount(), 3);
 
   Selector()->setValue(1);  // the user looks back: new frames leave the view alone
-  tnc_.Send(TelemetryFrame(130));
+  tnc_.Send(BatteryFrame(130));
   ASSERT_TRUE(WaitForCounter("#1 / 4")) << Counter().toStdString();
   EXPECT_EQ(Battery(), QStringLiteral("4.32"));  // byte 100
 
@@ -115,7 +110,7 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
   const std::string recorded(std::istreambuf_iterator<char>(file), {});
   std::string want;
   for (int battery : {100, 110, 120, 130}) {
-    const QByteArray frame = TelemetryFrame(battery);
+    const QByteArray frame = BatteryFrame(battery);
     want += RecordedPacket(frame.mid(1, frame.size() - 2).toStdString(), "2026-12-13 03:04:05");
   }
   EXPECT_EQ(recorded, want);
@@ -144,7 +139,7 @@ TEST_F(Form1LiveTest, ListeningStartsWithoutTheCounterAndChartOfTheLoadBefore) {
   EXPECT_FALSE(chart->HintText().isEmpty());
   EXPECT_FALSE(Selector()->isEnabled());
 
-  tnc_.Send(TelemetryFrame(100));
+  tnc_.Send(BatteryFrame(100));
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
   EXPECT_EQ(chart->RowCount(), 1);
   Action("MenuFileStopListening")->trigger();
@@ -156,7 +151,7 @@ TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
   form_.show();
   Action("MenuFileListen")->trigger();
   ASSERT_TRUE(tnc_.WaitForClient());
-  tnc_.Send(TelemetryFrame(100));
+  tnc_.Send(BatteryFrame(100));
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
 
   QTest::mouseClick(Find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
@@ -165,7 +160,7 @@ TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
   EXPECT_EQ(Status(), note);
   EXPECT_TRUE(QFile::exists(png));
 
-  tnc_.Send(TelemetryFrame(110));
+  tnc_.Send(BatteryFrame(110));
   ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();
   EXPECT_TRUE(Status().startsWith(note + " | ")) << Status().toStdString();
   EXPECT_TRUE(Status().contains("2 packets")) << Status().toStdString();
@@ -178,7 +173,7 @@ TEST_F(Form1LiveTest, ShowsTheNewestFrameBeyondAThousand) {
   Action("MenuFileListen")->trigger();
   ASSERT_TRUE(tnc_.WaitForClient());
   QByteArray packets;
-  for (int n = 1; n <= 1205; ++n) packets += TelemetryFrame(n % 200);
+  for (int n = 1; n <= 1205; ++n) packets += BatteryFrame(n % 200);
   tnc_.Send(packets);
   ASSERT_TRUE(WaitForCounter("#1205 / 1205")) << Counter().toStdString();
   EXPECT_EQ(Selector()->minimum(), 206);
@@ -242,10 +237,10 @@ TEST_F(Form1LiveTest, RecordsALogPerUtcDayAcrossMidnight) {
   now_ = sys_days{year{2026} / 12 / 13} + hours{23} + minutes{59} + seconds{59};
   Action("MenuFileListen")->trigger();
   ASSERT_TRUE(tnc_.WaitForClient());
-  tnc_.Send(TelemetryFrame(100));
+  tnc_.Send(BatteryFrame(100));
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
   now_ += seconds(2);
-  tnc_.Send(TelemetryFrame(110));
+  tnc_.Send(BatteryFrame(110));
   ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();
   Action("MenuFileStopListening")->trigger();
 
@@ -254,7 +249,7 @@ TEST_F(Form1LiveTest, RecordsALogPerUtcDayAcrossMidnight) {
     return std::string(std::istreambuf_iterator<char>(file), {});
   };
   const auto packet = [](int battery, const char* stamp) {
-    const QByteArray frame = TelemetryFrame(battery);
+    const QByteArray frame = BatteryFrame(battery);
     return RecordedPacket(frame.mid(1, frame.size() - 2).toStdString(), stamp);
   };
   EXPECT_EQ(recorded("zarvo-20261213.kss"), packet(100, "2026-12-13 23:59:59"));

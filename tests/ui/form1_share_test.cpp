@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <fstream>
 
+#include "support/battery_frame.h"
 #include "support/fake_http_server.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
@@ -22,16 +23,11 @@ using testing::FakeAnswer;
 using testing::FakeHttpServer;
 using testing::FakeKissServer;
 using testing::FakeRequest;
+using testing::BatteryFrame;
 using testing::KissLogBuilder;
 using testing::TempFolder;
 
 constexpr int kWaitMs = 10'000;
-
-QByteArray TelemetryFrame(int battery_byte) {
-  std::array<int, kPayloadByteCount> bytes{};
-  bytes[9] = battery_byte;
-  return QByteArray::fromStdString(KissLogBuilder().Telemetry(bytes).bytes());
-}
 
 class Form1ShareTest : public ::testing::Test {
  protected:
@@ -90,7 +86,7 @@ TEST_F(Form1ShareTest, SharesWhatItHearsAndTellsHowThatStands) {
   sids_.SetHandler([](const FakeRequest&) { return FakeAnswer::Of(201); });
   Trigger("MenuFileListen");
   ASSERT_TRUE(tnc_.WaitForClient());
-  for (int battery : {100, 110, 120}) tnc_.Send(TelemetryFrame(battery));
+  for (int battery : {100, 110, 120}) tnc_.Send(BatteryFrame(battery));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Counter() == "#3 / 3"; }, kWaitMs));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return Sharing() == "shared: 3 sent, 0 waiting, 0 refused"; }, kWaitMs))
@@ -107,9 +103,9 @@ TEST_F(Form1ShareTest, AServerThatHangsHoldsUpNoFrame) {
   sids_.SetHandler([](const FakeRequest&) { return FakeAnswer::Hang(); });
   Trigger("MenuFileListen");
   ASSERT_TRUE(tnc_.WaitForClient());
-  tnc_.Send(TelemetryFrame(100));
+  tnc_.Send(BatteryFrame(100));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sids_.Requests().empty(); }, kWaitMs));
-  for (int battery : {110, 120, 130}) tnc_.Send(TelemetryFrame(battery));
+  for (int battery : {110, 120, 130}) tnc_.Send(BatteryFrame(battery));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Counter() == "#4 / 4"; }, kWaitMs))
       << Counter().toStdString();
   form_.reset();
@@ -161,7 +157,7 @@ TEST_F(Form1ShareTest, TheRefusedAreSentAgainWhenTheUserSaysSo) {
   ASSERT_NE(retry, nullptr);
   Trigger("MenuFileListen");
   ASSERT_TRUE(tnc_.WaitForClient());
-  for (int battery : {100, 110}) tnc_.Send(TelemetryFrame(battery));
+  for (int battery : {100, 110}) tnc_.Send(BatteryFrame(battery));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return Sharing() == "shared: 0 sent, 0 waiting, 2 refused"; }, kWaitMs))
       << Sharing().toStdString();
