@@ -81,9 +81,14 @@ void LiveReception::OnFrame(std::string_view frame) {
   if (recorder_ && !daily_folder_.empty()) FollowTheDay(received);
   if (recorder_) {
     // Written before it is shown; a failure is told and the packet shown anyway.
-    const bool was_failing = recorder_->Error().has_value();
+    const std::optional<FileError> failing_before = recorder_->Error();
+    const bool was_failing = failing_before.has_value();
     const RecordResult result = recorder_->Append(recorded);
-    if (result == RecordResult::kFailed && !was_failing) {
+    // A new reason (the disk full, then the folder gone) is news too.
+    const bool new_reason =
+        result == RecordResult::kFailed &&
+        (!was_failing || failing_before->Message() != recorder_->Error()->Message());
+    if (new_reason) {
       emit RecordStateChanged(QString::fromStdString(RecordFailedNote(*recorder_)));
     } else if (result != RecordResult::kFailed && was_failing) {
       emit RecordStateChanged(QString::fromStdString(RecordResumedNote(*recorder_)));

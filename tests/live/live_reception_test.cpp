@@ -253,6 +253,33 @@ TEST_F(LiveReceptionTest, ALogThatFailsLaterIsToldAndReceptionGoesOn) {
   EXPECT_TRUE(reception_->RecordFailed());
 }
 
+// Failing for another reason is news: the user mended the first one.
+TEST_F(LiveReceptionTest, ALogThatFailsForANewReasonIsToldAgain) {
+  FakeKissServer tnc;
+  const fs::path logs = folder_ / "logs";
+  const fs::path log = logs / "pass.kss";
+  fs::create_directories(logs);
+  ListenTcp(tnc.Port(), log);
+  ASSERT_TRUE(tnc.WaitForClient());
+  fs::remove_all(logs);
+  tnc.Send(Frame("one"));
+  ASSERT_TRUE(WaitForPackets(1));
+
+  fs::create_directories(logs);
+  fs::create_symlink(log, log);  // a link to itself where the log should be
+  tnc.Send(Frame("two"));
+  ASSERT_TRUE(WaitForPackets(2));
+  tnc.Send(Frame("three"));
+  ASSERT_TRUE(WaitForPackets(3));
+  EXPECT_EQ(
+      record_notes_,
+      (QStringList{QString::fromStdString(log.string() + " could not be written: No such file or "
+                                                         "directory (1 packet not recorded)"),
+                   QString::fromStdString(log.string() +
+                                          " could not be written: Too many levels of symbolic "
+                                          "links (2 packets not recorded)")}));
+}
+
 TEST_F(LiveReceptionTest, ReadsASerialLine) {
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(terminal, 0);
