@@ -421,10 +421,6 @@ sqlite3* Archive::Db() const { return connection_->db.get(); }
 
 bool Archive::Damaged() const { return connection_->damaged; }
 
-void Archive::ForgetCachedIds() {
-  if (connection_->store) connection_->store->ForgetUncommitted();
-}
-
 void Archive::QueueLiveReceptionsFor(std::vector<std::string> destinations) {
   connection_->live_queues = std::move(destinations);
 }

@@ -208,8 +208,6 @@ class Archive {
   FileError Failed(std::string action) const;
   sqlite3* Db() const;
   bool Damaged() const;
-  // After rows were taken out: the writer's ids of them may be gone.
-  void ForgetCachedIds();
   std::optional<FileError> ForEachSummary(
       const char* sql, const TimeRange& range,
       const std::function<void(const Segment&)>& on_summary) const;

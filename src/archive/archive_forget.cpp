@@ -251,7 +251,6 @@ ArchiveResult<ForgetSummary> ArchiveForget::Run(const ForgetChoice& choice, bool
     if (set_time.Step() != SQLITE_DONE) return failed();
   }
   if (!segments.Rebuild() || !Exec(db, kDeleteSources) || !transaction.Commit()) return failed();
-  archive_.ForgetCachedIds();
   return {std::move(summary), {}};
 }
 

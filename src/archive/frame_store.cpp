@@ -58,6 +58,9 @@ bool FrameStore::Prepared() const {
 }
 
 bool FrameStore::BeginWrite() {
+  // Another connection may have taken the source out since (ArchiveForget).
+  source_name_.clear();
+  source_id_ = 0;
   const StatementUse use(any_shared_);
   if (any_shared_.Step() != SQLITE_ROW) return false;
   any_shared_record_ = any_shared_.Int(0) != 0;

@@ -29,7 +29,7 @@ class FrameStore {
 
   bool Prepared() const;
 
-  // Once the write's transaction is open. False on a failure.
+  // Once each write's transaction is open. False on a failure.
   bool BeginWrite();
 
   // kFailed leaves the reason in sqlite3_errmsg.
@@ -98,7 +98,7 @@ class FrameStore {
   SegmentStore segments_;
   bool any_shared_record_ = false;  // read as each write begins: most archives hold none
 
-  std::string source_name_;  // the source met last, most likely the next one too
+  std::string source_name_;  // the source met last in this write, most likely the next one too
   std::int64_t source_id_ = 0;
   std::vector<Wrapping> wrappings_;  // a station's few headers
 };

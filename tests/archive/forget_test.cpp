@@ -60,7 +60,10 @@ TEST(ArchiveForget, ASourceTakesItsReceptionsAndTheFramesLeftWithoutOne) {
   // (one reception of two sources); b.kss heard the third later than a.kss.
   Read(*archive, "/logs/a.kss", {{0, 0, 0s}, {0, 10, 10s}, {0, 20, 20s}});
   Read(*archive, "/logs/b.kss", {{0, 10, 10s}, {0, 20, 25s}});
-  ArchiveForget forget(*archive);
+  // Another program takes them out.
+  auto other = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(other, nullptr);
+  ArchiveForget forget(*other);
 
   const auto found = forget.FindSource("/logs/a.kss");
   ASSERT_EQ(found.error, std::nullopt);
@@ -94,7 +97,8 @@ TEST(ArchiveForget, ASourceTakesItsReceptionsAndTheFramesLeftWithoutOne) {
   ExpectBucketsOfTheFrames(*archive, "after the forget");
   EXPECT_EQ(forget.FindSource("/logs/a.kss").value, std::nullopt);
 
-  // The writer met a.kss before: it is archived anew, not under a gone id.
+  // The first program's writer met a.kss before: it is archived anew, not
+  // under a gone id.
   Read(*archive, "/logs/a.kss", {{0, 0, 0s}});
   EXPECT_EQ(archive->Counts().value.sources, 2);
   EXPECT_EQ(archive->Passes({}).value[0].sources,
