@@ -31,8 +31,12 @@ std::optional<QString> ForgetPass(const std::string& archive_path, UtcSeconds pa
   if (!seams.ask_yes_no(ask)) return std::nullopt;
   const auto gone = forget.Forget(choice);
   if (gone.error) return FromLocal(gone.error->Message());
-  return QStringLiteral("Removed from the archive: ") + FromLocal(ForgetText(gone.value)) +
-         QStringLiteral(".");
+  // Short: the status line is one line.
+  return QStringLiteral(
+             "Removed from the archive: the pass of %1 UTC, %2 receptions and %3 frames.")
+      .arg(QString::fromStdString(UtcStampText(*pass.value->from)))
+      .arg(gone.value.receptions)
+      .arg(gone.value.frames);
 }
 
 }  // namespace zarvo

@@ -396,7 +396,9 @@ TEST_F(HistoryWindowTest, RemovesAPassFromTheArchiveOnceTheUserSaysYes) {
   const auto rows = PassRows(*history);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][1], "2017-05-07 09:35:00");
-  EXPECT_EQ(Status(*history).toStdString(), "Removed from the archive: " + what + ".");
+  EXPECT_EQ(Status(*history),
+            QStringLiteral("Removed from the archive: the pass of 2017-05-07 08:00:00 UTC, 4 "
+                           "receptions and 4 frames."));
   const ArchiveOpening reading = Archive::Open(archive_path_, ArchiveAccess::kRead);
   ASSERT_EQ(reading.error, std::nullopt);
   EXPECT_EQ(reading.archive->Counts().value.frames, 15);
