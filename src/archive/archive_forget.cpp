@@ -91,6 +91,107 @@ struct TouchedFrame {
   RawBytes raw_bytes{};
 };
 
+// Lists the receptions of `choice` and their sources; the source's id (0
+// for a pass), none on a failure.
+std::optional<std::int64_t> ListReceptions(sqlite3* db, const ForgetChoice& choice) {
+  if (!Exec(db, kListsAnew)) return std::nullopt;
+  std::int64_t source_id = 0;
+  if (choice.source) {
+    SqliteStatement find(db, "SELECT id FROM source WHERE name = ?1");
+    if (!find.Prepared()) return std::nullopt;
+    const int step = find.Bind(1, *choice.source).Step();
+    if (step == SQLITE_ROW) source_id = find.Int(0);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return std::nullopt;
+    SqliteStatement list(db, kReceptionsOfSource);
+    if (!list.Prepared() || list.Bind(1, source_id).Step() != SQLITE_DONE) return std::nullopt;
+  }
+  if (choice.frames) {
+    SqliteStatement list(db, kReceptionsOfFrames);
+    if (!list.Prepared()) return std::nullopt;
+    list.Bind(1, choice.frames->from ? Seconds(*choice.frames->from)
+                                     : std::numeric_limits<std::int64_t>::min())
+        .Bind(2, choice.frames->to ? Seconds(*choice.frames->to)
+                                   : std::numeric_limits<std::int64_t>::max());
+    if (list.Step() != SQLITE_DONE) return std::nullopt;
+  }
+  if (!Exec(db, kSourcesOfReceptions)) return std::nullopt;
+  return source_id;
+}
+
+std::optional<ForgetSummary> Summarize(sqlite3* db, std::int64_t source_id) {
+  SqliteStatement totals(db, kTotals);
+  SqliteStatement kept(db, kKeptReceptions);
+  SqliteStatement names(db, kSourceNames);
+  if (!totals.Prepared() || !kept.Prepared() || !names.Prepared()) return std::nullopt;
+  if (totals.Step() != SQLITE_ROW) return std::nullopt;
+  ForgetSummary summary;
+  summary.receptions = totals.Int(0);
+  summary.frames = totals.Int(1);
+  summary.shared = totals.Int(2);
+  summary.first = TimeAt(totals, 3);
+  summary.last = TimeAt(totals, 4);
+  if (kept.Bind(1, source_id).Step() != SQLITE_ROW) return std::nullopt;
+  summary.kept_receptions = kept.Int(0);
+  int step;
+  while ((step = names.Step()) == SQLITE_ROW) summary.sources.push_back(TextAt(names, 0));
+  if (step != SQLITE_DONE) return std::nullopt;
+  return summary;
+}
+
+std::optional<std::vector<TouchedFrame>> FramesOfReceptions(sqlite3* db) {
+  SqliteStatement frames(db, kFramesTouched);
+  if (!frames.Prepared()) return std::nullopt;
+  std::vector<TouchedFrame> touched;
+  int step;
+  while ((step = frames.Step()) == SQLITE_ROW) {
+    TouchedFrame& frame = touched.emplace_back();
+    frame.id = frames.Int(0);
+    if (!frames.IsNull(1)) frame.utc = frames.Int(1);
+    frame.stamped = frames.Int(2) != 0;
+    frame.raw_bytes = RawBytesAt(frames, 3);
+  }
+  if (step != SQLITE_DONE) return std::nullopt;
+  return touched;
+}
+
+// Once their receptions are gone: a frame left without one goes too, one
+// that lost its earliest takes the next one's time, or its on-board clock's;
+// the segments and buckets of their times are made anew.
+bool SettleFrames(sqlite3* db, const std::vector<TouchedFrame>& touched) {
+  SegmentStore segments(db);
+  SqliteStatement left(db, kFrameLeft);
+  SqliteStatement remove(db, kDeleteFrame);
+  SqliteStatement set_time(db, kSetFrameTime);
+  if (!segments.Prepared() || !left.Prepared() || !remove.Prepared() || !set_time.Prepared()) {
+    return false;
+  }
+  for (const TouchedFrame& frame : touched) {
+    if (frame.utc) segments.Touch(*frame.utc);
+    const StatementUse use_left(left);
+    if (left.Bind(1, frame.id).Step() != SQLITE_ROW) return false;
+    if (left.Int(0) == 0) {
+      const StatementUse use(remove);
+      if (remove.Bind(1, frame.id).Step() != SQLITE_DONE) return false;
+      continue;
+    }
+    std::optional<std::int64_t> utc;
+    const bool stamped = !left.IsNull(1);
+    if (stamped) {
+      utc = left.Int(1);
+    } else if (const auto obc = ObcUtc(frame.raw_bytes)) {
+      utc = Seconds(*obc);
+    }
+    if (utc == frame.utc && stamped == frame.stamped) continue;
+    const StatementUse use(set_time);
+    set_time.Bind(1, frame.id).Bind(3, stamped ? 1 : 0);
+    if (utc) {
+      set_time.Bind(2, *utc);
+      segments.Touch(*utc);
+    }
+    if (set_time.Step() != SQLITE_DONE) return false;
+  }
+  return segments.Rebuild();
+}
 }  // namespace
 
 ArchiveResult<std::optional<std::string>> ArchiveForget::FindSource(std::string_view name) const {
@@ -149,109 +250,26 @@ ArchiveResult<ForgetSummary> ArchiveForget::Run(const ForgetChoice& choice, bool
     return ArchiveResult<ForgetSummary>{{}, archive_.Failed("written")};
   };
   WriteTransaction transaction(db);
-  if (!transaction.Open() || !Exec(db, kListsAnew)) return failed();
+  if (!transaction.Open()) return failed();
+  const std::optional<std::int64_t> source_id = ListReceptions(db, choice);
+  if (!source_id) return failed();
+  std::optional<ForgetSummary> summary = Summarize(db, *source_id);
+  if (!summary) return failed();
+  if (!commit) return {std::move(*summary), {}};
 
-  std::int64_t source_id = 0;
-  if (choice.source) {
-    SqliteStatement find(db, "SELECT id FROM source WHERE name = ?1");
-    if (!find.Prepared()) return failed();
-    const int step = find.Bind(1, *choice.source).Step();
-    if (step == SQLITE_ROW) source_id = find.Int(0);
-    if (step != SQLITE_ROW && step != SQLITE_DONE) return failed();
-    SqliteStatement list(db, kReceptionsOfSource);
-    if (!list.Prepared() || list.Bind(1, source_id).Step() != SQLITE_DONE) return failed();
-  }
-  if (choice.frames) {
-    SqliteStatement list(db, kReceptionsOfFrames);
-    if (!list.Prepared()) return failed();
-    list.Bind(1, choice.frames->from ? Seconds(*choice.frames->from)
-                                     : std::numeric_limits<std::int64_t>::min())
-        .Bind(2, choice.frames->to ? Seconds(*choice.frames->to)
-                                   : std::numeric_limits<std::int64_t>::max());
-    if (list.Step() != SQLITE_DONE) return failed();
-  }
-  if (!Exec(db, kSourcesOfReceptions)) return failed();
-
-  ForgetSummary summary;
-  {
-    SqliteStatement totals(db, kTotals);
-    SqliteStatement kept(db, kKeptReceptions);
-    SqliteStatement names(db, kSourceNames);
-    if (!totals.Prepared() || !kept.Prepared() || !names.Prepared()) return failed();
-    if (totals.Step() != SQLITE_ROW) return failed();
-    summary.receptions = totals.Int(0);
-    summary.frames = totals.Int(1);
-    summary.shared = totals.Int(2);
-    summary.first = TimeAt(totals, 3);
-    summary.last = TimeAt(totals, 4);
-    if (kept.Bind(1, source_id).Step() != SQLITE_ROW) return failed();
-    summary.kept_receptions = kept.Int(0);
-    int step;
-    while ((step = names.Step()) == SQLITE_ROW) summary.sources.push_back(TextAt(names, 0));
-    if (step != SQLITE_DONE) return failed();
-  }
-  if (!commit) return {std::move(summary), {}};
-
-  std::vector<TouchedFrame> touched;
-  {
-    SqliteStatement frames(db, kFramesTouched);
-    if (!frames.Prepared()) return failed();
-    int step;
-    while ((step = frames.Step()) == SQLITE_ROW) {
-      TouchedFrame& frame = touched.emplace_back();
-      frame.id = frames.Int(0);
-      if (!frames.IsNull(1)) frame.utc = frames.Int(1);
-      frame.stamped = frames.Int(2) != 0;
-      frame.raw_bytes = RawBytesAt(frames, 3);
-    }
-    if (step != SQLITE_DONE) return failed();
-  }
-  if (!Exec(db, kTakeOut)) return failed();
-  if (!Exec(db, kDeleteReceptions)) return failed();
+  const std::optional<std::vector<TouchedFrame>> touched = FramesOfReceptions(db);
+  if (!touched || !Exec(db, kTakeOut) || !Exec(db, kDeleteReceptions)) return failed();
   if (choice.source) {
     // A reception also read from elsewhere stays, without this source.
     for (const char* sql : kLeaveSource) {
       SqliteStatement leave(db, sql);
-      if (!leave.Prepared() || leave.Bind(1, source_id).Step() != SQLITE_DONE) return failed();
+      if (!leave.Prepared() || leave.Bind(1, *source_id).Step() != SQLITE_DONE) return failed();
     }
   }
-
-  // A frame's time is its earliest reception's: one that lost it takes the
-  // next, or its on-board clock's.
-  SegmentStore segments(db);
-  SqliteStatement left(db, kFrameLeft);
-  SqliteStatement remove(db, kDeleteFrame);
-  SqliteStatement set_time(db, kSetFrameTime);
-  if (!segments.Prepared() || !left.Prepared() || !remove.Prepared() || !set_time.Prepared()) {
+  if (!SettleFrames(db, *touched) || !Exec(db, kDeleteSources) || !transaction.Commit()) {
     return failed();
   }
-  for (const TouchedFrame& frame : touched) {
-    if (frame.utc) segments.Touch(*frame.utc);
-    const StatementUse use_left(left);
-    if (left.Bind(1, frame.id).Step() != SQLITE_ROW) return failed();
-    if (left.Int(0) == 0) {
-      const StatementUse use(remove);
-      if (remove.Bind(1, frame.id).Step() != SQLITE_DONE) return failed();
-      continue;
-    }
-    std::optional<std::int64_t> utc;
-    const bool stamped = !left.IsNull(1);
-    if (stamped) {
-      utc = left.Int(1);
-    } else if (const auto obc = ObcUtc(frame.raw_bytes)) {
-      utc = Seconds(*obc);
-    }
-    if (utc == frame.utc && stamped == frame.stamped) continue;
-    const StatementUse use(set_time);
-    set_time.Bind(1, frame.id).Bind(3, stamped ? 1 : 0);
-    if (utc) {
-      set_time.Bind(2, *utc);
-      segments.Touch(*utc);
-    }
-    if (set_time.Step() != SQLITE_DONE) return failed();
-  }
-  if (!segments.Rebuild() || !Exec(db, kDeleteSources) || !transaction.Commit()) return failed();
-  return {std::move(summary), {}};
+  return {std::move(*summary), {}};
 }
 
 std::string ForgetText(const ForgetSummary& summary) {

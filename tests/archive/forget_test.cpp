@@ -105,6 +105,22 @@ TEST(ArchiveForget, ASourceTakesItsReceptionsAndTheFramesLeftWithoutOne) {
             (std::vector<std::string>{"/logs/a.kss", "/logs/b.kss"}));
 }
 
+TEST(ArchiveForget, AFrameLeftWithoutAStampedReceptionTakesItsOnBoardTime) {
+  const TempFolder folder;
+  auto archive = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(archive, nullptr);
+  const Heard heard{0, 30, minutes{5}};
+  Read(*archive, "/logs/a.kss", {heard});
+  ArchiveWriter unstamped(*archive, "/logs/c.kss");
+  unstamped.Add(Frame(heard), "");
+  ASSERT_EQ(unstamped.Commit().error, std::nullopt);
+  ASSERT_EQ(FrameTimes(*archive), std::vector<UtcSeconds>{k0800 + minutes{5}});
+
+  ASSERT_EQ(ArchiveForget(*archive).Forget({.source = "/logs/a.kss"}).error, std::nullopt);
+  EXPECT_EQ(FrameTimes(*archive), std::vector<UtcSeconds>{k0800 + 30s});
+  ExpectBucketsOfTheFrames(*archive, "after the stamped reception went");
+}
+
 TEST(ArchiveForget, FindsALogByThePathAnImportNamesItBy) {
   const TempFolder folder;
   auto archive = OpenForWriting(folder / "archive.sqlite");
