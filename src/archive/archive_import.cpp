@@ -18,7 +18,8 @@ std::string LogSourceName(const std::string& log_path) {
 }
 
 StationCallsign ReadStationCallsign(std::string_view text) {
-  const auto quoted = "'" + std::string(text) + "'";
+  std::string quoted(1, '\'');
+  quoted.append(text).push_back('\'');
   if (text.empty()) return {.problem = "a station needs its callsign"};
   if (text.size() > kMaxCallsignLength) {
     return {.problem = quoted + " is no callsign: more than " + std::to_string(kMaxCallsignLength) +

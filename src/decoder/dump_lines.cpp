@@ -126,7 +126,7 @@ void DumpLineWriter::AppendTsv(long long frame_number, std::string_view stamp,
   out.push_back('\t');
   AppendTsvField(stamp, out);
   out.push_back('\t');
-  out.append(ObcTimeText(raw_bytes));
+  out.append(ObcTime(raw_bytes).Text());
 
   // The values are short: each is copied as one fixed block of
   // kTextCopyBytes (the padding in texts_ makes that safe), and the line's
@@ -153,7 +153,7 @@ void DumpLineWriter::AppendJson(long long frame_number, std::string_view stamp,
   out.append("{\"frame\":").append(std::to_string(frame_number)).append(",\"stamp\":");
   AppendJsonString(stamp, out);
   out.append(",\"obc_time\":");
-  AppendJsonString(ObcTimeText(raw_bytes), out);
+  AppendJsonString(ObcTime(raw_bytes).Text(), out);
   out.append(",\"channels\":{");
   for (int channel = 0; channel < kChannelCount; ++channel) {
     if (channel > 0) out.push_back(',');
@@ -196,7 +196,7 @@ void DumpLineWriter::AppendInfluxFields(long long frame_number, std::string_view
   out.append(" frame=").append(std::to_string(frame_number)).append("i,stamp=");
   AppendInfluxString(stamp, out);
   out.append(",obc_time=");
-  AppendInfluxString(ObcTimeText(raw_bytes), out);
+  AppendInfluxString(ObcTime(raw_bytes).Text(), out);
   for (int channel = 0; channel < kChannelCount; ++channel) {
     out.push_back(',');
     AppendInfluxKey(kChannels[channel].name, out);

@@ -7,8 +7,12 @@ namespace zarvo {
 void AppendTsvField(std::string_view text, std::string& out) {
   const std::size_t start = out.size();
   out.append(text);
-  for (auto c = out.begin() + static_cast<std::ptrdiff_t>(start); c != out.end(); ++c) {
-    if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
+  // Through a plain pointer and count, which the compiler turns into a
+  // vector loop: a dump writes a stamp per line.
+  char* const field = out.data() + start;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = field[i];
+    field[i] = c == '\t' || c == '\r' || c == '\n' ? ' ' : c;
   }
 }
 

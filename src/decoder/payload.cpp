@@ -82,11 +82,13 @@ bool IsHexPayload(std::string_view payload_text) {
 }
 
 std::string ObcTimeText(const RawBytes& raw_bytes) {
+  return std::string(ObcTime(raw_bytes).Text());
+}
+
+ObcTime::ObcTime(const RawBytes& raw_bytes) {
   // Payload bytes 2..7 hold seconds, minutes, hours, day, month, year.
   const auto byte = [&](int payload_byte) { return raw_bytes[payload_byte - 1]; };
-  // "20" and six numbers of up to three digits with their separators.
-  char text[2 + 6 * 4];
-  char* next = text;
+  char* next = text_.data();
   *next++ = '2';
   *next++ = '0';
   const auto put = [&](int value, char separator) {
@@ -100,7 +102,7 @@ std::string ObcTimeText(const RawBytes& raw_bytes) {
   put(byte(4), ':');
   put(byte(3), ':');
   put(byte(2), '\0');
-  return std::string(text, next);
+  size_ = static_cast<std::size_t>(next - text_.data());
 }
 
 }  // namespace zarvo

@@ -46,4 +46,16 @@ inline void AppendUpperHex(std::string_view bytes, std::string& out) {
 // Plain numbers, not BCD, with no range check: a year byte of 117 gives "20117".
 std::string ObcTimeText(const RawBytes& raw_bytes);
 
+// The same text without an allocation, for what writes a line per frame.
+class ObcTime {
+ public:
+  explicit ObcTime(const RawBytes& raw_bytes);
+  std::string_view Text() const { return {text_.data(), size_}; }
+
+ private:
+  // "20" and six numbers of up to three digits with their separators.
+  std::array<char, 2 + 6 * 4> text_;
+  std::size_t size_;
+};
+
 }  // namespace zarvo
