@@ -36,7 +36,7 @@ TEST(ArchiveFullDisk, AnImportThatFillsTheDiskKeepsNothingOfItsLog) {
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) {
-      return std::string(testing::kSkipMark) + "cannot mount a file system of its own";
+      return std::string(testing::kSkipMark).append("cannot mount a file system of its own");
     }
     const std::string path = disk / "archive.sqlite";
     auto opening = Archive::Open(path, ArchiveAccess::kWrite);

@@ -37,7 +37,7 @@ TEST(PadRight, PadsButNeverCuts) {
 
 TEST(TlmReport, WritesTitleFramesAndTheShownTable) {
   FrameTable table;
-  const std::string payload = std::string(80, '0') + "\r";  // the CR is part of the payload
+  const std::string payload = std::string(80, '0').append("\r");  // the CR is part of the payload
   table.StoreFrame(payload, "2017-05-07 08:47:28");
   table.StoreFrame("FF", "2017-05-07 08:48:00 \xE4");  // 8-bit bytes pass unchanged
 
