@@ -7,11 +7,13 @@
 #include <set>
 
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 
 namespace zarvo {
 namespace {
 
 using testing::KissLogBuilder;
+using testing::QuietSeams;
 using testing::TempFolder;
 
 // Records what the command does to the window.
@@ -45,6 +47,13 @@ class OpenCommandTest : public ::testing::Test {
     MenuFileOpen(view_, loader_, files_, seams_);
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = QuietSeams();
+    seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); };
+    seams.process_pending_events = [this] { ++event_passes_; };
+    return seams;
+  }
+
   TempFolder folder_;
   FakeView view_;
   FrameTable table_;
@@ -52,12 +61,7 @@ class OpenCommandTest : public ::testing::Test {
   LoadedFiles files_;
   std::vector<QString> messages_;
   int event_passes_ = 0;
-  CommandSeams seams_{
-      .choose_log_files = {},
-      .show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); },
-      .process_pending_events = [this] { ++event_passes_; },
-      .start_detached = {},
-  };
+  CommandSeams seams_ = Seams();
 };
 
 TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {
