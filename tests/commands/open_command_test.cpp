@@ -13,7 +13,6 @@ namespace zarvo {
 namespace {
 
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 // Records what the command does to the window.
@@ -48,7 +47,7 @@ class OpenCommandTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); };
     seams.process_pending_events = [this] { ++event_passes_; };
     return seams;

@@ -11,7 +11,6 @@
 namespace zarvo {
 namespace {
 
-using testing::QuietSeams;
 using testing::TempFolder;
 
 class FakeSnapshotView : public SnapshotView {
@@ -42,7 +41,7 @@ class SnapshotTest : public ::testing::Test {
   QString Folder() const { return QString::fromStdString(folder_.path().string()); }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m); };
     seams.start_detached = [this](const QString& program, const QStringList& arguments) {
       started_.emplace_back(program, arguments);

@@ -26,12 +26,10 @@
 namespace zarvo {
 namespace {
 
-using testing::BatteryFrame;
 using testing::FakeKissServer;
 using testing::FakeNotificationService;
-using testing::FolderText;
+using testing::BatteryFrame;
 using testing::PrivateSessionBus;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 constexpr int kBattVoltage = testing::kBattVoltageChannel;
@@ -48,7 +46,7 @@ class Form1AlertsTest : public ::testing::Test {
     std::ofstream(folder_ / "limits.ini") << "[Batt Voltage]\nyellow_low = 6.1\nred_low = 6.0\n";
     std::ofstream(folder_ / "station.ini")
         << "[station]\ncallsign = N0CALL\n[alerts]\nevents = limit\ndesktop = yes\n";
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_tnc = [this]() {
       return ListenRequest{.tcp_address = tnc_.Address(),
                            .record_folder = QString::fromStdString(folder_.path().string())};
@@ -60,7 +58,7 @@ class Form1AlertsTest : public ::testing::Test {
     seams.notify_desktop = [this](const DesktopNotice& notice, std::function<void()> clicked) {
       notifications_->Notify(notice, std::move(clicked));
     };
-    form_ = std::make_unique<Form1>(std::move(seams), FolderText(folder_));
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
   }
   void TearDown() override {
     if (form_) form_->findChild<QAction*>(QStringLiteral("MenuFileStopListening"))->trigger();

@@ -20,9 +20,7 @@
 namespace zarvo {
 namespace {
 
-using testing::FolderText;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 class Form1ArchiveTest : public ::testing::Test {
@@ -34,14 +32,14 @@ class Form1ArchiveTest : public ::testing::Test {
   }
 
   void Start() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     seams.process_pending_events = [this] {
       if (on_events_) on_events_();
     };
     seams.archive_path = [this] { return archive_; };
     seams.ask_station_callsign = [this] { return callsign_; };
-    form_ = std::make_unique<Form1>(std::move(seams), FolderText(folder_));
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
   }
 
   void Load(const std::string& name, int frames) {

@@ -17,9 +17,7 @@
 namespace zarvo {
 namespace {
 
-using testing::FolderText;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 // The window with a pass of 12 frames loaded, the battery byte counting up
@@ -58,7 +56,7 @@ class Form1ChartTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     seams.choose_chart_file = [this](const QString& suggested) {
       suggested_path_ = suggested;
@@ -71,7 +69,7 @@ class Form1ChartTest : public ::testing::Test {
   std::optional<QStringList> chosen_;
   std::optional<QString> chart_path_;
   QString suggested_path_;
-  Form1 form_{Seams(), FolderText(folder_)};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1ChartTest, ClickOnTheChartMovesTheSelectorAndTheGridFollows) {

@@ -17,9 +17,7 @@
 namespace zarvo {
 namespace {
 
-using testing::FolderText;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::ReadAll;
 using testing::TempFolder;
 
@@ -30,7 +28,7 @@ class Form1CommandsTest : public ::testing::Test {
   void Start(const std::string& conf_ini = {}) {
     if (!conf_ini.empty()) std::ofstream(folder_ / "conf.ini", std::ios::binary) << conf_ini;
     form_.reset();  // before the next, as the program has only one
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); };
     seams.start_detached = [this](const QString& program, const QStringList& arguments) {
@@ -39,7 +37,7 @@ class Form1CommandsTest : public ::testing::Test {
     };
     seams.user_conf_ini_path = [this] { return user_conf_ini_; };
     seams.default_image_folder = [this](const QString&) { return default_image_folder_; };
-    form_ = std::make_unique<Form1>(std::move(seams), FolderText(folder_));
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
     form_->show();
   }
 

@@ -23,9 +23,7 @@
 namespace zarvo {
 namespace {
 
-using testing::FolderText;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 class Form1DesktopTest : public ::testing::Test {
@@ -48,14 +46,14 @@ class Form1DesktopTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.remember_load_folder = [this](const QString& file) { remembered_.push_back(file); };
     return seams;
   }
 
   TempFolder folder_;
   QStringList remembered_;
-  Form1 form_{Seams(), FolderText(folder_)};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1DesktopTest, NamedFilesLoadAsOneOpenInNameOrder) {

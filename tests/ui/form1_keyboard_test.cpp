@@ -19,9 +19,7 @@
 namespace zarvo {
 namespace {
 
-using testing::FolderText;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 class Form1KeyboardTest : public ::testing::Test {
@@ -50,7 +48,7 @@ class Form1KeyboardTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() {
       ++open_dialogs_;
       return chosen_;
@@ -61,7 +59,7 @@ class Form1KeyboardTest : public ::testing::Test {
   TempFolder folder_;
   std::optional<QStringList> chosen_;
   int open_dialogs_ = 0;
-  Form1 form_{Seams(), FolderText(folder_)};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1KeyboardTest, FrameKeysStepTheSelectorWhereverTheFocusIsInTheGrid) {

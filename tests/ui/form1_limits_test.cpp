@@ -31,11 +31,9 @@
 namespace zarvo {
 namespace {
 
-using testing::BatteryFrame;
 using testing::FakeKissServer;
-using testing::FolderText;
+using testing::BatteryFrame;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 constexpr int kBattVoltage = testing::kBattVoltageChannel;
@@ -49,7 +47,7 @@ class Form1LimitsTest : public ::testing::Test {
  protected:
   void Start(const std::string& limits_text) {
     std::ofstream(folder_ / "limits.ini") << limits_text;
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     seams.choose_tnc = [this]() {
       return ListenRequest{.tcp_address = tnc_.Address(),
@@ -58,7 +56,7 @@ class Form1LimitsTest : public ::testing::Test {
     seams.now = [this]() { return now_; };
     seams.limits_path = [this]() { return (folder_ / "limits.ini").string(); };
     seams.ask_stale_minutes = [](int) { return std::optional<int>(1); };
-    form_ = std::make_unique<Form1>(std::move(seams), FolderText(folder_));
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
     form_->show();
   }
   void TearDown() override {

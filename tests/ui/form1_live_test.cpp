@@ -22,11 +22,9 @@
 namespace zarvo {
 namespace {
 
-using testing::BatteryFrame;
 using testing::FakeKissServer;
-using testing::FolderText;
+using testing::BatteryFrame;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 constexpr int kWaitMs = 5000;
@@ -55,7 +53,7 @@ class Form1LiveTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     seams.start_detached = [](const QString&, const QStringList&) { return false; };
     seams.choose_tnc = [this]() {
@@ -72,7 +70,7 @@ class Form1LiveTest : public ::testing::Test {
   FakeKissServer tnc_;
   std::optional<QString> followed_;
   std::optional<QStringList> chosen_;
-  Form1 form_{Seams(), FolderText(folder_)};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {

@@ -26,7 +26,6 @@
 namespace zarvo {
 namespace {
 
-using testing::QuietSeams;
 using testing::ReadAll;
 using testing::TempFolder;
 
@@ -37,7 +36,7 @@ class Form1PreferencesTest : public ::testing::Test {
   }
 
   void Start() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.user_conf_ini_path = [this] { return user_conf_ini_.string(); };
     seams.station_settings_path = [this] { return station_ini_.string(); };
     form_ = std::make_unique<Form1>(std::move(seams),

@@ -20,14 +20,12 @@
 namespace zarvo {
 namespace {
 
-using testing::BatteryFrame;
 using testing::FakeAnswer;
 using testing::FakeHttpServer;
 using testing::FakeKissServer;
 using testing::FakeRequest;
-using testing::FolderText;
+using testing::BatteryFrame;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 constexpr int kWaitMs = 10'000;
@@ -44,7 +42,7 @@ class Form1ShareTest : public ::testing::Test {
   }
 
   void Start() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     seams.ask_yes_no = [this](const MessageRequest& question) {
       questions_.push_back(question.text);
@@ -57,7 +55,7 @@ class Form1ShareTest : public ::testing::Test {
     seams.archive_path = [this] { return archive_; };
     seams.station_settings_path = [this] { return station_; };
     seams.make_http_client = MakeCurlHttpClient;
-    form_ = std::make_unique<Form1>(std::move(seams), FolderText(folder_));
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
   }
 
   QString Sharing() { return form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))->text(); }

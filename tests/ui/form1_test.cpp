@@ -21,9 +21,7 @@
 namespace zarvo {
 namespace {
 
-using testing::FolderText;
 using testing::KissLogBuilder;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 class Form1Test : public ::testing::Test {
@@ -48,14 +46,14 @@ class Form1Test : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this]() { return chosen_; };
     return seams;
   }
 
   TempFolder folder_;
   std::optional<QStringList> chosen_;
-  Form1 form_{Seams(), FolderText(folder_)};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1Test, StartsWithCaptionedGridAndNothingShown) {

@@ -37,7 +37,6 @@ namespace {
 using testing::Find;
 using testing::KissLogBuilder;
 using testing::kTwoPayloads;
-using testing::QuietSeams;
 using testing::TempFolder;
 using namespace std::chrono_literals;
 
@@ -124,7 +123,7 @@ class HistoryWindowTest : public ::testing::Test {
   QString Status(QWidget& history) { return Find<QLabel>(history, "HistoryStatus")->text(); }
   QString InFolder(const char* name) { return QString::fromStdString((folder_ / name).string()); }
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.now = [] { return std::chrono::system_clock::time_point(Utc("2017-05-08T12:00:00")); };
     seams.choose_chart_file = [this](const QString&) { return chart_path_; };
     seams.archive_path = [this] { return archive_path_; };

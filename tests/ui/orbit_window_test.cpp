@@ -22,7 +22,6 @@ namespace zarvo {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::QuietSeams;
 using testing::TempFolder;
 
 const QString kExampleElements = QStringLiteral(ZARVO_SOURCE_DIR "/examples/sample-elements.tle");
@@ -42,7 +41,7 @@ class OrbitWindowTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    CommandSeams seams = QuietSeams();
+    CommandSeams seams = testing::QuietSeams();
     seams.choose_log_files = [this] { return chosen_; };
     seams.start_detached = [this](const QString& program, const QStringList& arguments) {
       started_ = QStringList{program} + arguments;
