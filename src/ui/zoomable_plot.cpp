@@ -1,6 +1,7 @@
 #include "ui/zoomable_plot.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
