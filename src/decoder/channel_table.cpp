@@ -2,6 +2,13 @@
 
 namespace zarvo {
 
+std::string ChannelCaption(int channel) {
+  const Channel& entry = kChannels[channel];
+  std::string caption(entry.name);
+  if (!entry.unit.empty()) caption.append(" (").append(entry.unit).append(")");
+  return caption;
+}
+
 double Convert(Conversion conversion, double b) {
   switch (conversion) {
     case Conversion::kRaw:

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zarvo {
@@ -82,6 +83,10 @@ inline constexpr std::array<Channel, kChannelCount> kChannels{{
     {32, "Cmd RX COMM B", "", 39, Conversion::kRaw, DisplayKind::kWholeNumber, false},
     {33, "latest Cmd S/N", "", 40, Conversion::kRaw, DisplayKind::kWholeNumber, false},
 }};
+
+// The channel's name with its unit, as captions and headings show it: "Batt
+// Voltage (V)", or only the name for a channel without a unit.
+std::string ChannelCaption(int channel);
 
 // Applies a conversion to a payload byte value (0 to 255), in double
 // precision, left to right as the formulas are written.

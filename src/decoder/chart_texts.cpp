@@ -2,20 +2,12 @@
 
 #include <numeric>
 
+#include "decoder/channel_table.h"
 #include "decoder/chart_view.h"
 #include "decoder/display_format.h"
 #include "decoder/latin1.h"
 
 namespace zarvo {
-namespace {
-
-std::string Titled(const Channel& channel) {
-  std::string title(channel.name);
-  if (!channel.unit.empty()) title += " (" + std::string(channel.unit) + ")";
-  return title;
-}
-
-}  // namespace
 
 std::optional<ChannelFigures> FiguresOf(std::span<const double> values) {
   const std::optional<ValueExtent> extent = ExtentOf(values);
@@ -29,7 +21,7 @@ std::optional<ChannelFigures> FiguresOf(std::span<const double> values) {
 
 std::string LegendText(const ChartSeries& series, std::string_view decimal_separator) {
   const Channel& channel = kChannels[series.channel];
-  std::string text = Titled(channel);
+  std::string text = ChannelCaption(series.channel);
   const std::optional<ChannelFigures> figures = FiguresOf(series.values);
   if (!figures) return text;
   const auto shown = [&](double value) {

@@ -11,9 +11,8 @@ namespace {
 // Margin above and below the values, as a share of their spread.
 constexpr double kValueMargin = 0.05;
 
-// `view` of the same width, shifted back inside the load where it left it.
-AxisSpan KeptWithin(AxisSpan view, int row_count) {
-  const AxisSpan whole = WholeLoad(row_count);
+// `view` of the same width, shifted back inside `whole` where it left it.
+AxisSpan KeptWithin(AxisSpan view, AxisSpan whole) {
   if (view.Width() >= whole.Width()) return whole;
   if (view.lower < whole.lower) return {whole.lower, whole.lower + view.Width()};
   if (view.upper > whole.upper) return {whole.upper - view.Width(), whole.upper};
@@ -29,18 +28,20 @@ AxisSpan WholeLoad(int row_count) {
 
 bool ShowsWholeLoad(AxisSpan view, int row_count) { return view == WholeLoad(row_count); }
 
-AxisSpan ZoomAround(AxisSpan view, double centre, double factor, int row_count) {
-  if (row_count <= 0) return WholeLoad(row_count);
-  const double fewest = std::min(kFewestVisibleRows, row_count);
-  const double width = std::clamp(view.Width() * factor, fewest, double(row_count));
-  const double share_below = std::clamp((centre - view.lower) / view.Width(), 0.0, 1.0);
+ViewBounds LoadBounds(int row_count) { return {WholeLoad(row_count), kFewestVisibleRows}; }
+
+AxisSpan ZoomAround(AxisSpan view, double centre, double factor, const ViewBounds& bounds) {
+  const AxisSpan whole = bounds.whole;
+  if (!(view.Width() > 0)) return whole;
+  const double width =
+      std::clamp(view.Width() * factor, std::min(bounds.narrowest, whole.Width()), whole.Width());
+  const double share_below = (centre - view.lower) / view.Width();
   const double lower = centre - share_below * width;
-  return KeptWithin({lower, lower + width}, row_count);
+  return KeptWithin({lower, lower + width}, whole);
 }
 
-AxisSpan PanBy(AxisSpan view, double rows, int row_count) {
-  if (row_count <= 0) return WholeLoad(row_count);
-  return KeptWithin({view.lower + rows, view.upper + rows}, row_count);
+AxisSpan PanBy(AxisSpan view, double distance, AxisSpan whole) {
+  return KeptWithin({view.lower + distance, view.upper + distance}, whole);
 }
 
 VisibleRows RowsIn(AxisSpan view, int row_count) {

@@ -22,12 +22,23 @@ inline constexpr int kFewestVisibleRows = 4;
 AxisSpan WholeLoad(int row_count);
 bool ShowsWholeLoad(AxisSpan view, int row_count);
 
-// `view` scaled by `factor` (below 1 zooms in) around the row coordinate
-// `centre`, which stays where it was on the axis; kept within the load.
-AxisSpan ZoomAround(AxisSpan view, double centre, double factor, int row_count);
+// What zoom and pan keep a chart's view within: never beyond `whole`, never
+// narrower than `narrowest` (or the whole, where that is narrower still).
+struct ViewBounds {
+  AxisSpan whole;
+  double narrowest = 0;
+};
 
-// `view` moved by `rows` (positive: towards later frames), kept within the load.
-AxisSpan PanBy(AxisSpan view, double rows, int row_count);
+// A load of `row_count` rows, zoomed in no further than kFewestVisibleRows.
+ViewBounds LoadBounds(int row_count);
+
+// `view` scaled by `factor` (below 1 zooms in) around `centre`, which stays
+// where it was on the axis, even where it lies outside the view; kept within
+// the bounds.
+AxisSpan ZoomAround(AxisSpan view, double centre, double factor, const ViewBounds& bounds);
+
+// `view` moved by `distance` (positive: towards the upper end), kept within `whole`.
+AxisSpan PanBy(AxisSpan view, double distance, AxisSpan whole);
 
 // The rows, from 1, whose centre lies in `view`; `first > last` when none.
 struct VisibleRows {

@@ -7,13 +7,6 @@ namespace {
 
 double Seconds(UtcSeconds time) { return static_cast<double>(time.time_since_epoch().count()); }
 
-// `view` moved, not resized, to lie within `whole` where it fits.
-TimeSpan Within(TimeSpan view, TimeSpan whole) {
-  const double width = std::min(view.Width(), whole.Width());
-  const double from = std::clamp(view.from, whole.from, whole.to - width);
-  return {from, from + width};
-}
-
 }  // namespace
 
 std::optional<TimeRange> PeriodRange(HistoryPeriod period, UtcSeconds now,
@@ -52,18 +45,6 @@ TimeSpan PeriodSpan(const TimeRange& range, const std::optional<FrameTimes>& fra
     span = {middle - kNarrowestViewSeconds / 2, middle + kNarrowestViewSeconds / 2};
   }
   return span;
-}
-
-TimeSpan ZoomSpan(TimeSpan view, double centre, double factor, TimeSpan whole) {
-  const double width = std::clamp(view.Width() * factor,
-                                  std::min(kNarrowestViewSeconds, whole.Width()), whole.Width());
-  const double scale = width / view.Width();
-  const double from = centre - (centre - view.from) * scale;
-  return Within({from, from + width}, whole);
-}
-
-TimeSpan PanSpan(TimeSpan view, double seconds, TimeSpan whole) {
-  return Within({view.from + seconds, view.to + seconds}, whole);
 }
 
 }  // namespace zarvo

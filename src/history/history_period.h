@@ -25,7 +25,8 @@ struct FrameTimes {
   UtcSeconds last;
 };
 
-// A view narrower than this shows too few frames to tell anything.
+// A view narrower than this shows too few frames to tell anything: zooming
+// in stops there.
 inline constexpr double kNarrowestViewSeconds = 60;
 
 // The time axis of a period: the range where it has ends; where it is open,
@@ -34,12 +35,5 @@ inline constexpr double kNarrowestViewSeconds = 60;
 // kNarrowestViewSeconds, widened around its middle.
 TimeSpan PeriodSpan(const TimeRange& range, const std::optional<FrameTimes>& frames,
                     UtcSeconds now);
-
-// `view` scaled by `factor` (below 1 zooms in) around the time `centre`,
-// which stays where it is on the axis; kept within `whole`.
-TimeSpan ZoomSpan(TimeSpan view, double centre, double factor, TimeSpan whole);
-
-// `view` moved by `seconds` (positive: later), kept within `whole`.
-TimeSpan PanSpan(TimeSpan view, double seconds, TimeSpan whole);
 
 }  // namespace zarvo

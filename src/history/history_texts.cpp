@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "decoder/channel_table.h"
 #include "decoder/display_format.h"
 
 namespace zarvo {
@@ -59,10 +60,7 @@ std::string HistoryChartHeading(const std::vector<int>& channels, TimeSpan view,
   std::string heading;
   for (const int channel : channels) {
     if (!heading.empty()) heading += ", ";
-    heading += kChannels[channel].name;
-    if (!kChannels[channel].unit.empty()) {
-      heading.append(" (").append(kChannels[channel].unit).append(")");
-    }
+    heading += ChannelCaption(channel);
   }
   const auto at = [](double seconds) {
     return UtcStampText(UtcSeconds{std::chrono::seconds{static_cast<long long>(seconds)}});

@@ -41,8 +41,6 @@ class ChannelGrid : public CaptionFrame {
   // Greys the values while no packet has come for long, until the next one.
   void SetStale(bool stale);
 
-  QString ChannelName(int channel) const { return Option1[channel]->text(); }
-  QString UnitCaption(int channel) const { return Label2[channel]->text(); }
   void MarkSelected(int channel) { Option1[channel]->setChecked(true); }
 
  signals:

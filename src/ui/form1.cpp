@@ -687,9 +687,7 @@ void Form1::FrameReceived(int frame_number, std::string_view payload_text) {
 
 void Form1::SelectChannel(int channel) {
   selected_channel_ = channel;
-  const QString unit = Frame2->UnitCaption(channel);
-  const QString name = Frame2->ChannelName(channel);
-  Frame1->setTitle(unit.isEmpty() ? name : name + QStringLiteral(" (") + unit + QLatin1Char(')'));
+  Frame1->setTitle(QString::fromStdString(ChannelCaption(channel)));
   Frame2->Highlight(channel);
   ShowFrame();
   plotted_channels_ = {channel};

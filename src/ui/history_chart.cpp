@@ -1,10 +1,10 @@
 #include "ui/history_chart.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "decoder/channel_table.h"
 #include "decoder/chart_view.h"
 #include "history/history_period.h"
 #include "history/history_time_axis.h"
@@ -23,9 +23,6 @@ const std::array<QColor, kMostPlottedChannels> kLineColours{
 constexpr int kBandAlpha = 55;
 const QColor kGridColour(225, 225, 225);
 
-// One wheel step (120 eighths of a degree) shows this share of the span.
-constexpr double kZoomPerStep = 0.8;
-constexpr double kWheelStep = 120;
 // Points get a marker where each has this much room, so lone frames show.
 constexpr double kMarkerPitchPx = 8;
 constexpr double kMarkerSizePx = 5;
@@ -38,22 +35,11 @@ constexpr int kAxisPaddingPx = 16;
 
 const double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
-QString ChannelCaption(int channel) {
-  const QString name = QString::fromUtf8(kChannels[channel].name.data(),
-                                         static_cast<qsizetype>(kChannels[channel].name.size()));
-  const std::string_view unit = kChannels[channel].unit;
-  return unit.empty() ? name
-                      : name + QStringLiteral(" (") +
-                            QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())) +
-                            QLatin1Char(')');
-}
-
 }  // namespace
 
 HistoryChart::HistoryChart(QWidget* parent)
-    : QCustomPlot(parent), time_ticker_(new QCPAxisTickerText), readout_(new ChartReadout(this)) {
+    : ZoomablePlot(parent), time_ticker_(new QCPAxisTickerText) {
   setAccessibleName(QStringLiteral("History chart"));
-  setMouseTracking(true);
   const QFont label_font = WindowFont(QStringLiteral("MS Sans Serif"), kLabelPointSize);
   for (QCPAxis* axis : {xAxis, yAxis, yAxis2}) {
     axis->setTickLabelFont(label_font);
@@ -123,11 +109,13 @@ void HistoryChart::ShowShadows(std::vector<KeySpan> shadows) {
 HistoryChart::~HistoryChart() = default;
 
 void HistoryChart::SetPeriod(TimeSpan whole) {
-  whole_ = whole;
-  view_ = whole;
-  xAxis->setRange(view_.from, view_.to);
+  SetBounds({.whole = {whole.from, whole.to}, .narrowest = kNarrowestViewSeconds});
+  KeepView(Bounds().whole);
+  xAxis->setRange(whole.from, whole.to);
   PlaceTicks();
 }
+
+TimeSpan HistoryChart::View() const { return {ShownSpan().lower, ShownSpan().upper}; }
 
 int HistoryChart::Columns() const { return std::max(1, axisRect()->width()); }
 
@@ -136,14 +124,14 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
   points_ = std::move(points);
   channels_ = std::move(channels);
   sides_ = ValueAxisSides(channels_).value_or(std::vector<AxisSide>(channels_.size()));
-  readout_->hide();
+  Readout()->hide();
 
   // A point alone on its line would draw nothing: it is drawn across its
   // column instead, so that a pass heard alone still shows.
   const auto alone = [this](std::size_t p) {
     return points_[p].starts_line && (p + 1 == points_.size() || points_[p + 1].starts_line);
   };
-  const double half_column = view_.Width() / Columns() / 2;
+  const double half_column = View().Width() / Columns() / 2;
   QVector<double> times;
   times.reserve(static_cast<qsizetype>(points_.size() * 2));
   for (std::size_t p = 0; p < points_.size(); ++p) {
@@ -186,7 +174,7 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
       for (QCPGraph* graph : {series.mean, series.low, series.high}) {
         graph->setValueAxis(left ? yAxis : yAxis2);
       }
-      series.mean->setName(ChannelCaption(channels_[i]));
+      series.mean->setName(QString::fromStdString(ChannelCaption(channels_[i])));
       series.mean->addToLegend();
     }
     if (shown) {
@@ -214,7 +202,7 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
   } else {
     limit_marks_->Clear();
   }
-  xAxis->setRange(view_.from, view_.to);
+  xAxis->setRange(View().from, View().to);
   PlaceTicks();
   FitValueAxes();
   replot(rpQueuedReplot);
@@ -242,27 +230,21 @@ void HistoryChart::PlaceTicks() {
   const int pitch = metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + kLabelGapPx;
   QVector<double> positions;
   QVector<QString> labels;
-  for (const TimeTick& tick : TimeTicks(view_, Columns() / std::max(1, pitch))) {
+  for (const TimeTick& tick : TimeTicks(View(), Columns() / std::max(1, pitch))) {
     positions.push_back(tick.time);
     labels.push_back(QString::fromStdString(tick.label));
   }
   time_ticker_->setTicks(positions, labels);
 }
 
-void HistoryChart::ChangeView(TimeSpan view) {
-  if (view == view_) return;
-  view_ = view;
-  xAxis->setRange(view_.from, view_.to);
+void HistoryChart::ShowView() {
+  xAxis->setRange(View().from, View().to);
   PlaceTicks();
   emit ViewChanged();
 }
 
 void HistoryChart::SetReadoutText(std::function<QString(const HistoryPoint&)> text) {
   readout_text_ = std::move(text);
-}
-
-QString HistoryChart::ReadoutText() const {
-  return readout_->isHidden() ? QString() : readout_->text();
 }
 
 std::optional<int> HistoryChart::PointAt(QPointF pointer) const {
@@ -280,16 +262,11 @@ std::optional<int> HistoryChart::PointAt(QPointF pointer) const {
 void HistoryChart::ShowReadout(QPointF pointer) {
   const std::optional<int> point = PointAt(pointer);
   if (!point || !readout_text_) {
-    readout_->hide();
+    Readout()->hide();
     return;
   }
-  readout_->setText(readout_text_(points_[static_cast<std::size_t>(*point)]));
-  readout_->ShowBeside(pointer.toPoint());
-}
-
-bool HistoryChart::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && readout_->isVisible()) return true;
-  return QCustomPlot::event(event);
+  Readout()->setText(readout_text_(points_[static_cast<std::size_t>(*point)]));
+  Readout()->ShowBeside(pointer.toPoint());
 }
 
 void HistoryChart::resizeEvent(QResizeEvent* event) {
@@ -298,54 +275,14 @@ void HistoryChart::resizeEvent(QResizeEvent* event) {
   emit ViewChanged();  // as many points as there are columns now
 }
 
-void HistoryChart::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  pressed_at_ = event->position();
-  view_at_press_ = view_;
-  dragging_ = false;
-}
-
-void HistoryChart::mouseMoveEvent(QMouseEvent* event) {
-  if (pressed_at_ && (event->buttons() & Qt::LeftButton)) {
-    const double moved_px = event->position().x() - pressed_at_->x();
-    if (dragging_ || std::abs(moved_px) >= QApplication::startDragDistance()) {
-      dragging_ = true;
-      const double seconds_per_px = view_at_press_.Width() / Columns();
-      ChangeView(PanSpan(view_at_press_, -moved_px * seconds_per_px, whole_));
-    }
+bool HistoryChart::Click(QPointF pointer) {
+  const std::optional<int> point = PointAt(pointer);
+  if (!point || std::abs(xAxis->coordToPixel(points_[static_cast<std::size_t>(*point)].time) -
+                         pointer.x()) > kClickReachPx) {
+    return false;
   }
-  ShowReadout(event->position());
-}
-
-void HistoryChart::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_at_) return;
-  const bool clicked = !dragging_;
-  pressed_at_.reset();
-  dragging_ = false;
-  if (!clicked) return;
-  const std::optional<int> point = PointAt(event->position());
-  if (point && std::abs(xAxis->coordToPixel(points_[static_cast<std::size_t>(*point)].time) -
-                        event->position().x()) <= kClickReachPx) {
-    emit PointClicked(*point);
-  }
-}
-
-void HistoryChart::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) ChangeView(whole_);
-}
-
-void HistoryChart::wheelEvent(QWheelEvent* event) {
-  event->accept();
-  const double steps = event->angleDelta().y() / kWheelStep;
-  if (steps == 0) return;
-  ChangeView(ZoomSpan(view_, xAxis->pixelToCoord(event->position().x()),
-                      std::pow(kZoomPerStep, steps), whole_));
-  ShowReadout(event->position());
-}
-
-void HistoryChart::leaveEvent(QEvent* event) {
-  readout_->hide();
-  QCustomPlot::leaveEvent(event);
+  emit PointClicked(*point);
+  return true;
 }
 
 }  // namespace zarvo

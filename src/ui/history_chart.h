@@ -1,7 +1,5 @@
 #pragma once
 
-#include <qcustomplot.h>
-
 #include <QSharedPointer>
 #include <QString>
 #include <array>
@@ -14,10 +12,10 @@
 #include "decoder/column_cover.h"
 #include "history/history_limits.h"
 #include "history/history_points.h"
+#include "ui/zoomable_plot.h"
 
 namespace zarvo {
 
-class ChartReadout;
 class LimitMarks;
 class ShadowShading;
 
@@ -29,7 +27,7 @@ class ShadowShading;
 // The wheel zooms around the pointer, dragging pans, a double click shows
 // the whole period again; the pointer gets a read-out of the point under it,
 // and a click on a point tells which.
-class HistoryChart : public QCustomPlot {
+class HistoryChart : public ZoomablePlot {
   Q_OBJECT
 
  public:
@@ -38,7 +36,7 @@ class HistoryChart : public QCustomPlot {
 
   // The period's span, shown whole: what zoom and pan keep within.
   void SetPeriod(TimeSpan whole);
-  TimeSpan View() const { return view_; }
+  TimeSpan View() const;
   // The pixel columns of the plot, as many as points may stand side by side.
   int Columns() const;
 
@@ -55,8 +53,6 @@ class HistoryChart : public QCustomPlot {
 
   // What the read-out says of a point.
   void SetReadoutText(std::function<QString(const HistoryPoint&)> text);
-  // The read-out's text while it is shown, else empty.
-  QString ReadoutText() const;
 
  signals:
   // The user zoomed, panned or went back to the whole period.
@@ -65,14 +61,10 @@ class HistoryChart : public QCustomPlot {
   void PointClicked(int index);
 
  protected:
-  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  void ShowView() override;
+  void ShowReadout(QPointF pointer) override;
+  bool Click(QPointF pointer) override;
 
  private:
   struct Series {
@@ -81,15 +73,12 @@ class HistoryChart : public QCustomPlot {
     QCPGraph* high = nullptr;  // filled down to `low`
   };
 
-  void ChangeView(TimeSpan view);
   void PlaceTicks();
   void FitValueAxes();
   std::optional<int> PointAt(QPointF pointer) const;
-  void ShowReadout(QPointF pointer);
 
   std::array<Series, kMostPlottedChannels> series_;
   QSharedPointer<QCPAxisTickerText> time_ticker_;
-  ChartReadout* readout_;
   std::unique_ptr<LimitMarks> limit_marks_;
   ShadowShading* shading_;  // the plot's
   std::function<QString(const HistoryPoint&)> readout_text_;
@@ -97,13 +86,6 @@ class HistoryChart : public QCustomPlot {
   std::vector<HistoryPoint> points_;
   std::vector<int> channels_;
   std::vector<AxisSide> sides_;
-  TimeSpan whole_;
-  TimeSpan view_;
-
-  // A press of the left button, until its release: a click or a drag.
-  std::optional<QPointF> pressed_at_;
-  TimeSpan view_at_press_;
-  bool dragging_ = false;
 };
 
 }  // namespace zarvo

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "commands/forget_pass.h"
+#include "decoder/channel_table.h"
 #include "decoder/chart_overlay.h"
 #include "decoder/chart_texts.h"
 #include "decoder/output_file.h"
@@ -38,16 +39,6 @@ constexpr int kChannelListWidthPx = 190;
 
 QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
 std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-QString ChannelCaption(int channel) {
-  const Channel& entry = kChannels[channel];
-  const QString name =
-      QString::fromUtf8(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
-  if (entry.unit.empty()) return name;
-  return name + QStringLiteral(" (") +
-         QString::fromUtf8(entry.unit.data(), static_cast<qsizetype>(entry.unit.size())) +
-         QLatin1Char(')');
-}
 
 UtcTimeEdit* MakeTimeEdit(const QString& name, const QString& accessible_name, UtcSeconds time) {
   auto* edit = new UtcTimeEdit(time);
@@ -94,7 +85,7 @@ void HistoryWindow::BuildControls() {
   channel_list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   channel_list_->setFixedWidth(kChannelListWidthPx);
   for (int channel = 0; channel < kChannelCount; ++channel) {
-    channel_list_->addItem(ChannelCaption(channel));
+    channel_list_->addItem(QString::fromStdString(ChannelCaption(channel)));
   }
   // Clicks go through ChooseChannel, which keeps to the chart's rules.
   channel_list_->viewport()->installEventFilter(this);

@@ -1,9 +1,7 @@
 #include "ui/trend_chart.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "decoder/chart_texts.h"
@@ -29,10 +27,6 @@ constexpr double kTwipsPerPixel = 15;
 // or a few zoomed ones still show as points.
 constexpr double kMarkerPitchPx = 8;
 constexpr double kMarkerSizePx = 5;
-
-// One wheel step (120 eighths of a degree) shows this share of the rows.
-constexpr double kZoomPerStep = 0.8;
-constexpr double kWheelStep = 120;
 
 // The style box "B" lies over the chart's lower-right corner (375 x 255
 // twips); the plot keeps this far from the right edge so it hides no label.
@@ -81,16 +75,15 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 }  // namespace
 
 TrendChart::TrendChart(QWidget* parent)
-    : QCustomPlot(parent),
+    : ZoomablePlot(parent),
       bars_(new QCPBars(xAxis, yAxis)),
       row_ticker_(new QCPAxisTickerText),
-      readout_(new ChartReadout(this)),
       hint_(new QCPItemText(this)),
       save_action_(new QAction(QStringLiteral("Save chart as…"), this)),
       decimal_separator_(QLocale().decimalPoint().toStdString()) {
   setToolTip("graphical value");
   setAccessibleName("Trend chart");
-  setMouseTracking(true);
+  SetBounds(LoadBounds(0));
 
   save_action_->setObjectName(QStringLiteral("SaveChartAs"));
   addAction(save_action_);
@@ -169,23 +162,24 @@ void TrendChart::Draw(const ChartRows& rows, bool bars, const ChartLimits& limit
   const bool values_changed = !drawn_ || bars != shows_bars_ || rows.series != rows_.series;
   const bool limits_changed = values_changed || limits != limits_;
   const bool keeps_view =
-      drawn_ && !ShowsWholeLoad(view_, rows_.RowCount()) && SameFramesOrMore(rows_, rows);
+      drawn_ && !ShowsWholeLoad(View(), rows_.RowCount()) && SameFramesOrMore(rows_, rows);
   rows_ = rows;
   limits_ = limits;
   shows_bars_ = bars;
   drawn_ = true;
-  readout_->hide();
+  Readout()->hide();
   if (frame_shadows_.Knows()) shading_->Show(frame_shadows_.SpansOf(rows_));
   if (values_changed) ShowValues();
   if (limits_changed) ShowLimits();
-  ShowView(keeps_view ? view_ : WholeLoad(rows_.RowCount()));
-  replot(rpQueuedReplot);
+  SetBounds(LoadBounds(rows_.RowCount()));
+  KeepView(keeps_view ? View() : WholeLoad(rows_.RowCount()));
+  ShowView();
 }
 
 void TrendChart::SetPlaceAt(SatellitePlaceAt place_at) {
   frame_shadows_.SetPlaceAt(std::move(place_at));
   shading_->Show(frame_shadows_.SpansOf(rows_));
-  readout_->hide();
+  Readout()->hide();
   replot(rpQueuedReplot);
 }
 
@@ -277,12 +271,12 @@ void TrendChart::ShowLegend() {
   }
 }
 
-void TrendChart::ShowView(AxisSpan view) {
-  view_ = view;
-  xAxis->setRange(ToRange(view_));
+void TrendChart::ShowView() {
+  xAxis->setRange(ToRange(View()));
   PlaceRowLabels();
   FitValueAxes();
   SizeMarks();
+  replot(rpQueuedReplot);
 }
 
 // Puts a label and a tick on every k-th row from row 1 within the view, k
@@ -290,7 +284,7 @@ void TrendChart::ShowView(AxisSpan view) {
 // chart, the smallest that fits. The labels stand upright once side by side
 // they would overlap.
 void TrendChart::PlaceRowLabels() {
-  const VisibleRows visible = RowsIn(view_, rows_.RowCount());
+  const VisibleRows visible = RowsIn(View(), rows_.RowCount());
   const QFontMetrics metrics(xAxis->tickLabelFont());
   const int axis_length = CategoryAxisLength();
   const int spacing = VisibleRowsPerLabel(visible);
@@ -315,7 +309,7 @@ void TrendChart::PlaceRowLabels() {
 
 // Each value axis spans the values of its channels in the visible rows.
 void TrendChart::FitValueAxes() {
-  const VisibleRows visible = RowsIn(view_, rows_.RowCount());
+  const VisibleRows visible = RowsIn(View(), rows_.RowCount());
   std::optional<ValueExtent> extents[2];
   for (std::size_t i = 0; i < rows_.series.size() && visible.Count() > 0; ++i) {
     const std::span<const double> shown =
@@ -329,7 +323,7 @@ void TrendChart::FitValueAxes() {
 }
 
 void TrendChart::SizeMarks() {
-  const double pitch_px = CategoryAxisLength() / view_.Width();
+  const double pitch_px = CategoryAxisLength() / View().Width();
   const double gap = pitch_px >= kGapFromPitchPx ? std::max(kBarGapShare, 1 / pitch_px) : 0;
   bars_->setWidth(kBarWidthSetting - gap);
   limit_marks_->SetBarWidth(kBarWidthSetting - gap);
@@ -345,7 +339,7 @@ int TrendChart::CategoryAxisLength() const {
 }
 
 std::optional<int> TrendChart::RowAt(QPointF pointer) const {
-  const VisibleRows visible = RowsIn(view_, rows_.RowCount());
+  const VisibleRows visible = RowsIn(View(), rows_.RowCount());
   if (visible.Count() == 0 || !axisRect()->rect().contains(pointer.toPoint())) return std::nullopt;
   const std::optional<int> row = NearestRow(xAxis->pixelToCoord(pointer.x()), rows_.RowCount());
   if (!row) return std::nullopt;
@@ -355,100 +349,34 @@ std::optional<int> TrendChart::RowAt(QPointF pointer) const {
 void TrendChart::ShowReadout(QPointF pointer) {
   const std::optional<int> row = RowAt(pointer);
   if (!row) {
-    readout_->hide();
+    Readout()->hide();
     return;
   }
-  if (*row != readout_row_ || readout_->isHidden()) {
+  if (*row != readout_row_ || Readout()->isHidden()) {
     readout_row_ = *row;
     std::string text = zarvo::ReadoutText(rows_, *row, decimal_separator_);
     if (const auto place = frame_shadows_.PlaceAt(rows_.StampOf(*row))) {
       text += "\n" + SatelliteSkyText(place->elevation_deg, place->sunlit, decimal_separator_);
     }
-    readout_->setText(FromUtf8(text));
+    Readout()->setText(FromUtf8(text));
   }
-  readout_->ShowBeside(pointer.toPoint());
-}
-
-QString TrendChart::ReadoutText() const {
-  return readout_->isHidden() ? QString() : readout_->text();
+  Readout()->ShowBeside(pointer.toPoint());
 }
 
 QString TrendChart::HintText() const { return hint_->visible() ? hint_->text() : QString(); }
 
-bool TrendChart::event(QEvent* event) {
-  // The read-out stands in for the tool tip while it is shown.
-  if (event->type() == QEvent::ToolTip && readout_->isVisible()) return true;
-  return QCustomPlot::event(event);
-}
-
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QCustomPlot::resizeEvent(event);
-  if (drawn_) {
-    ShowView(view_);
-    replot(rpQueuedReplot);
-  }
+  if (drawn_) ShowView();
 }
 
-void TrendChart::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || rows_.RowCount() == 0) return;
-  pressed_at_ = event->position();
-  view_at_press_ = view_;
-  dragging_ = false;
+bool TrendChart::Click(QPointF pointer) {
+  const std::optional<int> row = RowAt(pointer);
+  if (row) emit FrameClicked(rows_.FrameOfRow(*row));
+  return row.has_value();
 }
 
-void TrendChart::mouseMoveEvent(QMouseEvent* event) {
-  if (pressed_at_ && (event->buttons() & Qt::LeftButton)) {
-    const double moved_px = event->position().x() - pressed_at_->x();
-    if (dragging_ || std::abs(moved_px) >= QApplication::startDragDistance()) {
-      dragging_ = true;
-      const double rows_per_px = view_at_press_.Width() / std::max(1, axisRect()->width());
-      ShowView(PanBy(view_at_press_, -moved_px * rows_per_px, rows_.RowCount()));
-      replot(rpQueuedReplot);
-    }
-  }
-  ShowReadout(event->position());
-}
-
-void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !pressed_at_) return;
-  const bool clicked = !dragging_;
-  pressed_at_.reset();
-  dragging_ = false;
-  click_chose_frame_ = false;
-  if (!clicked) return;
-  if (const std::optional<int> row = RowAt(event->position())) {
-    click_chose_frame_ = true;
-    emit FrameClicked(rows_.FrameOfRow(*row));
-  }
-}
-
-void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  pressed_at_.reset();  // the release that ends it is no click
-  if (std::exchange(click_chose_frame_, false)) emit FrameClickTakenBack();
-  ShowView(WholeLoad(rows_.RowCount()));
-  replot(rpQueuedReplot);
-}
-
-void TrendChart::wheelEvent(QWheelEvent* event) {
-  event->accept();
-  const double steps = event->angleDelta().y() / kWheelStep;
-  if (rows_.RowCount() == 0 || steps == 0) return;
-  const double pointer_x = event->position().x();
-  const double centre = xAxis->pixelToCoord(pointer_x);
-  ShowView(ZoomAround(view_, centre, std::pow(kZoomPerStep, steps), rows_.RowCount()));
-  // New value labels may widen or narrow the plot; the frame under the
-  // pointer is moved back under it.
-  updateLayout();
-  ShowView(PanBy(view_, centre - xAxis->pixelToCoord(pointer_x), rows_.RowCount()));
-  replot(rpQueuedReplot);
-  ShowReadout(event->position());
-}
-
-void TrendChart::leaveEvent(QEvent* event) {
-  readout_->hide();
-  QCustomPlot::leaveEvent(event);
-}
+void TrendChart::ClickTakenBack() { emit FrameClickTakenBack(); }
 
 int TrendChart::RowCount() const {
   return DrawsBars() ? bars_->data()->size() : lines_[0]->data()->size();

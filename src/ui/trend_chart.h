@@ -1,7 +1,5 @@
 #pragma once
 
-#include <qcustomplot.h>
-
 #include <QAction>
 #include <QSharedPointer>
 #include <QString>
@@ -17,10 +15,10 @@
 #include "decoder/chart_view.h"
 #include "limits/chart_limits.h"
 #include "ui/frame_shadows.h"
+#include "ui/zoomable_plot.h"
 
 namespace zarvo {
 
-class ChartReadout;
 class LimitMarks;
 class ShadowShading;
 
@@ -31,7 +29,7 @@ class ShadowShading;
 // The pointer gets a read-out of the frame under it, a click chooses that
 // frame, the wheel zooms around the pointer, dragging pans and a double
 // click shows the whole load again.
-class TrendChart : public QCustomPlot {
+class TrendChart : public ZoomablePlot {
   Q_OBJECT
 
  public:
@@ -51,9 +49,7 @@ class TrendChart : public QCustomPlot {
   bool ShowsBars() const;
   QVector<double> TickRows() const;  // row numbers, from 1
   QVector<QString> TickLabels() const;
-  AxisSpan View() const { return view_; }
-  // The read-out's text while it is shown, else empty.
-  QString ReadoutText() const;
+  AxisSpan View() const { return ShownSpan(); }
   // The line that tells how to get something to plot, while there is nothing; else empty.
   QString HintText() const;
 
@@ -74,14 +70,13 @@ class TrendChart : public QCustomPlot {
   void FrameClickTakenBack();
 
  protected:
-  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  void leaveEvent(QEvent* event) override;
+  // Fits the labels, the value axes and the size of bars and markers to
+  // the view of the frame axis.
+  void ShowView() override;
+  void ShowReadout(QPointF pointer) override;
+  bool Click(QPointF pointer) override;
+  void ClickTakenBack() override;
 
  private:
   bool Overlaid() const { return rows_.series.size() > 1; }
@@ -91,20 +86,15 @@ class TrendChart : public QCustomPlot {
   // The axes without ticks and the hint, while there are no rows.
   void ShowEmptyPlot();
   void ShowLimits();
-  // Shows `view` of the frame axis, with the labels, the value axes and the
-  // size of bars and markers fitted to it.
-  void ShowView(AxisSpan view);
   void PlaceRowLabels();
   void FitValueAxes();
   void SizeMarks();
-  void ShowReadout(QPointF pointer);
   std::optional<int> RowAt(QPointF pointer) const;
   int CategoryAxisLength() const;
 
   QCPBars* bars_;
   std::array<QCPGraph*, kMostPlottedChannels> lines_{};
   QSharedPointer<QCPAxisTickerText> row_ticker_;
-  ChartReadout* readout_;
   QCPItemText* hint_;
   QAction* save_action_;
   std::string decimal_separator_;
@@ -118,15 +108,7 @@ class TrendChart : public QCustomPlot {
   std::vector<AxisSide> sides_;
   bool shows_bars_ = true;
   bool drawn_ = false;
-  AxisSpan view_;
   int readout_row_ = 0;
-
-  // A press of the left button, until its release: a click or a drag.
-  std::optional<QPointF> pressed_at_;
-  AxisSpan view_at_press_;
-  bool dragging_ = false;
-  // Whether the last click chose a frame, which a double click takes back.
-  bool click_chose_frame_ = false;
 };
 
 }  // namespace zarvo

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 
 namespace zarvo {
 namespace {
@@ -45,6 +46,13 @@ class OpenCommandTest : public ::testing::Test {
     MenuFileOpen(view_, loader_, files_, seams_);
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); };
+    seams.process_pending_events = [this] { ++event_passes_; };
+    return seams;
+  }
+
   TempFolder folder_;
   FakeView view_;
   FrameTable table_;
@@ -52,12 +60,7 @@ class OpenCommandTest : public ::testing::Test {
   LoadedFiles files_;
   std::vector<QString> messages_;
   int event_passes_ = 0;
-  CommandSeams seams_{
-      .choose_log_files = {},
-      .show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); },
-      .process_pending_events = [this] { ++event_passes_; },
-      .start_detached = {},
-  };
+  CommandSeams seams_ = Seams();
 };
 
 TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 
 namespace zarvo {
 namespace {
@@ -39,21 +40,22 @@ class SnapshotTest : public ::testing::Test {
   }
   QString Folder() const { return QString::fromStdString(folder_.path().string()); }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m); };
+    seams.start_detached = [this](const QString& program, const QStringList& arguments) {
+      started_.emplace_back(program, arguments);
+      return converter_present_;
+    };
+    return seams;
+  }
+
   TempFolder folder_;
   FakeSnapshotView view_;
   bool converter_present_ = true;
   std::vector<std::pair<QString, QStringList>> started_;
   std::vector<MessageRequest> messages_;
-  CommandSeams seams_{
-      .choose_log_files = {},
-      .show_message = [this](const MessageRequest& m) { messages_.push_back(m); },
-      .process_pending_events = [] {},
-      .start_detached =
-          [this](const QString& program, const QStringList& arguments) {
-            started_.emplace_back(program, arguments);
-            return converter_present_;
-          },
-  };
+  CommandSeams seams_ = Seams();
 };
 
 TEST_F(SnapshotTest, BeforeAnyLoadSaysNoInputFile) {

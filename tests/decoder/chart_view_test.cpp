@@ -7,36 +7,62 @@
 namespace zarvo {
 namespace {
 
-TEST(ChartView, ZoomKeepsThePointedRowInPlaceAndStaysWithinTheLoad) {
+// Both charts zoom and pan this way: the trend chart over a load of rows,
+// History over a period of seconds.
+TEST(ChartView, ZoomKeepsThePointedPlaceAndStaysWithinTheBounds) {
+  const ViewBounds load = LoadBounds(100);
+  const ViewBounds period{.whole = {0, 1000}, .narrowest = 60};
   struct Row {
     const char* name;
     AxisSpan view;
     double centre;
     double factor;
+    ViewBounds bounds;
     AxisSpan want;
   };
   const Row rows[] = {
-      {"in around the middle", {0.5, 100.5}, 50.5, 0.5, {25.5, 75.5}},
-      {"in around the left edge", {0.5, 100.5}, 0.5, 0.5, {0.5, 50.5}},
-      {"in around a point a quarter in", {0.5, 100.5}, 25.5, 0.8, {5.5, 85.5}},
-      {"out beyond the load", {40.5, 60.5}, 50.5, 10, {0.5, 100.5}},
-      {"out near the end shifts back", {80.5, 100.5}, 100.5, 2, {60.5, 100.5}},
-      {"in stops at four rows", {10.5, 20.5}, 15.5, 0.01, {13.5, 17.5}},
+      {"in around the middle", {0.5, 100.5}, 50.5, 0.5, load, {25.5, 75.5}},
+      {"in around the left edge", {0.5, 100.5}, 0.5, 0.5, load, {0.5, 50.5}},
+      {"in around a point a quarter in", {0.5, 100.5}, 25.5, 0.8, load, {5.5, 85.5}},
+      {"in around a point off the view", {20.5, 40.5}, 10.5, 0.5, load, {15.5, 25.5}},
+      {"out beyond the load", {40.5, 60.5}, 50.5, 10, load, {0.5, 100.5}},
+      {"out near the end shifts back", {80.5, 100.5}, 100.5, 2, load, {60.5, 100.5}},
+      {"in stops at four rows", {10.5, 20.5}, 15.5, 0.01, load, {13.5, 17.5}},
+      {"fewer rows than four", {0.5, 2.5}, 1, 0.5, LoadBounds(2), WholeLoad(2)},
+      {"no rows", {0, 1}, 0.5, 0.5, LoadBounds(0), WholeLoad(0)},
+      {"in keeps the centre in its place", {0, 400}, 100, 0.5, period, {50, 250}},
+      {"out stops at the whole period", {0, 800}, 700, 2, period, {0, 1000}},
+      {"and moves back into it", {800, 1000}, 1000, 1.5, period, {700, 1000}},
+      {"in stops at a minute", {100, 200}, 150, 0.1, period, {120, 180}},
   };
   for (const Row& row : rows) {
-    const AxisSpan got = ZoomAround(row.view, row.centre, row.factor, 100);
+    const AxisSpan got = ZoomAround(row.view, row.centre, row.factor, row.bounds);
     EXPECT_DOUBLE_EQ(got.lower, row.want.lower) << row.name;
     EXPECT_DOUBLE_EQ(got.upper, row.want.upper) << row.name;
   }
-  EXPECT_EQ(ZoomAround({0.5, 2.5}, 1, 0.5, 2), WholeLoad(2)) << "fewer rows than four";
-  EXPECT_EQ(ZoomAround({0, 1}, 0.5, 0.5, 0), WholeLoad(0)) << "no rows";
 }
 
-TEST(ChartView, PanStopsAtEitherEndOfTheLoad) {
-  EXPECT_EQ(PanBy({10.5, 20.5}, 5, 100), (AxisSpan{15.5, 25.5}));
-  EXPECT_EQ(PanBy({10.5, 20.5}, -50, 100), (AxisSpan{0.5, 10.5}));
-  EXPECT_EQ(PanBy({80.5, 100.5}, 3, 100), (AxisSpan{80.5, 100.5}));
-  EXPECT_EQ(PanBy(WholeLoad(100), 7, 100), WholeLoad(100));
+TEST(ChartView, PanStopsAtEitherEndOfTheBounds) {
+  struct Row {
+    const char* name;
+    AxisSpan view;
+    double distance;
+    AxisSpan whole;
+    AxisSpan want;
+  };
+  const Row rows[] = {
+      {"later", {10.5, 20.5}, 5, WholeLoad(100), {15.5, 25.5}},
+      {"earlier, stopping at the first row", {10.5, 20.5}, -50, WholeLoad(100), {0.5, 10.5}},
+      {"at the last row", {80.5, 100.5}, 3, WholeLoad(100), {80.5, 100.5}},
+      {"the whole load", WholeLoad(100), 7, WholeLoad(100), WholeLoad(100)},
+      {"no rows", {0, 1}, 7, WholeLoad(0), WholeLoad(0)},
+      {"within a period", {100, 200}, 50, {0, 1000}, {150, 250}},
+      {"stopping at its end", {100, 200}, 5000, {0, 1000}, {900, 1000}},
+      {"and at its start", {100, 200}, -5000, {0, 1000}, {0, 100}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(PanBy(row.view, row.distance, row.whole), row.want) << row.name;
+  }
 }
 
 TEST(ChartView, VisibleRowsAndTheirLabelSpacing) {

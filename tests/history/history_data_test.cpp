@@ -11,6 +11,7 @@
 
 #include "archive/archive_import.h"
 #include "archive/archive_test_support.h"
+#include "decoder/chart_view.h"
 #include "history/history_period.h"
 #include "history/history_texts.h"
 #include "support/kiss_log_builder.h"
@@ -339,6 +340,9 @@ TEST(HistoryData, ADrawingIsTheSameWhateverLedToIt) {
   const std::vector<HistorySample> frames =
       EveryFrame(*archive, {kBatteryVoltage, kBatteryCurrent});
 
+  // The chart's zoom and pan, on the period's seconds.
+  const ViewBounds bounds{.whole = {whole.from, whole.to}, .narrowest = kNarrowestViewSeconds};
+  const auto as_seconds = [](AxisSpan span) { return TimeSpan{span.lower, span.upper}; };
   std::mt19937 random(24);
   TimeSpan view = whole;
   std::vector<int> channels = channel_choices[0];
@@ -346,13 +350,16 @@ TEST(HistoryData, ADrawingIsTheSameWhateverLedToIt) {
     const double centre = view.from + view.Width() * (random() % 1000) / 1000.0;
     switch (random() % 4) {
       case 0:
-        view = ZoomSpan(view, centre, 0.2 + (random() % 100) / 100.0, whole);
+        view = as_seconds(
+            ZoomAround({view.from, view.to}, centre, 0.2 + (random() % 100) / 100.0, bounds));
         break;
       case 1:
-        view = ZoomSpan(view, centre, 1.5 + (random() % 400) / 100.0, whole);
+        view = as_seconds(
+            ZoomAround({view.from, view.to}, centre, 1.5 + (random() % 400) / 100.0, bounds));
         break;
       case 2:
-        view = PanSpan(view, view.Width() * ((random() % 200) / 100.0 - 1), whole);
+        view = as_seconds(PanBy({view.from, view.to}, view.Width() * ((random() % 200) / 100.0 - 1),
+                                bounds.whole));
         break;
       default:
         channels = channel_choices[random() % channel_choices.size()];

@@ -86,27 +86,5 @@ TEST(HistoryPeriod, TheTimeAxisSpansThePeriodAndItsFrames) {
   }
 }
 
-TEST(HistoryPeriod, ZoomAndPanStayWithinThePeriod) {
-  const TimeSpan whole{0, 1000};
-  struct Row {
-    const char* name;
-    TimeSpan got;
-    TimeSpan want;
-  };
-  const Row rows[] = {
-      {"zoom in keeps the centre in its place", ZoomSpan({0, 400}, 100, 0.5, whole), {50, 250}},
-      {"zoom out stops at the whole period", ZoomSpan({0, 800}, 700, 2, whole), {0, 1000}},
-      {"and moves back into it", ZoomSpan({800, 1000}, 1000, 1.5, whole), {700, 1000}},
-      {"zoom in stops at a minute", ZoomSpan({100, 200}, 150, 0.1, whole), {120, 180}},
-      {"pan", PanSpan({100, 200}, 50, whole), {150, 250}},
-      {"pan stops at the end", PanSpan({100, 200}, 5000, whole), {900, 1000}},
-      {"and at the start", PanSpan({100, 200}, -5000, whole), {0, 100}},
-  };
-  for (const Row& row : rows) {
-    EXPECT_DOUBLE_EQ(row.got.from, row.want.from) << row.name;
-    EXPECT_DOUBLE_EQ(row.got.to, row.want.to) << row.name;
-  }
-}
-
 }  // namespace
 }  // namespace zarvo

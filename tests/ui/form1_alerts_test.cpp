@@ -19,6 +19,7 @@
 #include "support/fake_kiss_server.h"
 #include "support/fake_notification_service.h"
 #include "support/private_session_bus.h"
+#include "support/window_fixture.h"
 #include "ui/desktop_notifications.h"
 #include "ui/form1.h"
 
@@ -45,28 +46,19 @@ class Form1AlertsTest : public ::testing::Test {
     std::ofstream(folder_ / "limits.ini") << "[Batt Voltage]\nyellow_low = 6.1\nred_low = 6.0\n";
     std::ofstream(folder_ / "station.ini")
         << "[station]\ncallsign = N0CALL\n[alerts]\nevents = limit\ndesktop = yes\n";
-    form_ = std::make_unique<Form1>(
-        CommandSeams{
-            .choose_log_files = [] { return std::optional<QStringList>(); },
-            .show_message = [](const MessageRequest&) {},
-            .process_pending_events = [] {},
-            .start_detached = {},
-            .choose_tnc =
-                [this]() {
-                  return ListenRequest{
-                      .tcp_address = tnc_.Address(),
-                      .record_folder = QString::fromStdString(folder_.path().string())};
-                },
-            .now = [this] { return now_ ? *now_ : std::chrono::system_clock::now(); },
-            .limits_path = [this]() { return (folder_ / "limits.ini").string(); },
-            .archive_path = [this] { return (folder_ / "archive.sqlite").string(); },
-            .station_settings_path = [this] { return (folder_ / "station.ini").string(); },
-            .notify_desktop =
-                [this](const DesktopNotice& notice, std::function<void()> clicked) {
-                  notifications_->Notify(notice, std::move(clicked));
-                },
-        },
-        QString::fromStdString(folder_.path().string()));
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_tnc = [this]() {
+      return ListenRequest{.tcp_address = tnc_.Address(),
+                           .record_folder = QString::fromStdString(folder_.path().string())};
+    };
+    seams.now = [this] { return now_ ? *now_ : std::chrono::system_clock::now(); };
+    seams.limits_path = [this]() { return (folder_ / "limits.ini").string(); };
+    seams.archive_path = [this] { return (folder_ / "archive.sqlite").string(); };
+    seams.station_settings_path = [this] { return (folder_ / "station.ini").string(); };
+    seams.notify_desktop = [this](const DesktopNotice& notice, std::function<void()> clicked) {
+      notifications_->Notify(notice, std::move(clicked));
+    };
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
   }
   void TearDown() override {
     if (form_) form_->findChild<QAction*>(QStringLiteral("MenuFileStopListening"))->trigger();

@@ -14,6 +14,7 @@
 #include "archive/archive.h"
 #include "support/child_process.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 
 namespace zarvo {
@@ -31,16 +32,14 @@ class Form1ArchiveTest : public ::testing::Test {
   }
 
   void Start() {
-    form_ = std::make_unique<Form1>(
-        CommandSeams{
-            .choose_log_files = [this]() { return chosen_; },
-            .show_message = [](const MessageRequest&) {},
-            .process_pending_events = [this] { if (on_events_) on_events_(); },
-            .start_detached = {},
-            .archive_path = [this] { return archive_; },
-            .ask_station_callsign = [this] { return callsign_; },
-        },
-        QString::fromStdString(folder_.path().string()));
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    seams.process_pending_events = [this] {
+      if (on_events_) on_events_();
+    };
+    seams.archive_path = [this] { return archive_; };
+    seams.ask_station_callsign = [this] { return callsign_; };
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
   }
 
   void Load(const std::string& name, int frames) {

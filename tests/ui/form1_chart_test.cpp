@@ -10,6 +10,7 @@
 
 #include "decoder/display_format.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/trend_chart.h"
 
@@ -33,9 +34,7 @@ class Form1ChartTest : public ::testing::Test {
 
   template <class T>
   T* Find(const QString& name) {
-    T* widget = form_.findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name.toStdString();
-    return widget;
+    return testing::Find<T>(form_, name);
   }
   TrendChart* Chart() { return Find<TrendChart>("MSChart1"); }
   int LegendSize() {
@@ -56,22 +55,21 @@ class Form1ChartTest : public ::testing::Test {
     return QString::fromStdString((folder_.path() / name).string());
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    seams.choose_chart_file = [this](const QString& suggested) {
+      suggested_path_ = suggested;
+      return chart_path_;
+    };
+    return seams;
+  }
+
   TempFolder folder_;
   std::optional<QStringList> chosen_;
   std::optional<QString> chart_path_;
   QString suggested_path_;
-  Form1 form_{CommandSeams{
-                  .choose_log_files = [this]() { return chosen_; },
-                  .show_message = [](const MessageRequest&) {},
-                  .process_pending_events = [] {},
-                  .start_detached = {},
-                  .choose_chart_file =
-                      [this](const QString& suggested) {
-                        suggested_path_ = suggested;
-                        return chart_path_;
-                      },
-              },
-              QString::fromStdString(folder_.path().string())};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1ChartTest, ClickOnTheChartMovesTheSelectorAndTheGridFollows) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 
 namespace zarvo {
@@ -27,26 +28,22 @@ class Form1CommandsTest : public ::testing::Test {
   void Start(const std::string& conf_ini = {}) {
     if (!conf_ini.empty()) std::ofstream(folder_ / "conf.ini", std::ios::binary) << conf_ini;
     form_.reset();  // before the next, as the program has only one
-    form_ = std::make_unique<Form1>(
-        CommandSeams{
-            .choose_log_files = [this]() { return chosen_; },
-            .show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); },
-            .process_pending_events = [] {},
-            .start_detached =
-                [this](const QString& program, const QStringList& arguments) {
-                  started_.push_back(program + " " + arguments.join(' '));
-                  return true;
-                },
-            .user_conf_ini_path = [this] { return user_conf_ini_; },
-            .default_image_folder = [this](const QString&) { return default_image_folder_; },
-        },
-        QString::fromStdString(folder_.path().string()));
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    seams.show_message = [this](const MessageRequest& m) { messages_.push_back(m.text); };
+    seams.start_detached = [this](const QString& program, const QStringList& arguments) {
+      started_.push_back(program + " " + arguments.join(' '));
+      return true;
+    };
+    seams.user_conf_ini_path = [this] { return user_conf_ini_; };
+    seams.default_image_folder = [this](const QString&) { return default_image_folder_; };
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
     form_->show();
   }
 
   template <class T>
   T* Find(const char* name) {
-    return form_->findChild<T*>(QString::fromLatin1(name));
+    return testing::Find<T>(*form_, QString::fromLatin1(name));
   }
   void Trigger(const char* action) { Find<QAction>(action)->trigger(); }
   QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }  // the whole text

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/info_window.h"
 #include "ui/window_style.h"
@@ -44,17 +45,15 @@ class Form1DesktopTest : public ::testing::Test {
     return drop.isAccepted();
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.remember_load_folder = [this](const QString& file) { remembered_.push_back(file); };
+    return seams;
+  }
+
   TempFolder folder_;
   QStringList remembered_;
-  Form1 form_{
-      CommandSeams{
-          .choose_log_files = []() { return std::optional<QStringList>(); },
-          .show_message = [](const MessageRequest&) {},
-          .process_pending_events = [] {},
-          .start_detached = {},
-          .remember_load_folder = [this](const QString& file) { remembered_.push_back(file); },
-      },
-      QString::fromStdString(folder_.path().string())};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1DesktopTest, NamedFilesLoadAsOneOpenInNameOrder) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/info_window.h"
 
@@ -31,9 +32,7 @@ class Form1KeyboardTest : public ::testing::Test {
 
   template <class T>
   T* Find(const char* name) {
-    T* widget = form_.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return testing::Find<T>(form_, QString::fromLatin1(name));
   }
   QScrollBar* Selector() { return Find<QScrollBar>("HScroll1"); }
   void Load(int frames) {
@@ -48,20 +47,19 @@ class Form1KeyboardTest : public ::testing::Test {
     return nullptr;
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() {
+      ++open_dialogs_;
+      return chosen_;
+    };
+    return seams;
+  }
+
   TempFolder folder_;
   std::optional<QStringList> chosen_;
   int open_dialogs_ = 0;
-  Form1 form_{CommandSeams{
-                  .choose_log_files =
-                      [this]() {
-                        ++open_dialogs_;
-                        return chosen_;
-                      },
-                  .show_message = [](const MessageRequest&) {},
-                  .process_pending_events = [] {},
-                  .start_detached = {},
-              },
-              QString::fromStdString(folder_.path().string())};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1KeyboardTest, FrameKeysStepTheSelectorWhereverTheFocusIsInTheGrid) {

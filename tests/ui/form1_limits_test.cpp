@@ -22,6 +22,7 @@
 #include "support/battery_frame.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/limits_window.h"
 #include "ui/trend_chart.h"
@@ -46,23 +47,16 @@ class Form1LimitsTest : public ::testing::Test {
  protected:
   void Start(const std::string& limits_text) {
     std::ofstream(folder_ / "limits.ini") << limits_text;
-    form_ = std::make_unique<Form1>(
-        CommandSeams{
-            .choose_log_files = [this]() { return chosen_; },
-            .show_message = [](const MessageRequest&) {},
-            .process_pending_events = [] {},
-            .start_detached = {},
-            .choose_tnc =
-                [this]() {
-                  return ListenRequest{
-                      .tcp_address = tnc_.Address(),
-                      .record_folder = QString::fromStdString(folder_.path().string())};
-                },
-            .now = [this]() { return now_; },
-            .limits_path = [this]() { return (folder_ / "limits.ini").string(); },
-            .ask_stale_minutes = [](int) { return std::optional<int>(1); },
-        },
-        QString::fromStdString(folder_.path().string()));
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    seams.choose_tnc = [this]() {
+      return ListenRequest{.tcp_address = tnc_.Address(),
+                           .record_folder = QString::fromStdString(folder_.path().string())};
+    };
+    seams.now = [this]() { return now_; };
+    seams.limits_path = [this]() { return (folder_ / "limits.ini").string(); };
+    seams.ask_stale_minutes = [](int) { return std::optional<int>(1); };
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
     form_->show();
   }
   void TearDown() override {
@@ -78,9 +72,7 @@ class Form1LimitsTest : public ::testing::Test {
 
   template <class T>
   T* Find(const QString& name) {
-    T* widget = form_->findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name.toStdString();
-    return widget;
+    return testing::Find<T>(*form_, name);
   }
   QLineEdit* Value(int channel) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
   QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }  // the whole text

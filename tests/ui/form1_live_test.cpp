@@ -15,6 +15,7 @@
 #include "support/battery_frame.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/trend_chart.h"
 
@@ -38,9 +39,7 @@ class Form1LiveTest : public ::testing::Test {
  protected:
   template <class T>
   T* Find(const QString& name) {
-    T* widget = form_.findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name.toStdString();
-    return widget;
+    return testing::Find<T>(form_, name);
   }
   QString Counter() { return Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
   QString Status() {
@@ -53,26 +52,25 @@ class Form1LiveTest : public ::testing::Test {
     return QTest::qWaitFor([&] { return Counter() == text; }, kWaitMs);
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    seams.start_detached = [](const QString&, const QStringList&) { return false; };
+    seams.choose_tnc = [this]() {
+      return ListenRequest{.tcp_address = tnc_.Address(),
+                           .record_folder = QString::fromStdString(folder_.path().string())};
+    };
+    seams.choose_followed_log = [this]() { return followed_; };
+    seams.now = [this] { return now_; };
+    return seams;
+  }
+
   TempFolder folder_;
   std::chrono::system_clock::time_point now_ = FixedClock();
   FakeKissServer tnc_;
   std::optional<QString> followed_;
   std::optional<QStringList> chosen_;
-  Form1 form_{CommandSeams{
-                  .choose_log_files = [this]() { return chosen_; },
-                  .show_message = [](const MessageRequest&) {},
-                  .process_pending_events = [] {},
-                  .start_detached = [](const QString&, const QStringList&) { return false; },
-                  .choose_tnc =
-                      [this]() {
-                        return ListenRequest{
-                            .tcp_address = tnc_.Address(),
-                            .record_folder = QString::fromStdString(folder_.path().string())};
-                      },
-                  .choose_followed_log = [this]() { return followed_; },
-                  .now = [this] { return now_; },
-              },
-              QString::fromStdString(folder_.path().string())};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {

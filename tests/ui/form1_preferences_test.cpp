@@ -18,6 +18,7 @@
 
 #include "share/station_settings.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/preferences_dialog.h"
 #include "ui/tnc_dialog.h"
@@ -35,16 +36,11 @@ class Form1PreferencesTest : public ::testing::Test {
   }
 
   void Start() {
-    form_ = std::make_unique<Form1>(
-        CommandSeams{
-            .choose_log_files = [] { return std::optional<QStringList>(); },
-            .show_message = [](const MessageRequest&) {},
-            .process_pending_events = [] {},
-            .start_detached = {},
-            .user_conf_ini_path = [this] { return user_conf_ini_.string(); },
-            .station_settings_path = [this] { return station_ini_.string(); },
-        },
-        QString::fromStdString((folder_ / "bin").string()));
+    CommandSeams seams = testing::QuietSeams();
+    seams.user_conf_ini_path = [this] { return user_conf_ini_.string(); };
+    seams.station_settings_path = [this] { return station_ini_.string(); };
+    form_ = std::make_unique<Form1>(std::move(seams),
+                                    QString::fromStdString((folder_ / "bin").string()));
     form_->show();
   }
 
@@ -59,9 +55,7 @@ class Form1PreferencesTest : public ::testing::Test {
   }
   template <class T>
   T* In(QWidget* dialog, const char* name) {
-    T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
+    return testing::Find<T>(*dialog, QString::fromLatin1(name));
   }
   static void TypeInto(QLineEdit* edit, const QString& text) {
     edit->selectAll();

@@ -14,6 +14,7 @@
 #include "support/fake_http_server.h"
 #include "support/fake_kiss_server.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 
 namespace zarvo {
@@ -41,28 +42,20 @@ class Form1ShareTest : public ::testing::Test {
   }
 
   void Start() {
-    form_ = std::make_unique<Form1>(
-        CommandSeams{
-            .choose_log_files = [this]() { return chosen_; },
-            .show_message = [](const MessageRequest&) {},
-            .ask_yes_no =
-                [this](const MessageRequest& question) {
-                  questions_.push_back(question.text);
-                  return true;
-                },
-            .process_pending_events = [] {},
-            .start_detached = {},
-            .choose_tnc =
-                [this]() {
-                  return ListenRequest{
-                      .tcp_address = tnc_.Address(),
-                      .record_folder = QString::fromStdString(folder_.path().string())};
-                },
-            .archive_path = [this] { return archive_; },
-            .station_settings_path = [this] { return station_; },
-            .make_http_client = MakeCurlHttpClient,
-        },
-        QString::fromStdString(folder_.path().string()));
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    seams.ask_yes_no = [this](const MessageRequest& question) {
+      questions_.push_back(question.text);
+      return true;
+    };
+    seams.choose_tnc = [this]() {
+      return ListenRequest{.tcp_address = tnc_.Address(),
+                           .record_folder = QString::fromStdString(folder_.path().string())};
+    };
+    seams.archive_path = [this] { return archive_; };
+    seams.station_settings_path = [this] { return station_; };
+    seams.make_http_client = MakeCurlHttpClient;
+    form_ = std::make_unique<Form1>(std::move(seams), testing::FolderText(folder_));
   }
 
   QString Sharing() { return form_->findChild<QLabel*>(QStringLiteral("ShareIndicator"))->text(); }

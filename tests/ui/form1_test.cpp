@@ -14,6 +14,7 @@
 #include "decoder/display_format.h"
 #include "support/kiss_log_builder.h"
 #include "support/two_payloads.h"
+#include "support/window_fixture.h"
 #include "ui/trend_chart.h"
 #include "ui/window_style.h"
 
@@ -27,9 +28,7 @@ class Form1Test : public ::testing::Test {
  protected:
   template <class T>
   T* Find(const QString& name) {
-    T* widget = form_.findChild<T*>(name);
-    EXPECT_NE(widget, nullptr) << name.toStdString();
-    return widget;
+    return testing::Find<T>(form_, name);
   }
   QLineEdit* Value(int channel) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
   QString Counter() { return Find<QLineEdit>(QStringLiteral("Text2"))->text(); }
@@ -46,15 +45,15 @@ class Form1Test : public ::testing::Test {
     form_.findChild<QAction*>(QStringLiteral("MenuFileOpen"))->trigger();
   }
 
+  CommandSeams Seams() {
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this]() { return chosen_; };
+    return seams;
+  }
+
   TempFolder folder_;
   std::optional<QStringList> chosen_;
-  Form1 form_{CommandSeams{
-                  .choose_log_files = [this]() { return chosen_; },
-                  .show_message = [](const MessageRequest&) {},
-                  .process_pending_events = [] {},
-                  .start_detached = {},
-              },
-              QString::fromStdString(folder_.path().string())};
+  Form1 form_{Seams(), testing::FolderText(folder_)};
 };
 
 TEST_F(Form1Test, StartsWithCaptionedGridAndNothingShown) {

@@ -27,6 +27,7 @@
 #include "support/kiss_log_builder.h"
 #include "support/month_of_passes.h"
 #include "support/two_payloads.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/history_chart.h"
 #include "ui/history_pass_model.h"
@@ -34,6 +35,7 @@
 namespace zarvo {
 namespace {
 
+using testing::Find;
 using testing::KissLogBuilder;
 using testing::kTwoPayloads;
 using testing::TempFolder;
@@ -90,12 +92,6 @@ class HistoryWindowTest : public ::testing::Test {
     QCoreApplication::processEvents();
     return history;
   }
-  template <class T>
-  T* Find(QWidget& window, const char* name) {
-    T* widget = window.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
   // The pass list as shown, a row of texts per pass.
   std::vector<std::vector<std::string>> PassRows(QWidget& history) {
     const QAbstractItemModel* model = Find<QTableView>(history, "HistoryPasses")->model();
@@ -128,16 +124,12 @@ class HistoryWindowTest : public ::testing::Test {
   QString Status(QWidget& history) { return Find<QLabel>(history, "HistoryStatus")->text(); }
   QString InFolder(const char* name) { return QString::fromStdString((folder_ / name).string()); }
   CommandSeams Seams() {
-    return CommandSeams{
-        .choose_log_files = [] { return std::optional<QStringList>(); },
-        .show_message = [](const MessageRequest&) {},
-        .process_pending_events = [] {},
-        .start_detached = {},
-        .now = [] { return std::chrono::system_clock::time_point(Utc("2017-05-08T12:00:00")); },
-        .choose_chart_file = [this](const QString&) { return chart_path_; },
-        .archive_path = [this] { return archive_path_; },
-        .choose_csv_file = [this](const QString&) { return csv_path_; },
-    };
+    CommandSeams seams = testing::QuietSeams();
+    seams.now = [] { return std::chrono::system_clock::time_point(Utc("2017-05-08T12:00:00")); };
+    seams.choose_chart_file = [this](const QString&) { return chart_path_; };
+    seams.archive_path = [this] { return archive_path_; };
+    seams.choose_csv_file = [this](const QString&) { return csv_path_; };
+    return seams;
   }
 
   TempFolder folder_;

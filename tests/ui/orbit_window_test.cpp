@@ -13,6 +13,7 @@
 #include "orbit/tle.h"
 #include "sky/pass_status.h"
 #include "support/kiss_log_builder.h"
+#include "support/window_fixture.h"
 #include "ui/form1.h"
 #include "ui/orbit_elements_window.h"
 #include "ui/trend_chart.h"
@@ -40,20 +41,17 @@ class OrbitWindowTest : public ::testing::Test {
   }
 
   CommandSeams Seams() {
-    return CommandSeams{
-        .choose_log_files = [this] { return chosen_; },
-        .show_message = [](const MessageRequest&) {},
-        .process_pending_events = [] {},
-        .start_detached =
-            [this](const QString& program, const QStringList& arguments) {
-              started_ = QStringList{program} + arguments;
-              return true;
-            },
-        .now = [this] { return std::chrono::system_clock::time_point(now_); },
-        .archive_path = [this] { return archive_; },
-        .station_settings_path = [this] { return settings_; },
-        .choose_elements_file = [] { return std::optional<QString>(kExampleElements); },
+    CommandSeams seams = testing::QuietSeams();
+    seams.choose_log_files = [this] { return chosen_; };
+    seams.start_detached = [this](const QString& program, const QStringList& arguments) {
+      started_ = QStringList{program} + arguments;
+      return true;
     };
+    seams.now = [this] { return std::chrono::system_clock::time_point(now_); };
+    seams.archive_path = [this] { return archive_; };
+    seams.station_settings_path = [this] { return settings_; };
+    seams.choose_elements_file = [] { return std::optional<QString>(kExampleElements); };
+    return seams;
   }
 
   static ElementSet ExampleSet() {
