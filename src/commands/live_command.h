@@ -29,8 +29,9 @@ class LiveView : public LoadView {
   // Each telemetry frame as it is fed, before FramesArrived tells of a burst:
   // its number in the table (0 when not kept) and its payload text.
   virtual void FrameReceived(int frame_number, std::string_view payload_text) = 0;
-  // A live load starts empty: the counter and the chart of the load before
-  // go as the grid's values do, rather than stand beside "0 packets".
+  // A live load starts empty: the counter, the chart and the status line's
+  // news of the load before go as the grid's values do, rather than stand
+  // beside "0 packets".
   virtual void ClearShownLoad() = 0;
   // A channel's state changed at a frame received, told as LimitStatusText
   // tells it; `worse` when it turned yellow or red.

@@ -17,12 +17,12 @@
 #include "config/program_places.h"
 #include "ui/caption_frame.h"
 #include "ui/channel_grid.h"
+#include "ui/history_window.h"
 #include "ui/info_window.h"
 #include "ui/manual_window.h"
 #include "ui/orbit_watch.h"
 #include "ui/status_area.h"
 #include "ui/status_line.h"
-#include "ui/tnc_dialog.h"
 #include "ui/trend_chart.h"
 #include "ui/twips.h"
 #include "ui/window_limits.h"
@@ -190,6 +190,7 @@ void Form1::BuildLimits() {
     live_->SetLimits(limits_->Limits(), DecimalSeparator());
     ShowFrame();
     DrawChart(selected_channel_);
+    if (history_) history_->Refresh();
   });
 }
 

@@ -156,6 +156,7 @@ void Form1::FrameReceived(int frame_number, std::string_view payload_text) {
 void Form1::ClearShownLoad() {
   RefreshFramePosition();  // no frames: no count, no selector
   DrawChart(selected_channel_);
+  ShowStatus(QString());  // nor the news of the load before
 }
 
 void Form1::LimitChanged(int channel, bool worse, const QString& text) {

@@ -29,6 +29,10 @@ WindowLimits::WindowLimits(const FrameTable& table, std::string path, QWidget* w
 
 void WindowLimits::TakeReading(bool taken) {
   const LimitsSource& source = follower_->Source();
+  if (source.Path().empty()) {
+    emit Note(QStringLiteral("No limits file to read"));
+    return;
+  }
   refusal_ = FromLocal(source.RefusalNote());
   if (taken) {
     // The frames held are checked anew; those the table let go of cannot count.
