@@ -419,6 +419,8 @@ ArchiveResult<std::optional<TimeRange>> Archive::LastPass() const {
 
 sqlite3* Archive::Db() const { return connection_->db.get(); }
 
+bool Archive::Damaged() const { return connection_->damaged; }
+
 void Archive::QueueLiveReceptionsFor(std::vector<std::string> destinations) {
   connection_->live_queues = std::move(destinations);
 }
@@ -461,6 +463,7 @@ ArchiveBatch::ArchiveBatch(Archive& archive, UtcSeconds archived_at)
     return;
   }
   open_ = true;
+  if (!connection.store->BeginWrite()) Fail();
 }
 
 ArchiveBatch::~ArchiveBatch() { Rollback(); }

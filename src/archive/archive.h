@@ -199,6 +199,7 @@ class Archive {
 
  private:
   friend class ArchiveBatch;
+  friend class ArchiveForget;
   friend class DeliveryQueue;
   friend class OrbitStore;
   struct Connection;
@@ -206,6 +207,7 @@ class Archive {
   Archive(std::string path, std::unique_ptr<Connection> connection, bool writable);
   FileError Failed(std::string action) const;
   sqlite3* Db() const;
+  bool Damaged() const;
   std::optional<FileError> ForEachSummary(
       const char* sql, const TimeRange& range,
       const std::function<void(const Segment&)>& on_summary) const;

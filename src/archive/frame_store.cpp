@@ -37,17 +37,34 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
                   "INSERT INTO reception_source(reception_id, source_id) VALUES(?1, ?2) "
                   "ON CONFLICT DO NOTHING"),
       set_frame_time_(db, "UPDATE frame SET utc = ?2, stamped = 1 WHERE id = ?1"),
-      queue_(db, "INSERT INTO delivery(destination, reception_id, state) VALUES(?1, ?2, 0)"),
+      queue_(db,
+             "INSERT INTO delivery(destination, reception_id, state) VALUES(?1, ?2, 0) "
+             "ON CONFLICT DO NOTHING"),
+      any_shared_(db, "SELECT EXISTS(SELECT 1 FROM shared_reception)"),
+      restore_shared_(db,
+                      "INSERT INTO delivery(destination, reception_id, state) "
+                      "SELECT destination, ?1, 1 FROM shared_reception "
+                      "WHERE payload = ?2 AND stamp_utc = ?3 AND station = ?4"),
       segments_(db) {}
 
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
        {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &insert_frame_,
-        &find_frame_, &find_reception_, &insert_reception_, &add_source_, &set_frame_time_,
-        &queue_}) {
+        &find_frame_, &find_reception_, &insert_reception_, &add_source_, &set_frame_time_, &queue_,
+        &any_shared_, &restore_shared_}) {
     if (!statement->Prepared()) return false;
   }
   return segments_.Prepared();
+}
+
+bool FrameStore::BeginWrite() {
+  // Another connection may have taken the source out since (ArchiveForget).
+  source_name_.clear();
+  source_id_ = 0;
+  const StatementUse use(any_shared_);
+  if (any_shared_.Step() != SQLITE_ROW) return false;
+  any_shared_record_ = any_shared_.Int(0) != 0;
+  return true;
 }
 
 void FrameStore::ForgetUncommitted() {
@@ -169,7 +186,12 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
                      frame.frame_text.size()));
   }
   if (insert_reception_.Step() != SQLITE_DONE) return Added::kFailed;
-  if (frame.live && stamp_utc && !QueueLive(sqlite3_last_insert_rowid(db_))) return Added::kFailed;
+  const std::int64_t reception_id = sqlite3_last_insert_rowid(db_);
+  if (stamp_utc && any_shared_record_ &&
+      !RestoreShared(reception_id, raw_bytes, Seconds(*stamp_utc), frame.station)) {
+    return Added::kFailed;
+  }
+  if (frame.live && stamp_utc && !QueueLive(reception_id)) return Added::kFailed;
   return row.is_new ? Added::kNewFrame : Added::kNewReception;
 }
 
@@ -192,6 +214,16 @@ bool FrameStore::AddSource(std::int64_t reception_id, std::int64_t first_source_
   if (source_id == first_source_id) return true;
   const StatementUse use(add_source_);
   return add_source_.Bind(1, reception_id).Bind(2, source_id).Step() == SQLITE_DONE;
+}
+
+bool FrameStore::RestoreShared(std::int64_t reception_id, const RawBytes& raw_bytes,
+                               std::int64_t stamp_utc, std::string_view station) {
+  const StatementUse use(restore_shared_);
+  return restore_shared_.Bind(1, reception_id)
+             .BindBlob(2, raw_bytes)
+             .Bind(3, stamp_utc)
+             .Bind(4, station)
+             .Step() == SQLITE_DONE;
 }
 
 bool FrameStore::QueueLive(std::int64_t reception_id) {

@@ -29,6 +29,9 @@ class FrameStore {
 
   bool Prepared() const;
 
+  // Once each write's transaction is open. False on a failure.
+  bool BeginWrite();
+
   // kFailed leaves the reason in sqlite3_errmsg.
   Added Add(const ReceivedFrame& frame, std::int64_t archived_at);
 
@@ -72,6 +75,10 @@ class FrameStore {
   // Keeps `source_id` among the sources of a reception the archive holds.
   bool AddSource(std::int64_t reception_id, std::int64_t first_source_id, std::int64_t source_id);
   bool QueueLive(std::int64_t reception_id);
+  // Marks a new reception delivered where one like it was, before it was
+  // taken out of the archive.
+  bool RestoreShared(std::int64_t reception_id, const RawBytes& raw_bytes, std::int64_t stamp_utc,
+                     std::string_view station);
 
   sqlite3* db_;
   const std::vector<std::string>& live_queues_;
@@ -86,9 +93,12 @@ class FrameStore {
   SqliteStatement add_source_;
   SqliteStatement set_frame_time_;
   SqliteStatement queue_;
+  SqliteStatement any_shared_;
+  SqliteStatement restore_shared_;
   SegmentStore segments_;
+  bool any_shared_record_ = false;  // read as each write begins: most archives hold none
 
-  std::string source_name_;  // the source met last, most likely the next one too
+  std::string source_name_;  // the source met last in this write, most likely the next one too
   std::int64_t source_id_ = 0;
   std::vector<Wrapping> wrappings_;  // a station's few headers
 };

@@ -171,10 +171,26 @@ DROP TABLE temp.merged_reception;
 PRAGMA user_version=5;
 )sql";
 
+// What was shared outlives the reception: a log read again after its
+// receptions were taken out must not be sent twice.
+constexpr std::string_view kVersion6 = R"sql(
+-- Receptions delivered to a destination and then taken out of the archive,
+-- by what makes a reception the same (the frame's payload, the station and
+-- the stamp's second); one archived again counts as delivered there.
+CREATE TABLE shared_reception(
+  payload BLOB NOT NULL,
+  stamp_utc INTEGER NOT NULL,
+  station TEXT NOT NULL,
+  destination TEXT NOT NULL,
+  PRIMARY KEY(payload, stamp_utc, station, destination)
+) WITHOUT ROWID;
+PRAGMA user_version=6;
+)sql";
+
 }  // namespace
 
-const std::array<std::string_view, 5> kMigrations = {kVersion1, kVersion2, kVersion3, kVersion4,
-                                                     kVersion5};
+const std::array<std::string_view, 6> kMigrations = {kVersion1, kVersion2, kVersion3,
+                                                     kVersion4, kVersion5, kVersion6};
 
 namespace {
 

@@ -21,7 +21,7 @@ inline constexpr std::int32_t kArchiveApplicationId = 0x5A52564F;
 // step at the end and never changes the ones before. What SQL cannot make
 // (version 2's buckets of the frames there are, which need the channels'
 // conversions) the program makes after the steps, in the same transaction.
-extern const std::array<std::string_view, 5> kMigrations;
+extern const std::array<std::string_view, 6> kMigrations;
 inline constexpr int kArchiveVersion = static_cast<int>(kMigrations.size());
 
 // Checks that the database open on `db` is an archive this program can use,

@@ -41,6 +41,9 @@ constexpr std::string_view kUsage =
                                   [--by pass|day] [--from UTC] [--to UTC]
   or:  zarvo-decode archive check [--archive FILE]
   or:  zarvo-decode archive backup [--archive FILE] FILE
+  or:  zarvo-decode archive forget [--archive FILE] [--yes] --source LOG
+  or:  zarvo-decode archive forget [--archive FILE] [--config FILE] [--yes]
+                                   --pass START
 Keeps every ZARVO telemetry frame read from a log, once per distinct payload,
 with each reception of it (the station, its time stamp, the logs and TNCs it
 was read from), in the station archive.
@@ -65,6 +68,14 @@ was read from), in the station archive.
                and tells what is damaged; status 1 when anything is
   backup       copies the archive as it stands to FILE, while other programs
                may go on writing it; FILE is replaced only once the copy is whole
+  forget       takes out of the archive the receptions read from a log or TNC
+               (--source, the path as given to import or as passes lists it)
+               or those of the pass that begins at START (--pass, the start as
+               passes prints it), and the frames left without a reception; a
+               reception also read from another source stays, with that one.
+               Tells what would go and asks first, on the terminal; all or
+               nothing. A reception that was shared is kept in mind: read
+               again, it is not shared again
 
   --archive FILE  the archive (default $XDG_DATA_HOME/zarvo/archive.sqlite,
                   or ~/.local/share/zarvo/archive.sqlite), made on first import
@@ -84,6 +95,9 @@ was read from), in the station archive.
   --channel NAME  a channel name of the CSV header, in any case ('Batt Voltage')
   --by pass|day   how stats groups the frames (default pass)
   --header        passes and stats: a first line naming the columns, with units
+  --source LOG    forget: the log (or TNC) whose receptions go
+  --pass START    forget: the pass that begins at START (UTC) goes
+  --yes           forget: take them out without asking, as a script needs
   -h, --help      print this help and exit
 
 A frame's time is its earliest reception's time stamp, or its on-board clock
@@ -99,7 +113,7 @@ Exit status: 0 success, 1 a log or the archive could not be read or written,
 or the archive is damaged, 2 wrong usage.
 )";
 
-enum class Subcommand { kImport, kPasses, kExport, kStats, kCheck, kBackup };
+enum class Subcommand { kImport, kPasses, kExport, kStats, kCheck, kBackup, kForget };
 
 struct ArchiveOptions {
   Subcommand subcommand = Subcommand::kImport;
@@ -115,6 +129,7 @@ struct ArchiveOptions {
   std::string backup;   // the file backup writes
   std::string station;  // import: "" this station's logs; else another's callsign
   bool header = false;  // passes and stats: a first line naming the columns
+  ForgetRequest forget;
   bool help = false;
 };
 
@@ -149,6 +164,7 @@ std::optional<Subcommand> SubcommandNamed(std::string_view name) {
   if (name == "stats") return Subcommand::kStats;
   if (name == "check") return Subcommand::kCheck;
   if (name == "backup") return Subcommand::kBackup;
+  if (name == "forget") return Subcommand::kForget;
   return std::nullopt;
 }
 
@@ -183,7 +199,10 @@ bool Takes(Subcommand subcommand, std::string_view option) {
   }
   if (option == "--config") {
     return subcommand == Subcommand::kPasses || subcommand == Subcommand::kExport ||
-           subcommand == Subcommand::kStats;
+           subcommand == Subcommand::kStats || subcommand == Subcommand::kForget;
+  }
+  if (option == "--source" || option == "--pass" || option == "--yes") {
+    return subcommand == Subcommand::kForget;
   }
   if (option == "--missed" || option == "--min-elevation") {
     return subcommand == Subcommand::kPasses;
@@ -225,6 +244,14 @@ std::optional<std::string> SetOption(ArchiveOptions& options, std::string_view o
     options.missed = true;
   } else if (option == "--header") {
     options.header = true;
+  } else if (option == "--yes") {
+    options.forget.yes = true;
+  } else if (option == "--source") {
+    if (value.empty()) return std::string{"--source needs a log or TNC"};
+    options.forget.source = value;
+  } else if (option == "--pass") {
+    options.forget.pass_start = ParseUtcArgument(value);
+    if (!options.forget.pass_start) return time_usage();
   } else if (option == "--min-elevation") {
     const std::optional<double> degrees = ReadDegrees(value);
     if (!degrees)
@@ -271,7 +298,9 @@ std::optional<std::string> SetOption(ArchiveOptions& options, std::string_view o
 
 std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> args) {
   ArchiveOptions options;
-  if (args.empty()) return Usage{"archive needs import, passes, export, stats, check or backup"};
+  if (args.empty()) {
+    return Usage{"archive needs import, passes, export, stats, check, backup or forget"};
+  }
   if (args[0] == "--help" || args[0] == "-h") {
     options.help = true;
     return options;
@@ -279,15 +308,16 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   const auto subcommand = SubcommandNamed(args[0]);
   if (!subcommand) {
     return Usage{"unknown archive command '" + args[0] +
-                 "': import, passes, export, stats, check or backup"};
+                 "': import, passes, export, stats, check, backup or forget"};
   }
   options.subcommand = *subcommand;
   const SubcommandRead read = ReadSubcommandArguments(
       args,
       {.takes = [&options](std::string_view option) { return Takes(options.subcommand, option); },
-       .is_flag = [](std::string_view option) {
-         return option == "--missed" || option == "--header";
-       },
+       .is_flag =
+           [](std::string_view option) {
+             return option == "--missed" || option == "--header" || option == "--yes";
+           },
        .set_option = [&options](
                          std::string_view option,
                          const std::string& value) { return SetOption(options, option, value); },
@@ -312,6 +342,10 @@ std::variant<ArchiveOptions, Usage> ParseArguments(std::span<const std::string> 
   }
   if (options.subcommand == Subcommand::kBackup && options.backup.empty()) {
     return Usage{"backup needs the file to write"};
+  }
+  if (options.subcommand == Subcommand::kForget &&
+      !!options.forget.source == !!options.forget.pass_start) {
+    return Usage{"forget needs either --source LOG or --pass START"};
   }
   if (options.subcommand == Subcommand::kStats && options.channel < 0) {
     return Usage{"stats needs --channel NAME"};
@@ -467,7 +501,7 @@ int Backup(const Archive& archive, const ArchiveOptions& options, std::ostream& 
 }  // namespace
 
 int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                      const ArchiveClock& now) {
+                      const ArchiveClock& now, const ArchiveQuestion& ask) {
   auto parsed = ParseArguments(args);
   if (const auto* usage = std::get_if<Usage>(&parsed)) return UsageFailure(err, usage->message);
   const ArchiveOptions& options = std::get<ArchiveOptions>(parsed);
@@ -481,9 +515,10 @@ int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std:
     err << kProgram << ": no archive: HOME and XDG_DATA_HOME are unset; give --archive FILE\n";
     return kFileFailed;
   }
-  const bool writes = options.subcommand == Subcommand::kImport;
-  const ArchiveOpening opening =
-      Archive::Open(path, writes ? ArchiveAccess::kWrite : ArchiveAccess::kRead);
+  const ArchiveOpening opening = Archive::Open(
+      path, options.subcommand == Subcommand::kImport   ? ArchiveAccess::kWrite
+            : options.subcommand == Subcommand::kForget ? ArchiveAccess::kWriteExisting
+                                                        : ArchiveAccess::kRead);
   if (opening.error) return FileFailure(err, *opening.error);
   Archive& archive = *opening.archive;
   const auto rule = [&] {
@@ -503,6 +538,12 @@ int RunArchiveCommand(std::span<const std::string> args, std::ostream& out, std:
       return Finish(Check(archive, out, err), out, err);
     case Subcommand::kBackup:
       return Finish(Backup(archive, options, out, err), out, err);
+    case Subcommand::kForget:
+      // The pass rule of passes, over all of the archive.
+      return Finish(
+          ForgetFromArchive(archive, options.forget,
+                            options.forget.pass_start ? rule() : PassRule(), ask, out, err),
+          out, err);
   }
   return kSuccess;
 }

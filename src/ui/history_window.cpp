@@ -1,5 +1,6 @@
 #include "ui/history_window.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "commands/forget_pass.h"
 #include "decoder/chart_overlay.h"
 #include "decoder/chart_texts.h"
 #include "decoder/output_file.h"
@@ -198,6 +200,15 @@ void HistoryWindow::BuildControls() {
   pass_list_->horizontalHeader()->setStretchLastSection(true);
   connect(pass_list_, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { LoadPass(static_cast<std::size_t>(index.row())); });
+  remove_pass_ = new QPushButton(QStringLiteral("Remove from archive…"));
+  remove_pass_->setObjectName(QStringLiteral("HistoryRemovePass"));
+  remove_pass_->setAccessibleName(QStringLiteral("Remove the chosen pass from the archive"));
+  connect(remove_pass_, &QPushButton::clicked, this, &HistoryWindow::RemovePass);
+  auto* remove_action = new QAction(remove_pass_->text(), pass_list_);
+  remove_action->setObjectName(QStringLiteral("HistoryRemovePassAction"));
+  connect(remove_action, &QAction::triggered, this, &HistoryWindow::RemovePass);
+  pass_list_->addAction(remove_action);
+  pass_list_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   status_ = new QLabel;
   status_->setObjectName(QStringLiteral("HistoryStatus"));
@@ -221,6 +232,7 @@ void HistoryWindow::BuildControls() {
   controls->addStretch();
   controls->addWidget(export_csv_);
   controls->addWidget(save_chart_);
+  controls->addWidget(remove_pass_);
 
   auto* splitter = new QSplitter(Qt::Vertical);
   splitter->addWidget(chart_);
@@ -488,6 +500,26 @@ void HistoryWindow::LoadPass(std::size_t index) {
   const QString path = QDir(RememberedRecordFolder()).filePath(FromLocal(PassLogName(pass.start)));
   ShowStatus(QStringLiteral("Pass %1 loaded into the main window as %2").arg(index + 1).arg(path));
   emit PassChosen(path, QByteArray(log.value.data(), static_cast<qsizetype>(log.value.size())));
+}
+
+void HistoryWindow::RemovePass() {
+  const int row = pass_list_->currentIndex().row();
+  if (!archive_ || !data_ || row < 0 || static_cast<std::size_t>(row) >= data_->Passes().size()) {
+    ShowStatus(QStringLiteral("Choose the pass to remove in the list first."));
+    return;
+  }
+  const HistoryPass& pass = data_->Passes()[static_cast<std::size_t>(row)];
+  if (pass.Missed()) {
+    ShowStatus(QStringLiteral("Pass %1 was predicted, and no frame was heard: nothing to remove.")
+                   .arg(row + 1));
+    return;
+  }
+  const std::optional<QString> told = ForgetPass(archive_path_, pass.start, pass_rule_, seams_);
+  if (!told) return;
+  // A reader may go on reading the file as it was when opened.
+  archive_.reset();
+  Refresh();
+  ShowStatus(*told);
 }
 
 void HistoryWindow::ExportCsv() {

@@ -67,6 +67,8 @@ class HistoryWindow : public QWidget {
   void ReadPeriod();
   void DrawView();
   void LoadPass(std::size_t index);
+  // The chosen pass out of the archive, once the user says Yes.
+  void RemovePass();
   void ExportCsv();
   void SaveChartAs();
   void ShowStatus(const QString& text);
@@ -101,6 +103,7 @@ class HistoryWindow : public QWidget {
   QSpinBox* min_elevation_ = nullptr;
   QPushButton* export_csv_ = nullptr;
   QPushButton* save_chart_ = nullptr;
+  QPushButton* remove_pass_ = nullptr;
   HistoryChart* chart_ = nullptr;
   QTableView* pass_list_ = nullptr;
   HistoryPassModel* pass_model_ = nullptr;

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/archive_forget.h"
 #include "archive/archive_import.h"
 #include "archive/archive_path.h"
+#include "archive/delivery_queue.h"
 #include "archive/schema.h"
 #include "archive/segment.h"
 #include "archive_test_support.h"
@@ -234,6 +236,46 @@ COMMIT;)sql";
   ASSERT_EQ(passes.value.size(), 1u);
   EXPECT_EQ(passes.value[0].sources,
             (std::vector<std::string>{"/copies/rec.kss", "/logs/rec.kss", "tnc 127.0.0.1:8001"}));
+}
+
+// What an archive of version 5 delivered is kept in mind once it is taken
+// out: the same log read again is not shared again.
+TEST(ArchiveOpen, AnUpgradedArchiveKeepsInMindWhatItSharedThroughAForget) {
+  const TempFolder folder;
+  const auto path = folder / "archive.sqlite";
+  const auto log = folder / "rec.kss";
+  testing::KissLogBuilder().Pass(2).WriteTo(log);
+  std::string sql = "BEGIN;";
+  for (int version = 0; version < 5; ++version) sql += kMigrations[version];
+  // The log's two frames (all payload bytes 0 but the battery byte, 0 and 1),
+  // the first delivered to SiDS, the second refused.
+  sql += "INSERT INTO source(id, name) VALUES(1, '" + log.string() + R"sql(');
+INSERT INTO frame(id, key, payload, utc, stamped) VALUES
+  (1, 1, zeroblob(40), 1494144000, 1),
+  (2, 2, x'00000000000000000001' || zeroblob(30), 1494144001, 1);
+INSERT INTO reception(id, frame_id, source_id, stamp, stamp_utc, archived_at, live, frame_text)
+VALUES (1, 1, 1, '2017-05-07 08:00:00', 1494144000, 0, 0, x'41'),
+  (2, 2, 1, '2017-05-07 08:00:01', 1494144001, 0, 0, x'42');
+INSERT INTO delivery(destination, reception_id, state, answer) VALUES
+  ('sids', 1, 1, NULL), ('sids', 2, 2, '400 bad frame');
+COMMIT;)sql";
+  ExecOn(path, sql);
+  ASSERT_EQ(PragmaOf(path, "user_version"), 5);
+
+  const ArchiveOpening writing = Archive::Open(path, ArchiveAccess::kWrite);
+  ASSERT_EQ(writing.error, std::nullopt) << writing.error->Message();
+  EXPECT_EQ(PragmaOf(path, "user_version"), kArchiveVersion);
+  Archive& archive = *writing.archive;
+  const auto gone = ArchiveForget(archive).Forget({.source = log.string()});
+  ASSERT_EQ(gone.error, std::nullopt) << gone.error->Message();
+  EXPECT_EQ(gone.value.receptions, 2);
+  EXPECT_EQ(gone.value.shared, 1);
+  EXPECT_EQ(archive.Counts().value.frames, 0);
+
+  ASSERT_EQ(ImportLog(archive, log.string()).counts.new_receptions, 2);
+  DeliveryQueue queue(archive);
+  EXPECT_EQ(queue.Counts("sids").value.delivered, 1);
+  EXPECT_EQ(queue.BacklogOf("sids").value.receptions, 1) << "only the refused frame";
 }
 
 // The window's first load and its sharing thread may make the archive at the

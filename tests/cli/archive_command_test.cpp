@@ -43,13 +43,19 @@ class ArchiveCommandTest : public ::testing::Test {
     std::ofstream(two_, std::ios::binary) << testing::TwoFramesLog();
   }
 
-  Outcome Run(std::vector<std::string> args, bool with_archive = true) const {
+  // `ask` answers forget's question; the default fails a test that asks.
+  Outcome Run(
+      std::vector<std::string> args, bool with_archive = true,
+      const ArchiveQuestion& ask = [](std::string_view question) {
+        ADD_FAILURE() << "asked: " << question;
+        return std::optional<bool>();
+      }) const {
     if (with_archive) {
       args.insert(args.begin() + (args.empty() ? 0 : 1), {"--archive", archive_});
     }
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunArchiveCommand(args, out, err);
+    const int status = RunArchiveCommand(args, out, err, std::chrono::system_clock::now, ask);
     return {status, out.str(), err.str()};
   }
 
@@ -147,6 +153,77 @@ TEST_F(ArchiveCommandTest, PassesListsEachPass) {
                 two_ + "\t\n");
 }
 
+TEST_F(ArchiveCommandTest, ForgetTellsWhatGoesAndAsksFirst) {
+  ImportBoth();
+  const std::string whole_pass =
+      "3 receptions of 2017-05-07T08:00:00Z to 2017-05-07T08:00:02Z, read from " + pass_ +
+      ", and the 3 frames they leave without a reception";
+  std::vector<std::string> asked;
+  const auto answer = [&asked](std::optional<bool> given) {
+    return [&asked, given](std::string_view question) {
+      asked.emplace_back(question);
+      return given;
+    };
+  };
+  const std::vector<std::string> forget_pass = {"forget", "--pass", "2017-05-07T08:00:00Z"};
+
+  Outcome run = Run(forget_pass, true, answer(std::nullopt));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zarvo-decode: archive forget would take out of " + archive_ + " " +
+                         whole_pass +
+                         ", and asks first; standard input is no terminal: give --yes to take "
+                         "them out without asking\n");
+  run = Run(forget_pass, true, answer(false));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Nothing taken out.\n");
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1],
+            "This would take out of " + archive_ + " " + whole_pass + ".\nTake them out? [y/N] ");
+  EXPECT_EQ(Lines(Run({"passes"}).out).size(), 2u) << "neither took anything out";
+
+  run = Run(forget_pass, true, answer(true));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Taken out of " + archive_ + ": " + whole_pass + ".\n");
+  EXPECT_EQ(
+      Lines(Run({"passes"}).out),
+      std::vector<std::string>{"1\t2026-12-13T03:30:00Z\t2026-12-13T03:30:07Z\t2\t" + two_ + "\t"});
+
+  // A script says --yes and is not asked; a log is named as import was given it.
+  run = Run({"forget", "--yes", "--source", fs::relative(two_).string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Run({"passes"}).out, "");
+  EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(ArchiveCommandTest, ForgetTellsWhyItFindsNothingToTakeOut) {
+  ImportBoth();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string want_message;
+  };
+  const Case cases[] = {
+      {"a time within a pass",
+       {"forget", "--yes", "--pass", "2017-05-07 08:00:01"},
+       "no pass begins at 2017-05-07T08:00:01Z: the frame of that time is of the pass that "
+       "begins at 2017-05-07T08:00:00Z"},
+      {"a time of no frame",
+       {"forget", "--yes", "--pass", "2017-05-07"},
+       "no pass begins at 2017-05-07T00:00:00Z: archive passes lists the passes and their "
+       "starts"},
+      {"a log never imported",
+       {"forget", "--yes", "--source", "/logs/other.kss"},
+       archive_ + " holds nothing read from '/logs/other.kss': archive passes lists the sources "
+                  "of each pass"},
+  };
+  for (const Case& row : cases) {
+    const Outcome run = Run(row.args);
+    EXPECT_EQ(run.status, 1) << row.name;
+    EXPECT_EQ(run.err, "zarvo-decode: " + row.want_message + "\n") << row.name;
+  }
+  EXPECT_EQ(Lines(Run({"passes"}).out).size(), 2u);
+}
+
 TEST_F(ArchiveCommandTest, ExportWritesOneLinePerFrameInTimeOrder) {
   ImportBoth();
   ASSERT_EQ(Run({"import", two_}).status, 0);  // a second reception changes nothing
@@ -236,7 +313,10 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
     std::string want_message;
   };
   const Case cases[] = {
-      {"no subcommand", {}, 2, "archive needs import, passes, export, stats, check or backup"},
+      {"no subcommand",
+       {},
+       2,
+       "archive needs import, passes, export, stats, check, backup or forget"},
       {"unknown subcommand", {"frobnicate"}, 2, "unknown archive command 'frobnicate'"},
       {"unknown channel", {"stats", "--channel", "No Such"}, 2, "unknown channel 'No Such'"},
       {"a channel of words", {"stats", "--channel", "Antenna deploy"}, 2, "shows words"},
@@ -270,6 +350,16 @@ TEST_F(ArchiveCommandTest, ExitStatusAndMessageTellWhatWentWrong) {
        2,
        "'stats' takes no option '--missed'"},
       {"import without logs", {"import"}, 2, "import needs a log file"},
+      {"forget of nothing", {"forget"}, 2, "forget needs either --source LOG or --pass START"},
+      {"forget of a source and a pass",
+       {"forget", "--source", two_, "--pass", "2026-12-13"},
+       2,
+       "forget needs either --source LOG or --pass START"},
+      {"forget of no time", {"forget", "--pass", "08:00"}, 2, "--pass needs a UTC time"},
+      {"forget without an archive",
+       {"forget", "--archive", (folder_ / "none.sqlite").string(), "--yes", "--source", two_},
+       1,
+       "there is no archive there yet"},
       {"a station that is no callsign",
        {"import", "--station", "DL1 ABC", two_},
        2,
@@ -366,8 +456,8 @@ TEST_F(ArchiveCommandTest, OutputThatCannotBeWrittenFailsTheCommand) {
 TEST_F(ArchiveCommandTest, HelpNamesEverySubcommand) {
   const Outcome run = Run({"--help"}, false);
   EXPECT_EQ(run.status, 0);
-  for (const char* word :
-       {"import", "passes", "export", "stats", "--archive", "--channel", "--station"}) {
+  for (const char* word : {"import", "passes", "export", "stats", "forget", "--archive",
+                           "--channel", "--station", "--source", "--pass", "--yes"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

@@ -81,11 +81,11 @@ TEST(KissRecorder, ATornPacketIsCutBackAndCounted) {
     ::setrlimit(RLIMIT_FSIZE, &full);
     append("2026-12-13 03:00:01", 2);  // torn at 60 bytes
     append("2026-12-13 03:00:02", 3);
-    outcome += " " + RecordFailedNote(recorder);
+    outcome.append(" ").append(RecordFailedNote(recorder));
     const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &room);
     append("2026-12-13 03:00:03", 4);
-    outcome += " " + RecordResumedNote(recorder);
+    outcome.append(" ").append(RecordResumedNote(recorder));
     outcome += recorder.Failed() ? " failed" : " whole";
     return outcome;
   });

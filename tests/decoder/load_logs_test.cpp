@@ -19,8 +19,7 @@ using testing::TempFolder;
 std::string ForeignLog(int frames) {
   std::string bytes;
   for (int i = 0; i < frames; ++i) {
-    bytes +=
-        "\xC0" + std::string(1, '\0') + std::string(16, '\x86') + std::string(90, 'q') + "\xC0";
+    bytes.append("\xC0").append(1, '\0').append(16, '\x86').append(90, 'q').append("\xC0");
   }
   return bytes;
 }

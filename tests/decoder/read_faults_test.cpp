@@ -72,8 +72,9 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 // A frame of another satellite: an AX.25 header, then binary data, long
 // enough to be taken for telemetry.
 std::string ForeignFrame(char fill) {
-  return "\xC0" + std::string(1, '\0') + std::string(14, '\x86') + "\x03\xF0" +
-         std::string(90, fill) + "\xC0";
+  std::string frame("\xC0");
+  frame.append(1, '\0').append(14, '\x86').append("\x03\xF0").append(90, fill).append("\xC0");
+  return frame;
 }
 
 TEST(ReadKissFile, OddLogsLoadWhatTheyHold) {
@@ -150,7 +151,7 @@ TEST(ReadKissFile, FrameWithoutClosingFendCostsOnlyThatFrame) {
   const TempFolder folder;
   const std::string path = (folder / "endless.kss").string();
   // One opening FEND, a header, then NUL bytes: sparse, so made at once.
-  WriteFile(path, "\xC0" + std::string(1, '\0') + std::string(16, 'H'));
+  WriteFile(path, std::string("\xC0").append(1, '\0').append(16, 'H'));
   fs::resize_file(path, file_size);
 
   const MeasuredLoad load =

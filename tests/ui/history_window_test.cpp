@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -357,6 +358,50 @@ TEST_F(HistoryWindowTest, APassChosenThereIsLoadedIntoTheMainWindowUnderItsName)
   QTest::mouseClick(chart, Qt::LeftButton, {}, at);
   EXPECT_EQ(form.Files().CurrentFile, InFolder("records/zarvo-pass-20170507-080000.kss"));
   EXPECT_EQ(Find<QLineEdit>(form, "Text2")->text(), QStringLiteral("#1 / 4"));
+}
+
+TEST_F(HistoryWindowTest, RemovesAPassFromTheArchiveOnceTheUserSaysYes) {
+  CommandSeams seams = Seams();
+  std::vector<MessageRequest> asked;
+  bool answer = false;
+  seams.ask_yes_no = [&](const MessageRequest& question) {
+    asked.push_back(question);
+    return answer;
+  };
+  Form1 form(seams, InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+  auto* remove = Find<QPushButton>(*history, "HistoryRemovePass");
+  QTest::mouseClick(remove, Qt::LeftButton);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Status(*history), QStringLiteral("Choose the pass to remove in the list first."));
+
+  auto* list = Find<QTableView>(*history, "HistoryPasses");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(0, 1)).center());
+  QTest::mouseClick(remove, Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  const std::string what =
+      "4 receptions of 2017-05-07T08:00:00Z to 2017-05-07T08:01:30Z, read from " +
+      (folder_ / "a.kss").string() + ", and the 4 frames they leave without a reception";
+  EXPECT_EQ(asked[0].text.toStdString(), "Remove from the archive " + what +
+                                             "?\n\nOnly a log that holds them brings them back.");
+  EXPECT_EQ(asked[0].title, QStringLiteral("Remove from archive"));
+  EXPECT_EQ(asked[0].icon, MessageIcon::kWarning);
+  EXPECT_EQ(PassRows(*history).size(), 3u) << "No takes nothing out";
+
+  // The list's context menu does the same.
+  answer = true;
+  Find<QAction>(*list, "HistoryRemovePassAction")->trigger();
+  EXPECT_EQ(asked.size(), 2u);
+  const auto rows = PassRows(*history);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][1], "2017-05-07 09:35:00");
+  EXPECT_EQ(Status(*history),
+            QStringLiteral("Removed from the archive: the pass of 2017-05-07 08:00:00 UTC, 4 "
+                           "receptions and 4 frames."));
+  const ArchiveOpening reading = Archive::Open(archive_path_, ArchiveAccess::kRead);
+  ASSERT_EQ(reading.error, std::nullopt);
+  EXPECT_EQ(reading.archive->Counts().value.frames, 15);
 }
 
 TEST_F(HistoryWindowTest, ExportsWhatIsShownAsCsvAndTheChartAsADrawing) {
