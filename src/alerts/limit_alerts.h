@@ -24,6 +24,9 @@ class LimitAlerts {
   LimitAlerts(HealthLimits limits, std::string station)
       : limits_(std::move(limits)), station_(std::move(station)) {}
 
+  // Limits read anew: the alerts told so far still hold back their repeats.
+  void SetLimits(HealthLimits limits) { limits_ = std::move(limits); }
+
   // The alert for a change at a frame received at `received`, with the
   // status line's `text`; none when held back.
   std::optional<AlertEvent> Of(const LimitChange& change, UtcSeconds received, std::string text);

@@ -101,6 +101,7 @@ void LiveCommand::Begin(LiveSource source) {
 void LiveCommand::SetLimits(const HealthLimits& limits, const std::string& decimal_separator) {
   limits_ = limits;
   decimal_separator_ = decimal_separator;
+  if (session_) session_->SetLimits(limits_, decimal_separator_);
   if (alerts_) alerts_->SetLimits(limits_);
 }
 
@@ -171,7 +172,7 @@ void LiveCommand::ShowLiveStatus() {
     const std::string archive_text = station_->Status().ArchiveText();
     if (!archive_text.empty()) status += QStringLiteral("; ") + FromLocal(archive_text);
   }
-  view_.ShowStatus(status);
+  view_.ShowReception(status);
 }
 
 }  // namespace zarvo

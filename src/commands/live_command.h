@@ -29,12 +29,16 @@ class LiveView : public LoadView {
   // Each telemetry frame as it is fed, before FramesArrived tells of a burst:
   // its number in the table (0 when not kept) and its payload text.
   virtual void FrameReceived(int frame_number, std::string_view payload_text) = 0;
-  // A live load starts empty: the counter and the chart of the load before
-  // go as the grid's values do, rather than stand beside "0 packets".
+  // A live load starts empty: the counter, the chart and the status line's
+  // news of the load before go as the grid's values do, rather than stand
+  // beside "0 packets".
   virtual void ClearShownLoad() = 0;
   // A channel's state changed at a frame received, told as LimitStatusText
   // tells it; `worse` when it turned yellow or red.
   virtual void LimitChanged(int channel, bool worse, const QString& text) = 0;
+  // The state of live reception as the session tells it (its source, the
+  // packets, the last one's time, the archive); "" before any.
+  virtual void ShowReception(const QString& text) = 0;
   // No packet has come for longer than the user allows (`stale`), or one has
   // come again, or listening ended.
   virtual void ShowStale(bool stale) = 0;
@@ -43,8 +47,8 @@ class LiveView : public LoadView {
 // "Listen to TNC…", "Follow Kissfile…" and "Stop listening": the window's
 // view of a LiveSession. The load grows as packets arrive from a TNC
 // (recorded to a new log in the chosen folder, which becomes CurrentFile) or
-// as another program appends to a log; the status line shows the session's
-// status.
+// as another program appends to a log; the window shows the session's
+// state apart from the status line.
 class LiveCommand : public QObject {
   Q_OBJECT
 
@@ -63,7 +67,7 @@ class LiveCommand : public QObject {
 
   // The alerts of every session from now on (none: no alerts).
   void SetAlerts(WindowAlerts* alerts);
-  // The limits every session from now on watches.
+  // The limits the session under way and every one after it watch.
   void SetLimits(const HealthLimits& limits, const std::string& decimal_separator);
   // After how long without a packet the values are stale; zero: never.
   void SetStaleAfter(std::chrono::minutes stale_after);

@@ -68,7 +68,7 @@ void WindowAlerts::Apply(const StationSettings& station) {
 
 void WindowAlerts::SetLimits(const HealthLimits& limits) {
   limits_ = limits;
-  Restart();
+  if (live_alerts_) live_alerts_->SetLimits(limits_);  // its calm spells go on
 }
 
 void WindowAlerts::Attach(LiveSession& session) {

@@ -76,6 +76,14 @@ void LimitTracker::Reset() {
   checks_ = {};
 }
 
+void LimitTracker::TakeUp(const FrameChecks& told) {
+  for (Watched& watched : watched_) {
+    const LimitState state = told[watched.channel].state;
+    watched.yellow_run = state >= LimitState::kYellow ? watched.persistence - 1 : 0;
+    watched.red_run = state == LimitState::kRed ? watched.persistence - 1 : 0;
+  }
+}
+
 template <class ByteAt>
 const FrameChecks& LimitTracker::Step(const ByteAt& byte_at) {
   for (Watched& watched : watched_) {

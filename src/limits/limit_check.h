@@ -42,6 +42,11 @@ class LimitTracker {
 
   // Forgets the frames seen, for a new load.
   void Reset();
+  // Takes up from the states told under other limits, read anew meanwhile:
+  // a channel told yellow or red counts as that far out for the
+  // persistence - 1 frames before, so the next frame still out of the new
+  // limits keeps its state rather than waiting out the persistence again.
+  void TakeUp(const FrameChecks& told);
 
   // The checks of the next frame. Valid until the next Push or Reset.
   const FrameChecks& Push(const RawBytes& raw_bytes);

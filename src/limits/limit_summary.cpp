@@ -58,4 +58,21 @@ std::vector<LimitSummaryRow> LimitSummary(const HealthLimits& limits,
   return rows;
 }
 
+std::array<ShownLimit, kChannelCount> ShownLimits(const HealthLimits& limits,
+                                                  std::span<const FrameChecks> checks, int position,
+                                                  const FrameRecord& record,
+                                                  std::string_view decimal_separator) {
+  std::array<ShownLimit, kChannelCount> shown{};
+  if (position < 1 || position > static_cast<int>(checks.size())) return shown;
+  const FrameChecks& frame = checks[position - 1];
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    const LimitCheck check = frame[channel];
+    if (check.state == LimitState::kNormal) continue;
+    shown[channel] = {.state = check.state,
+                      .tooltip = LimitTooltipText(limits.channels[channel], channel, check.crossed,
+                                                  record.Value[channel], decimal_separator)};
+  }
+  return shown;
+}
+
 }  // namespace zarvo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,5 +32,20 @@ std::vector<LimitSummaryRow> LimitSummary(const HealthLimits& limits,
                                           std::span<const FrameChecks> checks, int position,
                                           const FrameRecord& record,
                                           std::string_view decimal_separator = ".");
+
+// A value box's state at the shown frame, and its tool tip ("" when normal).
+struct ShownLimit {
+  LimitState state = LimitState::kNormal;
+  std::string tooltip;
+
+  bool operator==(const ShownLimit&) const = default;
+};
+
+// The boxes' states at the frame at `position` (from 1) among `checks`,
+// whose record is `record`; all normal at a position outside them.
+std::array<ShownLimit, kChannelCount> ShownLimits(const HealthLimits& limits,
+                                                  std::span<const FrameChecks> checks, int position,
+                                                  const FrameRecord& record,
+                                                  std::string_view decimal_separator = ".");
 
 }  // namespace zarvo

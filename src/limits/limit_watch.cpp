@@ -13,6 +13,15 @@ void LimitWatch::Reset() {
   last_ = {};
 }
 
+void LimitWatch::SetLimits(HealthLimits limits) {
+  limits_ = std::move(limits);
+  tracker_ = LimitTracker(limits_);
+  FrameChecks told{};
+  for (const int channel : tracker_.LimitedChannels()) told[channel] = last_[channel];
+  last_ = told;
+  tracker_.TakeUp(last_);
+}
+
 std::vector<LimitChange> LimitWatch::Push(std::string_view payload_text) {
   std::vector<LimitChange> changes;
   const FrameChecks& checks = tracker_.PushPayload(payload_text);

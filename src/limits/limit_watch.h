@@ -31,6 +31,10 @@ class LimitWatch {
 
   // Forgets the frames seen, for a new load: every channel is normal again.
   void Reset();
+  // Limits read anew during the session: the states told so far stand, and
+  // the next frames tell only where they differ under the new limits. A
+  // channel that has no limit any more is normal, untold.
+  void SetLimits(HealthLimits limits);
   // The changes at the next frame, in channel order; empty for most frames.
   std::vector<LimitChange> Push(std::string_view payload_text);
 

@@ -32,6 +32,8 @@ class LiveAlerts : public QObject {
              AlertCallback on_alert = {}, QObject* parent = nullptr);
   ~LiveAlerts() override;
 
+  // The limits the session watches, read anew.
+  void SetLimits(const HealthLimits& limits) { limit_alerts_.SetLimits(limits); }
   // The sharing's new state, for `sharing` events.
   void SharingChanged(const ShareStatus& status);
   // Looks at the clock now: silence and passes (a timer does so every second).

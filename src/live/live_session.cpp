@@ -179,8 +179,13 @@ void LiveSession::ArchiveInto(ArchiveQueue* archive) {
 }
 
 void LiveSession::SetLimits(HealthLimits limits, std::string decimal_separator) {
-  limit_watch_.reset();
-  if (limits.Any()) limit_watch_.emplace(std::move(limits));
+  if (!limits.Any()) {
+    limit_watch_.reset();
+  } else if (limit_watch_) {
+    limit_watch_->SetLimits(std::move(limits));  // what was told stands
+  } else {
+    limit_watch_.emplace(std::move(limits));
+  }
   decimal_separator_ = std::move(decimal_separator);
 }
 

@@ -61,7 +61,8 @@ class LiveSession : public QObject {
   void SetObserver(TelemetryObserver observer) { observer_ = std::move(observer); }
   // Watches every telemetry frame against `limits` (none by default) and
   // tells each change of a channel's state with LimitChanged, its numbers
-  // written with `decimal_separator`.
+  // written with `decimal_separator`. Limits set anew during the session
+  // tell only what differs from what was told.
   void SetLimits(HealthLimits limits, std::string decimal_separator = ".");
   // Hears of each change LimitChanged tells as it happens (not those of what
   // a followed log held before), with the frame's number in the load (0:

@@ -12,7 +12,6 @@
 #include "archive/archive_path.h"
 #include "cli/decode_command.h"
 #include "sky/orbit_sky.h"
-#include "limits/limits_file.h"
 #include "share/destination.h"
 
 namespace zarvo::cli {
@@ -75,12 +74,15 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
     : out_(out),
       err_(err),
       sink_(out, options.format),
-      session_(SourceOf(options), loader_, setup.clock) {
+      session_(SourceOf(options), loader_, setup.clock),
+      limits_(std::move(setup.limits)) {
   session_.SetTableKeeps(TableKeeps::kFirstFrames);  // every frame is printed, none shown
   if (setup.print_frames) {
     session_.SetObserver([this](const TelemetryOutcome& frame) { sink_.Print(frame); });
   }
-  session_.SetLimits(setup.limits);
+  session_.SetLimits(limits_.Source().Limits());
+  QObject::connect(&limits_, &LimitsFollower::Reloaded, &limits_,
+                   [this](bool taken) { TakeLimits(taken); });
   if (options.archive_frames) {
     // An archive that cannot be used costs no frame: they are printed anyway.
     station_ = std::make_unique<Station>(
@@ -104,8 +106,8 @@ LiveDump::LiveDump(const DecodeOptions& options, std::ostream& out, std::ostream
     auto sender = std::make_unique<AlertSender>(
         *setup.alerts, setup.make_client, [this](const std::string& note) { PrintLater(note); });
     alerts_ = std::make_unique<LiveAlerts>(
-        session_, *setup.alerts, setup.limits, std::move(setup.predict), std::move(sender),
-        setup.clock, [this](const AlertEvent& event) {
+        session_, *setup.alerts, limits_.Source().Limits(), std::move(setup.predict),
+        std::move(sender), setup.clock, [this](const AlertEvent& event) {
           // The journal's copy of what went out.
           err_ << kProgram << ": alert " << AlertKindName(event.kind) << ": " << event.text
                << std::endl;
@@ -140,6 +142,18 @@ void LiveDump::PrintStationNotes(const StationStatus& status) {
   }
 }
 
+void LiveDump::TakeLimits(bool taken) {
+  const LimitsSource& source = limits_.Source();
+  if (!taken) {
+    err_ << kProgram << ": " << source.RefusalNote() << std::endl;
+    return;
+  }
+  session_.SetLimits(source.Limits());
+  if (alerts_) alerts_->SetLimits(source.Limits());
+  err_ << kProgram << ": limits read anew from " << source.Path()
+       << (source.Limits().Any() ? "" : ", which sets no limit") << std::endl;
+}
+
 void LiveDump::Stop() {
   session_.Stop();
   alerts_.reset();  // ends a delivery under way
@@ -157,14 +171,13 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
                    const HttpClientFactory& make_client, const LiveRun& run) {
   // A limits file that cannot be used stops the program before it listens,
   // as it stops --check: running without the limits asked for would hide alarms.
-  LimitsRead limits;
-  if (!options.limits.empty()) {
-    limits = ReadLimitsFile(options.limits, MissingLimitsFile::kError);
-    if (limits.error) {
-      err << kProgram << ": " << *limits.error << '\n';
-      return kExitUsage;
-    }
-    if (!limits.limits.Any()) err << kProgram << ": " << options.limits << " sets no limit\n";
+  LimitsSource limits(options.limits, MissingLimitsFile::kError);
+  if (!limits.Read()) {
+    err << kProgram << ": " << *limits.Refusal() << '\n';
+    return kExitUsage;
+  }
+  if (!options.limits.empty() && !limits.Limits().Any()) {
+    err << kProgram << ": " << options.limits << " sets no limit\n";
   }
 
   // What is queued for sharing follows the station settings; settings that
@@ -238,7 +251,7 @@ int RunLiveCommand(const DecodeOptions& options, std::ostream& out, std::ostream
   int status = kExitSuccess;
   {
     LiveDump dump(options, out, err,
-                  LiveSetup{.limits = std::move(limits.limits),
+                  LiveSetup{.limits = std::move(limits),
                             .station = station,
                             .make_client = make_client,
                             .clock = run.clock,

@@ -12,6 +12,8 @@
 #include "decoder/dump_lines.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
+#include "limits/limits_source.h"
+#include "live/limits_follower.h"
 #include "live/live_alerts.h"
 #include "live/live_session.h"
 #include "share/share_service.h"
@@ -22,8 +24,9 @@ namespace zarvo::cli {
 
 // What a live mode runs with beside its options.
 struct LiveSetup {
-  // Each change of a channel's state against them is told on standard error.
-  HealthLimits limits;
+  // Each change of a channel's state against them is told on standard error;
+  // the file is followed, each reading of it told there too.
+  LimitsSource limits;
   // With --archive-frames, live frames are queued for the destinations it
   // enables; with --share, sent there by clients `make_client` makes.
   StationSettings station;
@@ -52,6 +55,8 @@ class LiveDump {
 
  private:
   void PrintStationNotes(const StationStatus& status);
+  // The limits file read anew: the session and the alerts take what it sets.
+  void TakeLimits(bool taken);
   // A line on `err` from any thread, printed in the event loop.
   void PrintLater(std::string line);
 
@@ -66,6 +71,7 @@ class LiveDump {
   std::unique_ptr<Station> station_;  // --archive-frames, --share
   LiveSession session_;
   std::unique_ptr<LiveAlerts> alerts_;  // --alerts
+  LimitsFollower limits_;
 };
 
 // How a live mode is run beside its options.

@@ -9,11 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
-#include <QToolButton>
-#include <chrono>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,14 +16,11 @@
 #include "commands/live_command.h"
 #include "commands/open_command.h"
 #include "commands/snapshot_command.h"
-#include "commands/station_host.h"
-#include "commands/window_alerts.h"
+#include "commands/station_archive.h"
 #include "config/conf_ini.h"
 #include "decoder/frame_table.h"
 #include "decoder/log_loader.h"
 #include "limits/health_limits.h"
-#include "limits/table_checks.h"
-#include "station/settings_watch.h"
 #include "ui/preferences_dialog.h"
 
 class QKeyEvent;
@@ -39,16 +31,22 @@ class AlertsWindow;
 class ChannelGrid;
 class HistoryWindow;
 class InfoWindow;
-class LimitsWindow;
-class LoadProgressBar;
 class ManualWindow;
 class OrbitWatch;
-class ShareIndicator;
+class StationHost;
+class StationSharing;
+class StatusArea;
+class StatusLine;
 class TrendChart;
+class WindowAlerts;
+class WindowLimits;
 
 // The main window: the channel grid of the power system, the trend chart,
-// the status line, the frame selector and the menus. It owns the program's
-// state: the frame table, the loaded files and the selected channel.
+// the status line, the frame selector, the status area and the menus. It
+// owns the program's state (the frame table, the loaded files and the
+// selected channel) and composes the parts that do each job: the limits
+// (WindowLimits), the station's sharing (StationSharing), live reception
+// (LiveCommand) and the alerts (WindowAlerts).
 class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   Q_OBJECT
 
@@ -86,8 +84,8 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   // files named on the command line or dropped on the window.
   void OpenLogFiles(const QStringList& paths);
 
-  // The health limits read at start; none when the file was refused.
-  const HealthLimits& Limits() const { return limits_; }
+  // The health limits in use: none while the file was refused from the start.
+  const HealthLimits& Limits() const;
   // "Limits…": the channels out of limits at the frame shown and in the load.
   void ShowLimits();
   // View → "History…": the archive over time; a pass chosen there is loaded here.
@@ -116,36 +114,22 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void RunOpen(const std::function<void()>& load);
   void BuildChartBox(QWidget* client);
   void BuildBottomRow(QWidget* client);
+  // The health limits, read from the file the seams name and followed.
+  void BuildLimits();
+  // The progress bar, the sharing and the state of live reception below the
+  // window, shown while any has something to tell.
+  void BuildStatusArea();
   // Reads conf.ini and applies it.
   void ApplyConfiguration();
   void ApplySettings(const ConfSettings& settings);
-  // Keeps the status line's text at its front for a few seconds, whatever
-  // comes meanwhile (a live packet's news), so that it can be read.
-  void HoldStatusForAWhile();
   void ShowInfo();
   // Edit → Preferences…: a dialog whose OK saves and applies at once.
   void ShowPreferences();
   void SavePreferences(const Preferences& chosen, const Preferences& shown);
-  // Reads the station.ini the seams name; a file refused is not used at all.
-  void ReadStation();
-  // Queues live frames for, and shares with, the destinations the station
-  // settings enable, while frames are kept in the archive.
-  void ApplyStation();
-  // "Send the refused again": what the destinations refused is queued again.
-  void RetryRefusedFrames();
-  // The progress bar and the sharing line below the window, shown while
-  // either has something to tell.
-  void BuildStatusArea();
-  // Reads the limits file the seams name; a file refused is not used at all.
-  void ReadLimits();
   void AskStaleAfter();
-  // The checks of the table's frames not checked yet, after a load or new frames.
-  void RecheckLimits();
-  void ShowLimitStates(int frame_number, const FrameRecord& record);
-  void UpdateLimitsWindow();
-  // The user has seen the channel's news: clicked it, or opened the list.
-  void MarkLimitsSeen(std::optional<int> channel);
-  void ShowTitleAndStatus();
+  // The title marks channels turned yellow or red unseen; the status area
+  // holds the limit news, the status line a refused limits file.
+  void ShowLimitNews();
   void SaveChartAs();
   // What the grid's value boxes show, for the report's table.
   std::array<std::string, kChannelCount> ShownTexts() const;
@@ -162,6 +146,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   void FrameReceived(int frame_number, std::string_view payload_text) override;
   void ClearShownLoad() override;
   void LimitChanged(int channel, bool worse, const QString& text) override;
+  void ShowReception(const QString& text) override;
   void ShowStale(bool stale) override;
   void SetSnapshotControlsVisible(bool visible) override;
   QImage GrabClientArea() override;
@@ -177,26 +162,7 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   SnapshotSettings snapshot_;
   std::string conf_ini_path_;
   ConfSettings conf_;  // as read or last saved
-  std::string station_path_;
-  StationSettings station_;  // as read or last saved
-  std::optional<SettingsWatch> station_watch_;
-
-  HealthLimits limits_;
-  std::string limits_path_;
   StationArchive archive_{seams_.archive_path()};
-  std::optional<std::string> limits_error_;
-  TableChecks limit_checks_;
-  // A change of limits during reception stays at the front of the status
-  // line until the user has seen it, whatever else the line tells meanwhile.
-  QString held_note_;
-  int held_note_channel_ = -1;
-  std::set<int> unseen_worse_;  // channels that turned yellow or red, not yet seen
-  // A refused limits file is told before the rest until the user opens the
-  // list of limits, so that the first load's news does not hide it.
-  QString limits_refusal_;
-  QString passing_note_;
-  QTimer* passing_note_timer_ = nullptr;
-  QString status_text_;
 
   QWidget* client_ = nullptr;
   ChannelGrid* Frame2 = nullptr;
@@ -204,17 +170,16 @@ class Form1 : public QMainWindow, private LiveView, private SnapshotView {
   TrendChart* MSChart1 = nullptr;
   QCheckBox* Check1 = nullptr;
   QPushButton* Command1 = nullptr;
-  QLineEdit* Text4 = nullptr;
+  StatusLine* Text4 = nullptr;
   QLineEdit* Text2 = nullptr;
   QScrollBar* HScroll1 = nullptr;
   QMenu* recent_menu_ = nullptr;
-  LoadProgressBar* load_progress_ = nullptr;
+  StatusArea* status_area_ = nullptr;
+  WindowLimits* limits_ = nullptr;
   StationHost* station_host_ = nullptr;
-  ShareIndicator* share_ = nullptr;
-  QToolButton* retry_refused_ = nullptr;
+  StationSharing* sharing_ = nullptr;
   QPointer<InfoWindow> info_;
   QPointer<ManualWindow> manual_;
-  QPointer<LimitsWindow> limits_window_;
   QPointer<HistoryWindow> history_;
   OrbitWatch* orbit_ = nullptr;
   LiveCommand* live_ = nullptr;

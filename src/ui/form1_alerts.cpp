@@ -1,9 +1,12 @@
 // The main window's part in alerts: the alerts of its live reception, the
 // list under View → Alerts, and showing the frame and channel of an alert.
+#include "commands/station_host.h"
+#include "commands/window_alerts.h"
 #include "decoder/utc_time.h"
 #include "ui/alerts_window.h"
 #include "ui/channel_grid.h"
 #include "ui/form1.h"
+#include "ui/window_limits.h"
 
 namespace zarvo {
 
@@ -48,7 +51,7 @@ void Form1::ShowAlert(const AlertEvent& event) {
                    .arg(QString::fromStdString(UtcStampText(event.utc))));
   }
   const int channel = event.limit->channel;
-  MarkLimitsSeen(channel);
+  limits_->Seen(channel);
   SelectChannel(channel);
   Frame2->MarkSelected(channel);
 }

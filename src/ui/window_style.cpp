@@ -1,6 +1,7 @@
 #include "ui/window_style.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPalette>
 
 namespace zarvo {
@@ -21,6 +22,13 @@ void SetBackground(QWidget& widget, const QColor& color) {
   palette.setColor(QPalette::Window, color);
   widget.setPalette(palette);
   widget.setAutoFillBackground(true);
+}
+
+void MakeBorderlessText(QLineEdit& text) {
+  text.setReadOnly(true);
+  text.setFrame(false);
+  text.setFocusPolicy(Qt::NoFocus);
+  SetBackground(text, kWindowBackground);
 }
 
 void SetTextColor(QWidget& widget, const QColor& color) {

@@ -6,6 +6,8 @@
 
 #include "limits/limit_colours.h"
 
+class QLineEdit;
+
 namespace zarvo {
 
 inline const QColor kWindowBackground(240, 240, 240);
@@ -22,6 +24,10 @@ QFont WindowFont(const QString& family, double point_size, bool bold = false);
 
 void SetBackground(QWidget& widget, const QColor& color);
 void SetTextColor(QWidget& widget, const QColor& color);
+
+// A read-only text without a frame on the window's grey, which takes no
+// focus: the status line and the frame counter.
+void MakeBorderlessText(QLineEdit& text);
 
 // The application's ordinary text colour, for controls inside a grey-captioned box.
 QColor DefaultTextColor();

@@ -91,6 +91,41 @@ TEST(LimitWatch, ChangeCarriesTheValueAndTellsItAtTheStampsTime) {
   EXPECT_FALSE(IsWorse(back[0]));
 }
 
+// Limits read anew during a session tell only what differs from what was
+// told: no second alert for a channel still out, no false "back" while the
+// new persistence would count again.
+TEST(LimitWatch, LimitsReadAnewTellOnlyWhatDiffersFromWhatWasTold) {
+  struct Case {
+    const char* name;
+    HealthLimits anew;
+    int next_battery;  // the byte of the frame after the new limits
+    std::string want;  // its changes, as "channel:from>to"
+  };
+  HealthLimits yellow_only;
+  yellow_only.channels[kBattVoltage] = {.yellow_low = 6.6, .persistence = 3};
+  HealthLimits lower;
+  lower.channels[kBattVoltage] = {.red_low = 5.5, .persistence = 3};
+  const Case cases[] = {
+      {"still red under a longer persistence", Limits(3), 138, ""},
+      {"only yellow now", yellow_only, 138, "3:red>yellow"},
+      {"within the new limits", lower, 138, "3:red>normal"},
+      {"the limit gone: normal, untold", HealthLimits{}, 138, ""},
+      {"back within limits, as before", Limits(3), 160, "3:red>normal"},
+  };
+  for (const Case& row : cases) {
+    LimitWatch watch(Limits());
+    ASSERT_EQ(watch.Push(Payload(138)).size(), 1U) << row.name;  // battery red
+    watch.SetLimits(row.anew);
+    std::string got;
+    for (const LimitChange& change : watch.Push(Payload(row.next_battery))) {
+      if (change.channel != kBattVoltage) continue;
+      got = std::to_string(change.channel) + ":" + std::string(LimitStateName(change.from)) + ">" +
+            std::string(LimitStateName(change.check.state));
+    }
+    EXPECT_EQ(got, row.want) << row.name;
+  }
+}
+
 TEST(StampTimeOfDay, TakesTheTimeOfAStampInTheRecordedForm) {
   const std::pair<const char*, const char*> cases[] = {
       {"2026-12-13 06:12:04", "06:12:04"},

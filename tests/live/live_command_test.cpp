@@ -141,6 +141,42 @@ TEST_F(LiveCommandTest, TellsEachChangeOfAChannelsStateAgainstTheLimits) {
   EXPECT_EQ(err_.count("Batt Voltage red"), 1) << "once per change: " << err_.toStdString();
 }
 
+// The limits file is followed while it listens: a refused one is told and
+// the limits before hold; a mended one, saved as editors do by a rename
+// over the file, takes over from the next frame.
+TEST_F(LiveCommandTest, FollowsTheLimitsFileKeepingTheLastGoodLimitsWhileItIsRefused) {
+  const std::filesystem::path limits = folder_ / "limits.ini";
+  const auto save = [&](const char* text) {
+    std::ofstream(folder_ / "limits.ini.new") << text;
+    std::filesystem::rename(folder_ / "limits.ini.new", limits);
+  };
+  save("[Batt Voltage]\nred_low = 6.0\n");
+  FakeKissServer tnc;
+  Run({"--listen", tnc.Address(), "--limits", QString::fromStdString(limits.string())});
+  ASSERT_TRUE(tnc.WaitForClient());
+  const QByteArray red_frame = QByteArray::fromStdString(KissLogBuilder().Pass(1, 138).bytes());
+  tnc.Send(red_frame);
+  ASSERT_TRUE(WaitForError("Batt Voltage red: 5.97 V below 6.00")) << err_.toStdString();
+
+  save("[Batt Voltage]\nred_low = 6.0\nred_high = 5\n");
+  ASSERT_TRUE(WaitForError("; the limits read before hold")) << err_.toStdString();
+  EXPECT_TRUE(
+      err_.contains("zarvo-decode: " + QString::fromStdString(limits.string()) +
+                    " line 3: red_low 6.0 is above red_high 5; the limits read before hold"))
+      << err_.toStdString();
+  tnc.Send(red_frame);
+  ASSERT_TRUE(WaitForLines(2)) << out_.toStdString();
+
+  save("[Batt Voltage]\nred_low = 5.5\n");
+  ASSERT_TRUE(WaitForError("zarvo-decode: limits read anew from " +
+                           QString::fromStdString(limits.string()) + "\n"))
+      << err_.toStdString();
+  tnc.Send(red_frame);
+  ASSERT_TRUE(WaitForError("Batt Voltage back within limits: 5.97 V")) << err_.toStdString();
+  EXPECT_EQ(err_.count("Batt Voltage red"), 1) << "still red under the limits that held";
+  EXPECT_EQ(Terminate(), 0);
+}
+
 TEST_F(LiveCommandTest, ALimitsFileThatCannotBeUsedStopsItBeforeItListens) {
   const std::filesystem::path refused = folder_ / "refused.ini";
   std::ofstream(refused) << "[Batt Voltage]\nred_lo = 6.0\n";

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -76,6 +77,8 @@ class Form1LimitsTest : public ::testing::Test {
   }
   QLineEdit* Value(int channel) { return Find<QLineEdit>(QStringLiteral("Text1_%1").arg(channel)); }
   QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }  // the whole text
+  QString Reception() { return Find<QLabel>("ReceptionState")->text(); }
+  QString LimitNews() { return Find<QLabel>("LimitNews")->text(); }
   TrendChart* Chart() { return Find<TrendChart>("MSChart1"); }
   void ShowFrame(int frame_number) { Find<QScrollBar>("HScroll1")->setValue(frame_number); }
   void Click(int channel) {
@@ -211,20 +214,87 @@ TEST_F(Form1LimitsTest, LiveCrossingIsHeldInTheStatusAndMarkedInTheTitleUntilSee
   tnc_.Send(BatteryFrame(137));
   ASSERT_TRUE(wait_for_counter("#2 / 2"));
   const QString crossing = "Batt Voltage red: 5.92 V below 6.00 at 06:12:04 UTC";
-  EXPECT_TRUE(Status().startsWith(crossing + " | ")) << Status().toStdString();
+  EXPECT_EQ(LimitNews(), crossing);
   EXPECT_TRUE(form_->windowTitle().startsWith(QStringLiteral("\u26A0 ZARVO")));
 
-  // The next packet's news comes after it; it stays until the user has seen it.
+  // The next packet's news has a line of its own; the crossing stays until
+  // the user has seen it.
   tnc_.Send(BatteryFrame(137));
   ASSERT_TRUE(wait_for_counter("#3 / 3"));
-  EXPECT_TRUE(Status().startsWith(crossing)) << Status().toStdString();
-  EXPECT_TRUE(Status().contains("3 packets, the last at 2026-12-13 06:12:04 UTC, 0 s ago"))
-      << Status().toStdString();
+  EXPECT_EQ(LimitNews(), crossing);
+  EXPECT_TRUE(Reception().contains("3 packets, the last at 2026-12-13 06:12:04 UTC, 0 s ago"))
+      << Reception().toStdString();
 
   Click(kBattVoltage);
-  EXPECT_FALSE(Status().contains(crossing)) << Status().toStdString();
+  EXPECT_EQ(LimitNews(), "");
   EXPECT_FALSE(form_->windowTitle().startsWith(QStringLiteral("\u26A0")));
   Find<QAction>("MenuFileStopListening")->trigger();
+}
+
+// Past 1000 frames, with the limit news held, the reception's state and the
+// news each keep a line of their own, read whole at the window's size.
+TEST_F(Form1LimitsTest, ReceptionAndLimitNewsAreBothReadWholeBelowTheWindow) {
+  Start("[Batt Voltage]\nred_low = 6.0\n");
+  const QSize window_size = form_->size();
+  Find<QAction>("MenuFileListen")->trigger();
+  ASSERT_TRUE(tnc_.WaitForClient());
+  QByteArray packets;
+  for (int n = 1; n < 1205; ++n) packets += BatteryFrame(160);
+  packets += BatteryFrame(137);
+  tnc_.Send(packets);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return Find<QLineEdit>("Text2")->text() == QStringLiteral("#1205 / 1205"); }, kWaitMs));
+  const QString crossing = "Batt Voltage red: 5.92 V below 6.00 at 06:12:04 UTC";
+  EXPECT_EQ(LimitNews(), crossing);
+  EXPECT_TRUE(Reception().contains("1205 packets, the last at 2026-12-13 06:12:04 UTC"))
+      << Reception().toStdString();
+  QCoreApplication::processEvents();  // the window fits the lines
+
+  EXPECT_EQ(form_->width(), window_size.width()) << "the lines wrap, the window keeps its width";
+  for (const char* name : {"ReceptionState", "LimitNews"}) {
+    auto* line = Find<QLabel>(name);
+    EXPECT_TRUE(line->isVisible()) << name;
+    EXPECT_FALSE(line->text().contains(QStringLiteral("\u2026"))) << name;
+    EXPECT_GE(line->height(), line->heightForWidth(line->width())) << name << ": every line shown";
+    const QRect in_window(line->mapTo(form_.get(), QPoint(0, 0)), line->size());
+    EXPECT_TRUE(form_->rect().contains(in_window)) << name;
+  }
+  EXPECT_EQ(Find<QLabel>("ReceptionState")->accessibleName(), "Reception state");
+  EXPECT_EQ(Find<QLabel>("LimitNews")->accessibleName(), "Limit news");
+  Find<QAction>("MenuFileStopListening")->trigger();
+}
+
+// The limits file is followed: mended, as editors save it by a rename over
+// the file, it takes over without a restart; refused again (File → Reload
+// limits), the limits read before hold and both are told.
+TEST_F(Form1LimitsTest, AMendedLimitsFileTakesOverWithoutARestart) {
+  const std::string refused = "[Batt Voltage]\nred_low = 6.0\nred_high = 5\n";
+  Start(refused);
+  OpenPass();
+  Find<QAction>("MnuLimits")->trigger();
+  const auto heading = [this] { return Find<QLabel>("LimitsHeading")->text(); };
+  EXPECT_TRUE(heading().contains("The window runs without limits")) << heading().toStdString();
+  const auto save = [this](const std::string& text) {
+    std::ofstream(folder_ / "limits.new") << text;
+    std::filesystem::rename(folder_ / "limits.new", folder_ / "limits.ini");
+  };
+
+  save(kLimits);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Limits().Any(); }, kWaitMs));
+  const QString path = QString::fromStdString((folder_ / "limits.ini").string());
+  EXPECT_TRUE(Status().contains("Limits read anew from " + path)) << Status().toStdString();
+  ShowFrame(2);
+  EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Base), ToQColor(kRedLimitBackground));
+  EXPECT_TRUE(heading().startsWith("Limits from " + path)) << heading().toStdString();
+  ASSERT_EQ(Find<QTreeWidget>("LimitsList")->topLevelItemCount(), 1);
+
+  save(refused);
+  Find<QAction>("MenuFileReloadLimits")->trigger();
+  EXPECT_TRUE(Status().startsWith(
+      path + " line 3: red_low 6.0 is above red_high 5; the limits read before hold"))
+      << Status().toStdString();
+  EXPECT_TRUE(heading().contains("The limits read before hold")) << heading().toStdString();
+  EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Base), ToQColor(kRedLimitBackground));
 }
 
 TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextPacket) {
@@ -239,16 +309,17 @@ TEST_F(Form1LimitsTest, ValuesGreyAsStaleAfterTheSilenceTheUserSetsUntilTheNextP
 
   now_ += std::chrono::seconds(61);
   // The status line counts the silence each second.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().contains("the values are stale"); }, kWaitMs))
-      << Status().toStdString();
-  EXPECT_TRUE(Status().contains("1 min ago")) << Status().toStdString();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Reception().contains("the values are stale"); }, kWaitMs))
+      << Reception().toStdString();
+  EXPECT_TRUE(Reception().contains("1 min ago")) << Reception().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), kGreyText);
   EXPECT_TRUE(Value(kBattVoltage)->toolTip().contains("no packet has come for longer"))
       << Value(kBattVoltage)->toolTip().toStdString();
 
   tnc_.Send(BatteryFrame(161));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !Status().contains("stale"); }, kWaitMs))
-      << Status().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Reception().contains("stale"); }, kWaitMs))
+      << Reception().toStdString();
   EXPECT_EQ(Value(kBattVoltage)->palette().color(QPalette::Text), text);
   EXPECT_TRUE(Value(kBattVoltage)->toolTip().isEmpty());
   Find<QAction>("MenuFileStopListening")->trigger();

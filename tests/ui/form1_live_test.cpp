@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,6 +46,7 @@ class Form1LiveTest : public ::testing::Test {
   QString Status() {
     return Find<QLineEdit>(QStringLiteral("Text4"))->toolTip();
   }  // the whole text
+  QString Reception() { return Find<QLabel>(QStringLiteral("ReceptionState"))->text(); }
   QString Battery() { return Find<QLineEdit>(QStringLiteral("Text1_3"))->text(); }
   QScrollBar* Selector() { return Find<QScrollBar>(QStringLiteral("HScroll1")); }
   QAction* Action(const char* name) { return Find<QAction>(QString::fromLatin1(name)); }
@@ -80,16 +82,17 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
       names << action->text();
     return names;
   }();
-  EXPECT_EQ(items, (QStringList{"Open Kissfile", "Open Recent", "Import another station's log…",
-                                "Orbital elements…", "Listen to TNC…", "Follow Kissfile…",
-                                "Stop listening", "Stale after…", "Keep frames in the archive",
-                                "Share the archive's backlog…", "Exit"}));
+  EXPECT_EQ(items,
+            (QStringList{"Open Kissfile", "Open Recent", "Import another station's log…",
+                         "Orbital elements…", "Reload limits", "Listen to TNC…", "Follow Kissfile…",
+                         "Stop listening", "Stale after…", "Keep frames in the archive",
+                         "Share the archive's backlog…", "Exit"}));
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 
   Action("MenuFileListen")->trigger();
   ASSERT_TRUE(tnc_.WaitForClient());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith("connected to"); }, kWaitMs))
-      << Status().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Reception().startsWith("connected to"); }, kWaitMs))
+      << Reception().toStdString();
   EXPECT_TRUE(Action("MenuFileStopListening")->isEnabled());
 
   for (int battery : {100, 110, 120}) tnc_.Send(BatteryFrame(battery));
@@ -112,13 +115,13 @@ TEST_F(Form1LiveTest, ShowsEachPacketAsItArrivesAndRecordsTheLog) {
     want += RecordedPacket(frame.mid(1, frame.size() - 2).toStdString(), "2026-12-13 03:04:05");
   }
   EXPECT_EQ(recorded, want);
-  EXPECT_TRUE(Status().contains("4 packets, the last at 2026-12-13 03:04:05 UTC"))
-      << Status().toStdString();
+  EXPECT_TRUE(Reception().contains("4 packets, the last at 2026-12-13 03:04:05 UTC"))
+      << Reception().toStdString();
   EXPECT_EQ(form_.Frames().Frames(4).Stamp(), "2026-12-13 03:04:05");
 
   Action("MenuFileStopListening")->trigger();
-  EXPECT_TRUE(Status().startsWith("stopped listening to " + tnc_.Address()))
-      << Status().toStdString();
+  EXPECT_TRUE(Reception().startsWith("stopped listening to " + tnc_.Address()))
+      << Reception().toStdString();
   EXPECT_FALSE(Action("MenuFileStopListening")->isEnabled());
 }
 
@@ -160,8 +163,8 @@ TEST_F(Form1LiveTest, TheSnapshotsNoteStaysAheadOfTheNextPacket) {
 
   tnc_.Send(BatteryFrame(110));
   ASSERT_TRUE(WaitForCounter("#2 / 2")) << Counter().toStdString();
-  EXPECT_TRUE(Status().startsWith(note + " | ")) << Status().toStdString();
-  EXPECT_TRUE(Status().contains("2 packets")) << Status().toStdString();
+  EXPECT_EQ(Status(), note);
+  EXPECT_TRUE(Reception().contains("2 packets")) << Reception().toStdString();
   Action("MenuFileStopListening")->trigger();
 }
 
@@ -180,19 +183,12 @@ TEST_F(Form1LiveTest, ShowsTheNewestFrameBeyondAThousand) {
   EXPECT_EQ(Battery(), QStringLiteral("0.22"));  // byte 1205 % 200 = 5, the newest
   EXPECT_FALSE(form_.Frames().Frames(206).Payload.empty());
   EXPECT_TRUE(form_.Frames().Frames(205).Payload.empty()) << "gave way to the newest";
-  EXPECT_TRUE(Status().contains("1205 packets")) << Status().toStdString();
+  EXPECT_TRUE(Reception().contains("1205 packets")) << Reception().toStdString();
 
-  // Read whole: the counter fits its box, and the status line ends after a
-  // whole word, the rest in its tool tip.
+  // Read whole: the counter fits its box.
   QLineEdit* counter = Find<QLineEdit>(QStringLiteral("Text2"));
   EXPECT_LE(counter->fontMetrics().horizontalAdvance(counter->text()),
             counter->contentsRect().width() - 4);
-  QLineEdit* status = Find<QLineEdit>(QStringLiteral("Text4"));
-  EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
-            status->contentsRect().width() - 4)
-      << status->text().toStdString();
-  EXPECT_TRUE(status->toolTip().startsWith(status->text().chopped(1)))
-      << status->text().toStdString();
   Action("MenuFileStopListening")->trigger();
 }
 
@@ -209,7 +205,8 @@ TEST_F(Form1LiveTest, FollowsALogAndStartsOverWhenItShrinks) {
 
   KissLogBuilder().Pass(1).WriteTo(log);
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
-  EXPECT_TRUE(Status().contains("shrank: a new load from its start")) << Status().toStdString();
+  EXPECT_TRUE(Reception().contains("shrank: a new load from its start"))
+      << Reception().toStdString();
   Action("MenuFileStopListening")->trigger();
 }
 
@@ -223,8 +220,8 @@ TEST_F(Form1LiveTest, TellsAtTheEndThatAFollowedLogWasCutShort) {
   Action("MenuFileFollow")->trigger();
   ASSERT_TRUE(WaitForCounter("#1 / 1")) << Counter().toStdString();
   Action("MenuFileStopListening")->trigger();
-  EXPECT_TRUE(Status().contains(*followed_ + ": the log ends inside a frame (cut short?)"))
-      << Status().toStdString();
+  EXPECT_TRUE(Reception().contains(*followed_ + ": the log ends inside a frame (cut short?)"))
+      << Reception().toStdString();
   EXPECT_EQ(Counter(), "#2 / 2") << "the frame read as far as it goes";
 }
 
