@@ -152,7 +152,8 @@ void HistoryWindow::BuildControls() {
     std::string text = HistoryReadoutText(
         point, channels_, data_ ? PassNumbersOf(*data_, point) : PassNumbers{}, decimal_separator_);
     if (const auto sky = SatelliteAt(point.first)) {
-      text += "\n" + SatelliteSkyText(sky->elevation_deg, sky->sunlit, decimal_separator_);
+      text.append("\n").append(
+          SatelliteSkyText(sky->elevation_deg, sky->sunlit, decimal_separator_));
     }
     return QString::fromStdString(text);
   });

@@ -356,7 +356,8 @@ void TrendChart::ShowReadout(QPointF pointer) {
     readout_row_ = *row;
     std::string text = zarvo::ReadoutText(rows_, *row, decimal_separator_);
     if (const auto place = frame_shadows_.PlaceAt(rows_.StampOf(*row))) {
-      text += "\n" + SatelliteSkyText(place->elevation_deg, place->sunlit, decimal_separator_);
+      text.append("\n").append(
+          SatelliteSkyText(place->elevation_deg, place->sunlit, decimal_separator_));
     }
     Readout()->setText(FromUtf8(text));
   }

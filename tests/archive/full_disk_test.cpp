@@ -49,8 +49,8 @@ TEST(ArchiveFullDisk, AnImportThatFillsTheDiskKeepsNothingOfItsLog) {
   });
   ASSERT_TRUE(result.has_value());
   if (result->starts_with(testing::kSkipMark)) GTEST_SKIP() << *result;
-  EXPECT_EQ(*result, (disk / "archive.sqlite").string() +
-                         " could not be written: the disk is full|10");
+  EXPECT_EQ(*result,
+            (disk / "archive.sqlite").string() + " could not be written: the disk is full|10");
 }
 
 }  // namespace

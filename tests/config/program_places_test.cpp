@@ -40,7 +40,7 @@ class ProgramPlacesTest : public ::testing::Test {
 };
 
 TEST_F(ProgramPlacesTest, InstalledWhereThePrefixHoldsTheDesktopEntry) {
-  const std::string entry = std::string("share/applications/") + kDesktopEntryName;
+  const std::string entry = std::string("share/applications/").append(kDesktopEntryName);
   struct Case {
     std::string name;
     std::function<void()> make;
