@@ -68,9 +68,15 @@ ArchiveResult<std::string> HistoryCsv(const Archive& archive, const HistoryData&
     writer.Append(numbered, csv.value);
     if (!sky) return;
     const std::optional<SatellitePlace> where = sky(*frame.utc);
-    add_sky(csv.value, where ? "," + FormatDegrees(where->elevation_deg) + "," +
-                                   (where->sunlit ? "true" : "false")
-                             : std::string(",,"));
+    std::string fields(",");
+    if (where) {
+      fields.append(FormatDegrees(where->elevation_deg))
+          .append(",")
+          .append(where->sunlit ? "true" : "false");
+    } else {
+      fields.push_back(',');
+    }
+    add_sky(csv.value, fields);
   });
   if (csv.error) csv.value.clear();
   return csv;

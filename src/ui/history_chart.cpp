@@ -58,11 +58,12 @@ HistoryChart::HistoryChart(QWidget* parent)
       edge->setSelectable(QCP::stNone);
     }
     series.high->setBrush(band);
+    // The band's edges are drawn by the aliased pens above; a smoothed fill
+    // would add nothing to see and costs more than the rest of the chart.
+    series.high->setAntialiasedFill(false);
     series.high->setChannelFillGraph(series.low);
     series.mean = new QCPGraph(xAxis, yAxis);
     series.mean->setPen(QPen(kLineColours[i], 2));
-    // Smoothing costs; only the first channel's line gets it.
-    series.mean->setAntialiased(i == 0);
     series.mean->setSelectable(QCP::stNone);
   }
   time_ticker_->setSubTickCount(0);
@@ -184,6 +185,9 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
     } else {
       for (QCPGraph* graph : {series.mean, series.low, series.high}) graph->data()->clear();
     }
+    // Smoothing a line of a point per column costs some 100 ms and shows
+    // little; the first channel's line is smoothed where points stand apart.
+    series.mean->setAntialiased(i == 0 && markers);
     series.mean->setScatterStyle(markers ? QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSizePx)
                                          : QCPScatterStyle(QCPScatterStyle::ssNone));
     for (QCPGraph* graph : {series.mean, series.low, series.high}) graph->setVisible(shown);
