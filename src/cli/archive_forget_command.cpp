@@ -6,19 +6,17 @@
 #include <ostream>
 
 #include "archive/archive_forget.h"
+#include "cli/decode_command.h"
 #include "decoder/ascii_case.h"
 
 namespace zarvo::cli {
 namespace {
 
 constexpr std::string_view kProgram = "zarvo-decode";
-constexpr int kSuccess = 0;
-constexpr int kFileFailed = 1;
-constexpr int kWrongUsage = 2;
 
 int Failure(std::ostream& err, std::string_view message) {
   err << kProgram << ": " << message << '\n';
-  return kFileFailed;
+  return kExitFileFailed;
 }
 
 // The receptions the request names, or the words of why there are none.
@@ -80,17 +78,17 @@ int ForgetFromArchive(Archive& archive, const ForgetRequest& request, const Pass
       err << kProgram << ": archive forget would " << what
           << ", and asks first; standard input is no terminal: give --yes to take them out "
              "without asking\n";
-      return kWrongUsage;
+      return kExitUsage;
     }
     if (!*answer) {
       out << "Nothing taken out.\n";
-      return kSuccess;
+      return kExitSuccess;
     }
   }
   const auto gone = forget.Forget(choice.choice);
   if (gone.error) return Failure(err, gone.error->Message());
   out << "Taken out of " << archive.Path() << ": " << ForgetText(gone.value) << ".\n";
-  return kSuccess;
+  return kExitSuccess;
 }
 
 }  // namespace zarvo::cli
