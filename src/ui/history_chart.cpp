@@ -8,6 +8,7 @@
 #include "decoder/chart_view.h"
 #include "history/history_period.h"
 #include "history/history_time_axis.h"
+#include "ui/band_fill.h"
 #include "ui/chart_readout.h"
 #include "ui/limit_marks.h"
 #include "ui/shadow_shading.h"
@@ -57,13 +58,8 @@ HistoryChart::HistoryChart(QWidget* parent)
       edge->removeFromLegend();
       edge->setSelectable(QCP::stNone);
     }
-    series.high->setBrush(band);
-    // The band's edges are drawn by the aliased pens above; a smoothed fill
-    // would add nothing to see and costs more than the rest of the chart.
-    series.high->setAntialiasedFill(false);
-    series.high->setChannelFillGraph(series.low);
+    new BandFill(series.low, series.high, band);
     series.mean = new QCPGraph(xAxis, yAxis);
-    series.mean->setPen(QPen(kLineColours[i], 2));
     series.mean->setSelectable(QCP::stNone);
   }
   time_ticker_->setSubTickCount(0);
@@ -185,8 +181,11 @@ void HistoryChart::Draw(std::vector<HistoryPoint> points, std::vector<int> chann
     } else {
       for (QCPGraph* graph : {series.mean, series.low, series.high}) graph->data()->clear();
     }
-    // Smoothing a line of a point per column costs some 100 ms and shows
-    // little; the first channel's line is smoothed where points stand apart.
+    // A line of a point per pixel column, spiking up and down, is drawn thin
+    // and unsmoothed: at two pixels or smoothed, the painter took some 100 ms
+    // over it, and it would show little. Where points stand apart, the line
+    // is drawn as wide as the trend chart's, the first channel's smoothed.
+    series.mean->setPen(QPen(kLineColours[i], markers ? 2 : 1));
     series.mean->setAntialiased(i == 0 && markers);
     series.mean->setScatterStyle(markers ? QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerSizePx)
                                          : QCPScatterStyle(QCPScatterStyle::ssNone));

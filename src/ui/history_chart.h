@@ -70,7 +70,7 @@ class HistoryChart : public ZoomablePlot {
   struct Series {
     QCPGraph* mean = nullptr;
     QCPGraph* low = nullptr;
-    QCPGraph* high = nullptr;  // filled down to `low`
+    QCPGraph* high = nullptr;  // its band down to `low` filled by a BandFill
   };
 
   void PlaceTicks();
