@@ -246,7 +246,8 @@ TEST(Reception, GivesTheFrameBackExactlyAsReceived) {
     ArchiveBatch batch(*archive);
     // Stamps of their own: the same frame, source and stamp would be the same reception.
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-      batch.Add({texts[i], "2017-05-07 08:47:0" + std::to_string(i), "tnc", true});
+      batch.Add(
+          {texts[i], std::string("2017-05-07 08:47:0").append(std::to_string(i)), "tnc", true});
     }
     ASSERT_EQ(batch.Commit(), std::nullopt);
   }

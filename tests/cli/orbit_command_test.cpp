@@ -466,9 +466,14 @@ TEST_F(OrbitCommandTest, DumpOrbitEndsEachLineWithThePlaceAndChangesNothingElse)
   };
   const Case cases[] = {
       {"tsv",
-       "\t" + fixed(first.look.elevation_deg, 2) + "\t" + fixed(first.look.azimuth_deg, 2) +
-           "\tsunlit\t" + fixed(first.sub_point.latitude_deg, 3) + "\t" +
-           fixed(first.sub_point.longitude_deg, 3),
+       std::string("\t")
+           .append(fixed(first.look.elevation_deg, 2))
+           .append("\t")
+           .append(fixed(first.look.azimuth_deg, 2))
+           .append("\tsunlit\t")
+           .append(fixed(first.sub_point.latitude_deg, 3))
+           .append("\t")
+           .append(fixed(first.sub_point.longitude_deg, 3)),
        "\t\t\t\t\t"},
       {"json",
        ",\"elevation\":" + fixed(first.look.elevation_deg, 2) +

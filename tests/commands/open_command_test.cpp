@@ -72,16 +72,9 @@ TEST_F(OpenCommandTest, LoadsChosenFilesInNameOrder) {
   EXPECT_EQ(files_.CurrentFile, b);
   EXPECT_EQ(table_.FrameCount(), 5);
   EXPECT_EQ(event_passes_, 2);
-  const std::vector<std::string> want{"prepare",
-                                      "busy",
-                                      "idle",
-                                      "loaded " + a.toStdString(),
-                                      "progress 2/2",
-                                      "busy",
-                                      "progress 2/2",
-                                      "idle",
-                                      "loaded " + b.toStdString(),
-                                      "progress ends"};
+  const std::vector<std::string> want{
+      "prepare", "busy",         "idle", "loaded " + a.toStdString(), "progress 2/2",
+      "busy",    "progress 2/2", "idle", "loaded " + b.toStdString(), "progress ends"};
   EXPECT_EQ(view_.events, want);
 }
 
@@ -132,8 +125,7 @@ TEST_F(OpenCommandTest, StatusLineTellsOfFilesThatAreNoZarvoLogs) {
   const auto foreign_log = [this](const std::string& name, int frames) {
     std::string bytes;
     for (int i = 0; i < frames; ++i) {
-      bytes +=
-          "\xC0" + std::string(1, '\0') + std::string(16, '\x86') + std::string(90, 'q') + "\xC0";
+      bytes.append("\xC0").append(1, '\0').append(16, '\x86').append(90, 'q').append("\xC0");
     }
     std::ofstream(folder_ / name, std::ios::binary) << bytes;
     return QString::fromStdString((folder_ / name).string());
@@ -190,9 +182,9 @@ TEST_F(OpenCommandTest, CancelStopsTheLoadAndKeepsWhatWentIn) {
   seams_.choose_log_files = [&] { return std::optional<QStringList>({c, b, a}); };
   MenuFileOpen(view_, loader_, files_, seams_, &archive);
 
-  EXPECT_EQ(view_.events, (std::vector<std::string>{"prepare", "busy", "idle", "loaded " + a.toStdString(),
-                                                    "progress 2/3", "busy", "progress 2/3",
-                                                    "progress ends", "idle"}));
+  EXPECT_EQ(view_.events, (std::vector<std::string>{
+                              "prepare", "busy", "idle", "loaded " + a.toStdString(),
+                              "progress 2/3", "busy", "progress 2/3", "progress ends", "idle"}));
   EXPECT_EQ(view_.status, "the load was cancelled while " + b + " was read");
   EXPECT_EQ(table_.FrameCount(), 5);
   const ArchiveOpening opening =

@@ -105,7 +105,7 @@ TEST_F(Form1DesktopTest, OpenRecentOffersTheLastEightLoadsNewestFirst) {
       .remove(QStringLiteral("recent_loads"));
   QStringList logs;
   for (int n = 1; n <= 9; ++n) {
-    logs << WriteLog("p" + std::to_string(n) + ".kss", 1);
+    logs << WriteLog(std::string("p").append(std::to_string(n)).append(".kss"), 1);
     form_.OpenLogFiles({logs.back()});
   }
   const QString a = WriteLog("a.kss", 1);

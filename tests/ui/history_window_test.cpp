@@ -532,7 +532,8 @@ TEST_F(HistoryWindowTest, WithElementsShowsMissedPassesShadowAndTheSatellitesPla
                                  chart->axisRect()->center().y()));
   const SatelliteState state = tracker.StateAt(point.first).state;
   EXPECT_TRUE(chart->ReadoutText().endsWith(
-      QString::fromStdString("\n" + SatelliteSkyText(state.look.elevation_deg, state.sunlit, "."))))
+      QString::fromStdString(std::string("\n").append(
+          SatelliteSkyText(state.look.elevation_deg, state.sunlit, ".")))))
       << chart->ReadoutText().toStdString();
 
   csv_path_ = InFolder("shown.csv");

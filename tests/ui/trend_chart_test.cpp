@@ -225,10 +225,16 @@ TEST_F(ShownChart, ReadoutTellsTheFrameUnderThePointerAndChangesNothingElse) {
   for (int row : {17, 18, 60, 1}) {
     MoveTo(chart_, PointAt(chart_, row + 0.3));
     const std::string point = DecimalPoint();
-    EXPECT_EQ(chart_.ReadoutText(),
-              QString::fromStdString("#" + std::to_string(row) + "  " + rows.StampOf(row) +
-                                     "\nStatus Power MCU  " + std::to_string(row) + point +
-                                     "00\nBatt Current  -12" + point + "50 mA"))
+    EXPECT_EQ(chart_.ReadoutText(), QString::fromStdString(std::string("#")
+                                                               .append(std::to_string(row))
+                                                               .append("  ")
+                                                               .append(rows.StampOf(row))
+                                                               .append("\nStatus Power MCU  ")
+                                                               .append(std::to_string(row))
+                                                               .append(point)
+                                                               .append("00\nBatt Current  -12")
+                                                               .append(point)
+                                                               .append("50 mA")))
         << row;
   }
   EXPECT_EQ(chart_.View(), view);
