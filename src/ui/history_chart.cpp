@@ -58,7 +58,7 @@ HistoryChart::HistoryChart(QWidget* parent)
       edge->removeFromLegend();
       edge->setSelectable(QCP::stNone);
     }
-    new BandFill(series.low, series.high, band);
+    new BandFill(series.low, series.high, band);  // the plot owns it, as its graphs
     series.mean = new QCPGraph(xAxis, yAxis);
     series.mean->setSelectable(QCP::stNone);
   }
