@@ -54,8 +54,7 @@ constexpr const char* kSourceNames =
     "SELECT name FROM source WHERE id IN temp.forgotten_source ORDER BY name";
 
 // Deliveries are recorded by what makes a reception the same, before the
-// receptions go; a reception read from several sources keeps another as its
-// first.
+// receptions go.
 constexpr const char* kTakeOut = R"sql(
 INSERT OR IGNORE INTO shared_reception(payload, stamp_utc, station, destination)
   SELECT f.payload, r.stamp_utc, r.station, d.destination
@@ -65,6 +64,7 @@ INSERT OR IGNORE INTO shared_reception(payload, stamp_utc, station, destination)
 DELETE FROM delivery WHERE reception_id IN temp.forgotten_reception;
 DELETE FROM reception_source WHERE reception_id IN temp.forgotten_reception;
 )sql";
+// A reception read from several sources keeps another as its first.
 constexpr std::array<const char*, 2> kLeaveSource = {
     "UPDATE reception SET source_id = (SELECT min(rs.source_id) FROM reception_source rs "
     "WHERE rs.reception_id = reception.id AND rs.source_id <> ?1) WHERE source_id = ?1",
@@ -104,6 +104,9 @@ std::optional<std::int64_t> ListReceptions(sqlite3* db, const ForgetChoice& choi
     if (step != SQLITE_ROW && step != SQLITE_DONE) return std::nullopt;
     SqliteStatement list(db, kReceptionsOfSource);
     if (!list.Prepared() || list.Bind(1, source_id).Step() != SQLITE_DONE) return std::nullopt;
+    // Named even where other sources hold all its receptions: it goes too.
+    SqliteStatement named(db, "INSERT OR IGNORE INTO temp.forgotten_source VALUES(?1)");
+    if (!named.Prepared() || named.Bind(1, source_id).Step() != SQLITE_DONE) return std::nullopt;
   }
   if (choice.frames) {
     SqliteStatement list(db, kReceptionsOfFrames);
@@ -215,7 +218,8 @@ ArchiveResult<std::optional<TimeRange>> ArchiveForget::PassHolding(UtcSeconds ut
   if (!earlier.Prepared() || !later.Prepared()) return {{}, archive_.Failed("read")};
   earlier.Bind(1, Seconds(utc));
   int step = earlier.Step();
-  if (step == SQLITE_DONE || (step == SQLITE_ROW && *TimeAt(earlier, 0) != utc)) return {};
+  if (step != SQLITE_ROW && step != SQLITE_DONE) return {{}, archive_.Failed("read")};
+  if (step == SQLITE_DONE || *TimeAt(earlier, 0) != utc) return {};
   UtcSeconds start = utc;
   while ((step = earlier.Step()) == SQLITE_ROW && rule.InOnePass(*TimeAt(earlier, 0), start)) {
     start = *TimeAt(earlier, 0);

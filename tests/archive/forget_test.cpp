@@ -105,6 +105,23 @@ TEST(ArchiveForget, ASourceTakesItsReceptionsAndTheFramesLeftWithoutOne) {
             (std::vector<std::string>{"/logs/a.kss", "/logs/b.kss"}));
 }
 
+TEST(ArchiveForget, ASourceWhoseReceptionsOthersHoldGoesAllTheSame) {
+  const TempFolder folder;
+  auto archive = OpenForWriting(folder / "archive.sqlite");
+  ASSERT_NE(archive, nullptr);
+  Read(*archive, "/logs/a.kss", {{0, 10, 10s}});
+  Read(*archive, "/logs/copy-of-a.kss", {{0, 10, 10s}});
+  ArchiveForget forget(*archive);
+
+  const auto gone = forget.Forget({.source = "/logs/copy-of-a.kss"});
+  ASSERT_EQ(gone.error, std::nullopt) << gone.error->Message();
+  EXPECT_EQ(gone.value.receptions, 0);
+  EXPECT_EQ(gone.value.kept_receptions, 1);
+  EXPECT_EQ(archive->Counts().value.sources, 1);
+  EXPECT_EQ(forget.FindSource("/logs/copy-of-a.kss").value, std::nullopt);
+  EXPECT_EQ(archive->Passes({}).value[0].sources, std::vector<std::string>{"/logs/a.kss"});
+}
+
 TEST(ArchiveForget, AFrameLeftWithoutAStampedReceptionTakesItsOnBoardTime) {
   const TempFolder folder;
   auto archive = OpenForWriting(folder / "archive.sqlite");
