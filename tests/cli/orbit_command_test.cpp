@@ -118,6 +118,23 @@ class OrbitCommandTest : public ::testing::Test {
     ASSERT_EQ(run.status, kExitSuccess) << run.err;
   }
 
+  // Frames a second outside and on each edge of the window a pass's
+  // receptions are counted in (two minutes before AOS to two after LOS),
+  // and one at its TCA, imported.
+  void ImportEdgesOf(const SatellitePass& pass) const {
+    using namespace std::chrono_literals;
+    KissLogBuilder log;
+    int byte = 0;
+    for (const UtcSeconds stamp :
+         {pass.aos - 2min - 1s, pass.aos - 2min, pass.tca, pass.los + 2min, pass.los + 2min + 1s}) {
+      std::array<int, kPayloadByteCount> bytes{};
+      bytes[9] = ++byte;
+      log.Stamp(UtcStampText(stamp)).Telemetry(bytes);
+    }
+    log.WriteTo(folder_ / "edges.kss");
+    Import((folder_ / "edges.kss").string());
+  }
+
   void Import(const std::string& log) const {
     std::ostringstream ignored;
     const std::vector<std::string> args = {"archive", "import", "--archive", archive_, log};
@@ -228,16 +245,7 @@ TEST_F(OrbitCommandTest, PassesCountReceptionsFromTwoMinutesBeforeAosToTwoAfterL
   AddExampleElements();
   const UtcSeconds from{std::chrono::sys_days{2017y / 5 / 7} + 8h};
   const SatellitePass pass = FindPasses(Sgp4(ExampleSet()), kStation, from, from + 1h).at(0);
-  KissLogBuilder log;
-  int byte = 0;
-  for (const UtcSeconds stamp :
-       {pass.aos - 2min - 1s, pass.aos - 2min, pass.tca, pass.los + 2min, pass.los + 2min + 1s}) {
-    std::array<int, kPayloadByteCount> bytes{};
-    bytes[9] = ++byte;
-    log.Stamp(UtcStampText(stamp)).Telemetry(bytes);
-  }
-  log.WriteTo(folder_ / "edges.kss");
-  Import((folder_ / "edges.kss").string());
+  ImportEdgesOf(pass);
 
   const Outcome run =
       Run({"orbit", "passes", "--from", UtcIsoText(pass.tca), "--to", UtcIsoText(pass.tca)});
@@ -253,16 +261,7 @@ TEST_F(OrbitCommandTest, ArchivePassesAndStatsFollowThePredictedPasses) {
       FindPasses(Sgp4(ExampleSet()), kStation, day, day + 24h);
   const auto highest = std::ranges::max_element(predicted, {}, &SatellitePass::max_elevation_deg);
   const SatellitePass pass = *highest;
-  KissLogBuilder log;
-  int byte = 0;
-  for (const UtcSeconds stamp :
-       {pass.aos - 2min - 1s, pass.aos - 2min, pass.tca, pass.los + 2min, pass.los + 2min + 1s}) {
-    std::array<int, kPayloadByteCount> bytes{};
-    bytes[9] = ++byte;
-    log.Stamp(UtcStampText(stamp)).Telemetry(bytes);
-  }
-  log.WriteTo(folder_ / "edges.kss");
-  Import((folder_ / "edges.kss").string());
+  ImportEdgesOf(pass);
   const auto archive_run = [this](std::vector<std::string> args) {
     args.insert(args.begin() + 2, {"--archive", archive_, "--config", config_});
     return Run(args, false);
