@@ -1,6 +1,12 @@
 #include "decoder/log_loader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <variant>
+
 #include "decoder/file_blocks.h"
+#include "decoder/log_halves.h"
 #include "decoder/payload.h"
 
 namespace zarvo {
@@ -12,19 +18,99 @@ void LogLoader::StartLoad(TableKeeps keeps) { table_.Reset(keeps); }
 LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver& observer,
                                 const ReadGoOn& go_on) {
   StartStream(path);
-  std::uint64_t bytes_read = 0;
-  auto error = ReadFileInBlocks(path, [&](std::string_view block) {
-    Feed(block, observer);
-    bytes_read += block.size();
-    current_.stopped = go_on && !go_on(bytes_read);
-    return !current_.stopped;
-  });
-  if (error || current_.stopped) {
+  auto opened = LogFile::Open(path);
+  if (auto* refused = std::get_if<FileError>(&opened)) {
+    current_.error = std::move(*refused);
+    return std::move(current_);
+  }
+  const LogFile& file = std::get<LogFile>(opened);
+  int error = 0;
+  if (!observer && file.Seekable() && file.Size() >= file_reading_.halve_from_bytes) {
+    error = ReadInHalves(file, file_reading_.cut_from(file.Size()), go_on);
+  } else {
+    std::uint64_t bytes_read = 0;
+    error = file.ReadToEnd([&](std::string_view block) {
+      bytes_read += block.size();
+      return FeedBlock(block, bytes_read, observer, go_on);
+    });
+  }
+  if (error != 0 || current_.stopped) {
     reader_.Abandon();
-    current_.error = std::move(error);
+    if (error != 0) current_.error = FileError{path, "read", std::strerror(error)};
     return std::move(current_);
   }
   return FinishStream(observer);
+}
+
+bool LogLoader::FeedBlock(std::string_view block, std::uint64_t bytes_read,
+                          const TelemetryObserver& observer, const ReadGoOn& go_on) {
+  Feed(block, observer);
+  return GoOn(bytes_read, go_on);
+}
+
+bool LogLoader::GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on) {
+  current_.stopped = go_on && !go_on(bytes_read);
+  return !current_.stopped;
+}
+
+int LogLoader::ReadInHalves(const LogFile& file, std::uint64_t cut_from, const ReadGoOn& go_on) {
+  const TelemetryObserver no_observer;
+  SecondHalfCount second_half(file, cut_from, file_reading_.block_bytes);
+  std::atomic<std::uint64_t> first_half_counted = 0;
+  std::uint64_t offset = 0;  // read here, frame by frame
+  const auto read_so_far = [&] { return offset + first_half_counted + second_half.BytesCounted(); };
+  const auto feed = [&](std::string_view block) {
+    offset += block.size();
+    return FeedBlock(block, read_so_far(), no_observer, go_on);
+  };
+
+  // Frame by frame until the table is full or the cut.
+  LogCut cut(cut_from);
+  std::optional<std::uint64_t> cut_at;
+  int error = file.ReadRange(
+      0, file.Size(),
+      [&](std::string_view block) {
+        cut_at = cut.Look(block, offset);
+        if (cut_at) block = block.substr(0, static_cast<std::size_t>(*cut_at + 1 - offset));
+        return feed(block) && !cut_at && sink_.NeedsTelemetryText();
+      },
+      file_reading_.block_bytes);
+  if (error != 0 || current_.stopped) return error;
+  if (sink_.NeedsTelemetryText()) {
+    if (!cut_at) return 0;  // the log has no cut
+    // The table filled up only after the cut: the frames after it are read
+    // here after all, and the count is not wanted.
+    second_half.Stop();
+    return file.ReadRange(*cut_at + 1, file.Size(), feed, file_reading_.block_bytes);
+  }
+
+  // The rest of the first half is only counted, here as on the other thread.
+  CountedFrames first_half;
+  if (!cut_at) {
+    first_half = CountFrames(
+        file, {.from = offset,
+               .lead_in = [&](std::string_view block) { return feed(block); },
+               .to = std::max(offset, cut_from),
+               .block_bytes = file_reading_.block_bytes,
+               .go_on = [&] { return GoOn(read_so_far(), go_on); },
+               .bytes_counted = &first_half_counted});
+    if (first_half.error != 0 || current_.stopped) return first_half.error;
+  }
+  const CountedFrames counted = second_half.Result();
+  TakeCount(first_half);
+  TakeCount(counted);
+  return counted.error;
+}
+
+void LogLoader::TakeCount(const CountedFrames& counted) {
+  current_.telemetry_frames += counted.telemetry_frames;
+  current_.not_kept += counted.telemetry_frames;
+  current_.stamps += counted.stamps;
+  current_.cut_short = current_.cut_short || counted.cut_short;
+  if (!counted.last_stamp.empty()) {
+    reader_.TakeStamp(counted.last_stamp);
+    stamp_changed_ = true;
+  }
 }
 
 void LogLoader::StartStream(std::string name, StreamOrigin origin) {
@@ -47,7 +133,7 @@ void LogLoader::FeedFrame(std::string_view kiss_frame, const TelemetryObserver& 
 
 LogRead LogLoader::FinishStream(const TelemetryObserver& observer) {
   observer_ = &observer;
-  current_.cut_short = reader_.Finish();
+  current_.cut_short = reader_.Finish() || current_.cut_short;
   observer_ = nullptr;
   return std::move(current_);
 }

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/file_blocks.h"
 #include "decoder/file_error.h"
 #include "decoder/frame_table.h"
 #include "decoder/kiss_reader.h"
+#include "decoder/log_halves.h"
 
 namespace zarvo {
 
@@ -49,6 +51,18 @@ using ReadGoOn = std::function<bool(std::uint64_t bytes_read)>;
 
 // Called once per telemetry frame, as soon as it has been stored or refused.
 using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
+
+// How files are read: a file of `halve_from_bytes` or more, whose frames
+// beyond some point are only counted, is read on two threads (see
+// log_halves.h), cut near its middle.
+struct FileReading {
+  std::uint64_t halve_from_bytes = 4 * kLogBlockBytes;
+  std::size_t block_bytes = kLogBlockBytes;
+  // Where to look for the cut in a file of `size` bytes; tests cut anywhere.
+  std::function<std::uint64_t(std::uint64_t size)> cut_from = [](std::uint64_t size) {
+    return size / 2;
+  };
+};
 
 // The one way logs get into a frame table, for files and live streams alike.
 // It owns what runs from log to log: the latest time stamp, which frames
@@ -95,7 +109,22 @@ class LogLoader {
   // The latest time-stamp text seen.
   const std::string& StampText() const { return reader_.StampText(); }
 
+  void SetFileReading(FileReading reading) { file_reading_ = std::move(reading); }
+
  private:
+  // Feeds a block of a file and tells `go_on` how far the read has come.
+  bool FeedBlock(std::string_view block, std::uint64_t bytes_read,
+                 const TelemetryObserver& observer, const ReadGoOn& go_on);
+  // Tells `go_on` how far the read has come; whether to go on.
+  bool GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on);
+  // Reads `file` up to its cut at or after `cut_from` while a second thread
+  // counts the frames after the cut; takes that count when the frames after
+  // the cut are only counted here too, else reads on from the cut. Returns
+  // the errno of a failed read, else 0.
+  int ReadInHalves(const LogFile& file, std::uint64_t cut_from, const ReadGoOn& go_on);
+  // Adds frames that were only counted, after those read so far.
+  void TakeCount(const CountedFrames& counted);
+
   // Receives the reader's frames.
   class Sink {
    public:
@@ -126,6 +155,7 @@ class LogLoader {
   const TelemetryObserver* observer_ = nullptr;  // during a call only
   SharedStamp shared_stamp_;  // the stamp kept frames share, made when first needed
   bool stamp_changed_ = true;
+  FileReading file_reading_;
 };
 
 // What the user should hear of one log beyond its path, or "" when all went
