@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "decoder/mapped_read.h"
 
 namespace zarvo {
 namespace {
@@ -171,6 +172,27 @@ int LogFile::ReadRange(std::uint64_t begin, std::uint64_t end, const BlockConsum
     offset += count;
   }
   return 0;
+}
+
+int LogFile::ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
+                         std::size_t block_bytes) const {
+  end = std::min(end, size_);
+  const MappedStretch mapped(fd_.get(), begin, end);
+  if (!mapped.Mapped()) return ReadRange(begin, end, consume, block_bytes);
+  struct InBlocks {
+    std::string_view bytes;
+    std::size_t block_bytes;
+    const BlockConsumer& consume;
+  } in_blocks{mapped.Bytes(), block_bytes, consume};
+  const bool whole = ReadMapped(
+      [](void* context) {
+        const auto& read = *static_cast<InBlocks*>(context);
+        for (std::size_t at = 0; at < read.bytes.size(); at += read.block_bytes) {
+          if (!read.consume(read.bytes.substr(at, read.block_bytes))) return;
+        }
+      },
+      &in_blocks);
+  return whole ? 0 : EIO;
 }
 
 std::optional<FileError> ReadFileInBlocks(const std::string& path, const BlockConsumer& consume) {

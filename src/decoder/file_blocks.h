@@ -47,6 +47,13 @@ class LogFile {
   int ReadRange(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
                 std::size_t block_bytes = kLogBlockBytes) const;
 
+  // As ReadRange, but the blocks lie where the file's pages already are,
+  // mapped into memory, which spares copying them: for a consumer that only
+  // looks at the bytes (see ReadMapped). A file cut shorter meanwhile gives
+  // EIO.
+  int ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
+                  std::size_t block_bytes = kLogBlockBytes) const;
+
  private:
   LogFile(FileDescriptor fd, bool seekable, std::uint64_t size)
       : fd_(std::move(fd)), seekable_(seekable), size_(size) {}

@@ -1,5 +1,8 @@
 #include "decoder/log_halves.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,6 +20,23 @@ struct CountingSink {
   long long telemetry_frames = 0;
   long long stamps = 0;
 };
+
+cpu_set_t CoresAllowed() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  ::sched_getaffinity(0, sizeof cores, &cores);
+  return cores;
+}
+
+// A new thread waits on the core of the thread that started it until an idle
+// core takes it over, which may take milliseconds, a good part of a count.
+// It is therefore started on one of the other cores.
+void KeepOffThisCore(pthread_t thread, cpu_set_t others) {
+  const int here = ::sched_getcpu();
+  if (here < 0 || !CPU_ISSET(here, &others)) return;
+  CPU_CLR(here, &others);
+  if (CPU_COUNT(&others) > 0) ::pthread_setaffinity_np(thread, sizeof others, &others);
+}
 
 }  // namespace
 
@@ -38,57 +58,70 @@ std::optional<std::uint64_t> LogCut::Look(std::string_view block, std::uint64_t 
 }
 
 CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
-  CountingSink sink;
-  KissLogReader<CountingSink> reader(sink);
   LogCut first_cut(stretch.from);
   LogCut last_cut(stretch.to);
-  bool counting = false;
-  bool ended = false;
+  std::optional<std::uint64_t> start;
+  std::optional<std::uint64_t> end;
   CountedFrames counted;
-  // From the byte before `from`, which tells whether a FEND there is a cut.
-  std::uint64_t offset = stretch.from > 0 ? stretch.from - 1 : 0;
+
+  // Up to the first cut, read and handed over: it lies a few bytes on.
+  constexpr std::size_t kLeadInBlockBytes = 4096;
+  std::uint64_t offset = stretch.from > 0 ? stretch.from - 1 : 0;  // tells whether `from` is a cut
   counted.error = file.ReadRange(
       offset, file.Size(),
       [&](std::string_view block) {
         const std::uint64_t block_offset = offset;
         offset += block.size();
-        const std::optional<std::uint64_t> end = last_cut.Look(block, block_offset);
+        start = first_cut.Look(block, block_offset);
+        if (start) block = block.substr(0, static_cast<std::size_t>(*start + 1 - block_offset));
+        end = last_cut.Look(block, block_offset);
+        const std::uint64_t lead_in_from = std::max(block_offset, stretch.from);
+        if (stretch.lead_in && offset > lead_in_from) {
+          stretch.lead_in(block.substr(static_cast<std::size_t>(lead_in_from - block_offset)));
+        }
+        return !start && (!stretch.go_on || stretch.go_on());
+      },
+      std::min(kLeadInBlockBytes, stretch.block_bytes));
+  if (!start || end || counted.error != 0) return counted;
+
+  // Then counted where the file's pages lie.
+  CountingSink sink;
+  KissLogReader<CountingSink> reader(sink);
+  offset = *start + 1;
+  counted.error = file.ReadInPlace(
+      offset, file.Size(),
+      [&](std::string_view block) {
+        const std::uint64_t block_offset = offset;
+        offset += block.size();
+        end = last_cut.Look(block, block_offset);
         if (end) block = block.substr(0, static_cast<std::size_t>(*end + 1 - block_offset));
-        if (!counting) {
-          const std::uint64_t lead_in_from = std::max(block_offset, stretch.from);
-          const std::optional<std::uint64_t> start = first_cut.Look(block, block_offset);
-          const std::uint64_t lead_in_end = start ? *start + 1 : block_offset + block.size();
-          if (stretch.lead_in && lead_in_end > lead_in_from) {
-            stretch.lead_in(block.substr(static_cast<std::size_t>(lead_in_from - block_offset),
-                                         static_cast<std::size_t>(lead_in_end - lead_in_from)));
-          }
-          counting = start.has_value();
-          block.remove_prefix(static_cast<std::size_t>(lead_in_end - block_offset));
+        reader.Feed(block);
+        if (stretch.bytes_counted != nullptr) {
+          stretch.bytes_counted->fetch_add(block.size(), std::memory_order_relaxed);
         }
-        if (counting && !block.empty()) {
-          reader.Feed(block);
-          if (stretch.bytes_counted != nullptr) {
-            stretch.bytes_counted->fetch_add(block.size(), std::memory_order_relaxed);
-          }
-        }
-        ended = end.has_value();
-        return !ended && (!stretch.go_on || stretch.go_on());
+        return !end && (!stretch.go_on || stretch.go_on());
       },
       stretch.block_bytes);
-  counted.cut_short = counting && !ended && reader.Finish();
+  counted.cut_short = !end && counted.error == 0 && reader.Finish();
   counted.telemetry_frames = sink.telemetry_frames;
   counted.stamps = sink.stamps;
   counted.last_stamp = reader.StampText();
   return counted;
 }
 
-SecondHalfCount::SecondHalfCount(const LogFile& file, std::uint64_t from, std::size_t block_bytes)
-    : thread_([this, &file, from, block_bytes] {
-        counted_ = CountFrames(file, {.from = from,
-                                      .lead_in = {},
-                                      .block_bytes = block_bytes,
-                                      .go_on = [this] { return !stop_; },
-                                      .bytes_counted = &bytes_counted_});
-      }) {}
+SecondHalfCount::SecondHalfCount(const LogFile& file, std::uint64_t from, std::size_t block_bytes) {
+  const cpu_set_t cores = CoresAllowed();
+  thread_ = std::jthread([this, &file, from, block_bytes, cores] {
+    placed_.wait();
+    ::pthread_setaffinity_np(::pthread_self(), sizeof cores, &cores);
+    counted_ = CountFrames(file, {.from = from,
+                                  .lead_in = {},
+                                  .block_bytes = block_bytes,
+                                  .go_on = [this] { return !stop_; },
+                                  .bytes_counted = &bytes_counted_});
+  });
+  KeepOffThisCore(thread_.native_handle(), cores);
+  placed_.count_down();
+}
 
 }  // namespace zarvo

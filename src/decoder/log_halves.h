@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,7 @@ class SecondHalfCount {
   std::atomic<bool> stop_ = false;
   std::atomic<std::uint64_t> bytes_counted_ = 0;
   CountedFrames counted_;
+  std::latch placed_{1};  // the thread starts once it has been placed on a core
   std::jthread thread_;  // last: joined before the rest goes away
 };
 

@@ -58,13 +58,23 @@ int LogLoader::ReadInHalves(const LogFile& file, std::uint64_t cut_from, const R
   SecondHalfCount second_half(file, cut_from, file_reading_.block_bytes);
   std::atomic<std::uint64_t> first_half_counted = 0;
   std::uint64_t offset = 0;  // read here, frame by frame
-  const auto read_so_far = [&] { return offset + first_half_counted + second_half.BytesCounted(); };
+  // Never told less than before, though a count that turned out not to be
+  // wanted is read again.
+  std::uint64_t told = 0;
+  bool second_half_counted = true;
+  const auto read_so_far = [&] {
+    told = std::max(told, offset + first_half_counted +
+                              (second_half_counted ? second_half.BytesCounted() : 0));
+    return told;
+  };
   const auto feed = [&](std::string_view block) {
     offset += block.size();
     return FeedBlock(block, read_so_far(), no_observer, go_on);
   };
 
-  // Frame by frame until the table is full or the cut.
+  // Frame by frame until the table is full or the cut, in small blocks so
+  // that counting takes over soon after the table fills.
+  constexpr std::size_t kFirstBlockBytes = 64 * 1024;
   LogCut cut(cut_from);
   std::optional<std::uint64_t> cut_at;
   int error = file.ReadRange(
@@ -74,13 +84,14 @@ int LogLoader::ReadInHalves(const LogFile& file, std::uint64_t cut_from, const R
         if (cut_at) block = block.substr(0, static_cast<std::size_t>(*cut_at + 1 - offset));
         return feed(block) && !cut_at && sink_.NeedsTelemetryText();
       },
-      file_reading_.block_bytes);
+      std::min(kFirstBlockBytes, file_reading_.block_bytes));
   if (error != 0 || current_.stopped) return error;
   if (sink_.NeedsTelemetryText()) {
     if (!cut_at) return 0;  // the log has no cut
     // The table filled up only after the cut: the frames after it are read
     // here after all, and the count is not wanted.
     second_half.Stop();
+    second_half_counted = false;
     return file.ReadRange(*cut_at + 1, file.Size(), feed, file_reading_.block_bytes);
   }
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "decoder/log_loader.h"
@@ -206,6 +210,21 @@ TEST(LogHalves, AReadStoppedInEitherHalfSaysSo) {
     EXPECT_EQ(read.stopped, blocks == blocks_before_stop) << blocks_before_stop;
     EXPECT_FALSE(read.error);
   }
+}
+
+// Counted in place, a log that another program cuts shorter meanwhile is a
+// read that failed, not a program killed.
+TEST(LogHalves, ALogCutShorterWhileCountedIsAFailedRead) {
+  TempFolder folder;
+  const std::string path = folder.path() / "shrinking.kss";
+  std::ofstream(path, std::ios::binary) << RandomLog(9).Make();
+  auto opened = LogFile::Open(path);
+  ASSERT_TRUE(std::holds_alternative<LogFile>(opened));
+  const LogFile& file = std::get<LogFile>(opened);
+  std::filesystem::resize_file(path, 1000);
+  CountStretch stretch;
+  stretch.from = 100;
+  EXPECT_EQ(CountFrames(file, stretch).error, EIO);
 }
 
 TEST(LogCut, FindsTheFirstFendAfterAnotherByteWhateverTheBlocks) {
