@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "decoder/file_blocks.h"
-#include "decoder/log_halves.h"
+#include "decoder/log_pieces.h"
 #include "decoder/payload.h"
 
 namespace zarvo {
@@ -25,8 +25,8 @@ LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver
   }
   const LogFile& file = std::get<LogFile>(opened);
   int error = 0;
-  if (!observer && file.Seekable() && file.Size() >= file_reading_.halve_from_bytes) {
-    error = ReadInHalves(file, file_reading_.cut_from(file.Size()), go_on);
+  if (!observer && file.Seekable() && file.Size() >= file_reading_.two_cores_from_bytes) {
+    error = ReadInPieces(file, go_on);
   } else {
     std::uint64_t bytes_read = 0;
     error = file.ReadToEnd([&](std::string_view block) {
@@ -53,18 +53,16 @@ bool LogLoader::GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on) {
   return !current_.stopped;
 }
 
-int LogLoader::ReadInHalves(const LogFile& file, std::uint64_t cut_from, const ReadGoOn& go_on) {
+int LogLoader::ReadInPieces(const LogFile& file, const ReadGoOn& go_on) {
   const TelemetryObserver no_observer;
-  SecondHalfCount second_half(file, cut_from, file_reading_.block_bytes);
-  std::atomic<std::uint64_t> first_half_counted = 0;
+  PieceCount pieces(file, file_reading_.piece_bytes, file_reading_.block_bytes);
   std::uint64_t offset = 0;  // read here, frame by frame
-  // Never told less than before, though a count that turned out not to be
-  // wanted is read again.
+  // Never told less than before, though counts that turn out not to be
+  // wanted are read again.
   std::uint64_t told = 0;
-  bool second_half_counted = true;
+  bool counts_wanted = true;
   const auto read_so_far = [&] {
-    told = std::max(told, offset + first_half_counted +
-                              (second_half_counted ? second_half.BytesCounted() : 0));
+    told = std::max(told, offset + (counts_wanted ? pieces.BytesCounted() : 0));
     return told;
   };
   const auto feed = [&](std::string_view block) {
@@ -72,45 +70,45 @@ int LogLoader::ReadInHalves(const LogFile& file, std::uint64_t cut_from, const R
     return FeedBlock(block, read_so_far(), no_observer, go_on);
   };
 
-  // Frame by frame until the table is full or the cut, in small blocks so
-  // that counting takes over soon after the table fills.
-  constexpr std::size_t kFirstBlockBytes = 64 * 1024;
-  LogCut cut(cut_from);
-  std::optional<std::uint64_t> cut_at;
+  // Frame by frame until the table is full, claiming the pieces read. Small
+  // blocks, so that counting takes over soon after.
+  constexpr std::size_t kFrameBlockBytes = 64 * 1024;
+  std::optional<LogCut> back_start;  // once the back's pieces are met
+  std::optional<std::uint64_t> met_at;
+  char byte_before = 0;
   int error = file.ReadRange(
       0, file.Size(),
       [&](std::string_view block) {
-        cut_at = cut.Look(block, offset);
-        if (cut_at) block = block.substr(0, static_cast<std::size_t>(*cut_at + 1 - offset));
-        return feed(block) && !cut_at && sink_.NeedsTelemetryText();
+        if (!back_start && !pieces.ClaimFront(pieces.PieceAt(offset + block.size() - 1))) {
+          back_start.emplace(pieces.BackStart() * pieces.PieceBytes());
+          if (offset > 0) back_start->Look({&byte_before, 1}, offset - 1);
+        }
+        if (back_start) {
+          met_at = back_start->Look(block, offset);
+          if (met_at) block = block.substr(0, static_cast<std::size_t>(*met_at + 1 - offset));
+        }
+        byte_before = block.back();
+        return feed(block) && !met_at && sink_.NeedsTelemetryText();
       },
-      std::min(kFirstBlockBytes, file_reading_.block_bytes));
+      std::min(kFrameBlockBytes, file_reading_.block_bytes));
   if (error != 0 || current_.stopped) return error;
   if (sink_.NeedsTelemetryText()) {
-    if (!cut_at) return 0;  // the log has no cut
-    // The table filled up only after the cut: the frames after it are read
-    // here after all, and the count is not wanted.
-    second_half.Stop();
-    second_half_counted = false;
-    return file.ReadRange(*cut_at + 1, file.Size(), feed, file_reading_.block_bytes);
+    if (!met_at) return 0;  // read to the end
+    // The table filled up only within the back's pieces: they are read here
+    // after all.
+    pieces.Stop();
+    counts_wanted = false;
+    return file.ReadRange(*met_at + 1, file.Size(), feed, file_reading_.block_bytes);
   }
-
-  // The rest of the first half is only counted, here as on the other thread.
-  CountedFrames first_half;
-  if (!cut_at) {
-    first_half = CountFrames(
-        file, {.from = offset,
-               .lead_in = [&](std::string_view block) { return feed(block); },
-               .to = std::max(offset, cut_from),
-               .block_bytes = file_reading_.block_bytes,
-               .go_on = [&] { return GoOn(read_so_far(), go_on); },
-               .bytes_counted = &first_half_counted});
-    if (first_half.error != 0 || current_.stopped) return first_half.error;
+  if (!met_at) {
+    pieces.CountFront(offset, feed, [&] { return GoOn(read_so_far(), go_on); });
+    if (current_.stopped) return 0;
   }
-  const CountedFrames counted = second_half.Result();
-  TakeCount(first_half);
-  TakeCount(counted);
-  return counted.error;
+  for (const CountedFrames& counted : pieces.Result()) {
+    if (counted.error != 0) return counted.error;
+    TakeCount(counted);
+  }
+  return 0;
 }
 
 void LogLoader::TakeCount(const CountedFrames& counted) {

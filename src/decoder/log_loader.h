@@ -10,7 +10,7 @@
 #include "decoder/file_error.h"
 #include "decoder/frame_table.h"
 #include "decoder/kiss_reader.h"
-#include "decoder/log_halves.h"
+#include "decoder/log_pieces.h"
 
 namespace zarvo {
 
@@ -52,16 +52,13 @@ using ReadGoOn = std::function<bool(std::uint64_t bytes_read)>;
 // Called once per telemetry frame, as soon as it has been stored or refused.
 using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
 
-// How files are read: a file of `halve_from_bytes` or more, whose frames
-// beyond some point are only counted, is read on two threads (see
-// log_halves.h), cut near its middle.
+// How files are read: a file of `two_cores_from_bytes` or more whose frames
+// beyond some point are only counted is counted on two cores, in pieces (see
+// log_pieces.h). Tests take small blocks and pieces of any size.
 struct FileReading {
-  std::uint64_t halve_from_bytes = 4 * kLogBlockBytes;
+  std::uint64_t two_cores_from_bytes = 4 * kLogBlockBytes;
+  std::uint64_t piece_bytes = 2 * kLogBlockBytes;
   std::size_t block_bytes = kLogBlockBytes;
-  // Where to look for the cut in a file of `size` bytes; tests cut anywhere.
-  std::function<std::uint64_t(std::uint64_t size)> cut_from = [](std::uint64_t size) {
-    return size / 2;
-  };
 };
 
 // The one way logs get into a frame table, for files and live streams alike.
@@ -117,11 +114,10 @@ class LogLoader {
                  const TelemetryObserver& observer, const ReadGoOn& go_on);
   // Tells `go_on` how far the read has come; whether to go on.
   bool GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on);
-  // Reads `file` up to its cut at or after `cut_from` while a second thread
-  // counts the frames after the cut; takes that count when the frames after
-  // the cut are only counted here too, else reads on from the cut. Returns
-  // the errno of a failed read, else 0.
-  int ReadInHalves(const LogFile& file, std::uint64_t cut_from, const ReadGoOn& go_on);
+  // Reads `file` frame by frame until the table is full, then counts the
+  // rest in pieces, on this thread and another. Returns the errno of a
+  // failed read, else 0.
+  int ReadInPieces(const LogFile& file, const ReadGoOn& go_on);
   // Adds frames that were only counted, after those read so far.
   void TakeCount(const CountedFrames& counted);
 

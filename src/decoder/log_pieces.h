@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "decoder/file_blocks.h"
 #include "decoder/kiss_splitter.h"
@@ -16,9 +18,8 @@
 namespace zarvo {
 
 // A long log whose frames beyond some point are only counted (the table is
-// full and nobody looks at each frame) is read on two cores: while the
-// caller reads up to a cut near the middle, a second thread counts the
-// frames after it.
+// full and nobody looks at each frame) is counted on two cores, in pieces
+// that begin and end at cuts.
 
 // Finds where a log may be cut so that a reader that starts after the cut
 // meets, from there on, the frames a reader of the whole log meets: at a FEND
@@ -45,6 +46,7 @@ struct CountedFrames {
   long long stamps = 0;
   std::string last_stamp;  // "" when the stretch holds none
   bool cut_short = false;  // the log ends inside a frame
+  bool stopped = false;    // ended early, as go_on asked
   int error = 0;           // errno of a failed read
 };
 
@@ -69,31 +71,62 @@ struct CountStretch {
 // a reader that only counts would meet them there.
 CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch);
 
-// Counts, on a thread of its own, the frames of a seekable log after its
-// first cut at or after `from`; nothing when it has none.
-class SecondHalfCount {
+// The pieces of a log counted from both ends until the two meet: the front
+// by the reader of the log once it only counts, the back by a thread of its
+// own. Piece k runs from after the first cut at or after k * piece_bytes up
+// to and including the first cut at or after (k + 1) * piece_bytes; the
+// front's first piece, from where its reader began to count.
+class PieceCount {
  public:
-  SecondHalfCount(const LogFile& file, std::uint64_t from, std::size_t block_bytes);
-  SecondHalfCount(const SecondHalfCount&) = delete;
-  SecondHalfCount& operator=(const SecondHalfCount&) = delete;
-  ~SecondHalfCount() { Stop(); }
+  // Starts counting from the back at once.
+  PieceCount(const LogFile& file, std::uint64_t piece_bytes, std::size_t block_bytes);
+  PieceCount(const PieceCount&) = delete;
+  PieceCount& operator=(const PieceCount&) = delete;
+  ~PieceCount() { Stop(); }
 
-  // Stops a count still running: its result is not wanted.
-  void Stop() { stop_ = true; }
-  // How far the count has come, for telling progress.
-  std::uint64_t BytesCounted() const { return bytes_counted_.load(std::memory_order_relaxed); }
-  // Waits for the count to end.
-  CountedFrames Result() {
-    thread_.join();
-    return counted_;
+  std::uint64_t PieceBytes() const { return piece_bytes_; }
+  // The piece that holds the byte at `offset`.
+  std::size_t PieceAt(std::uint64_t offset) const {
+    return static_cast<std::size_t>(offset / piece_bytes_);
   }
 
+  // Claims for the front every piece up to `piece`; false when the back has
+  // one of them already, and then those short of the back's are claimed.
+  bool ClaimFront(std::size_t piece);
+  // The first of the back's pieces.
+  std::size_t BackStart();
+  // Counts on the calling thread the rest of the front's last piece from
+  // after the first cut at or after `from` (see CountStretch), then the
+  // pieces after it until the back is met.
+  void CountFront(std::uint64_t from, const BlockConsumer& lead_in,
+                  const std::function<bool()>& go_on);
+
+  // Stops the back: its counts are not wanted.
+  void Stop() { stop_ = true; }
+  // How far both ends have counted, for telling progress.
+  std::uint64_t BytesCounted() const { return bytes_counted_.load(std::memory_order_relaxed); }
+  // The counts of the pieces in order, once the back has ended; each piece
+  // appears once, the front's first rest first.
+  std::vector<CountedFrames> Result();
+
  private:
+  // The next piece for the back, while it has not met the front.
+  std::optional<std::size_t> ClaimBack();
+  void CountBack();
+  CountStretch Piece(std::size_t piece, std::function<bool()> go_on);
+
+  const LogFile& file_;
+  const std::uint64_t piece_bytes_;
+  const std::size_t block_bytes_;
+  const std::size_t piece_count_;
+  std::mutex mutex_;
+  std::size_t front_ = 0;  // the front's pieces are those up to here, guarded by mutex_
+  std::size_t back_;       // the back's are those from here on, guarded by mutex_
+  std::vector<CountedFrames> counted_;  // one for each piece
   std::atomic<bool> stop_ = false;
   std::atomic<std::uint64_t> bytes_counted_ = 0;
-  CountedFrames counted_;
-  std::latch placed_{1};  // the thread starts once it has been placed on a core
-  std::jthread thread_;  // last: joined before the rest goes away
+  std::latch placed_{1};  // the back starts once it has been placed on a core
+  std::jthread back_thread_;  // last: joined before the rest goes away
 };
 
 }  // namespace zarvo

@@ -1,6 +1,6 @@
-// A long log read on two threads, cut near its middle, must load exactly as
-// one reader loads it, wherever the cut falls.
-#include "decoder/log_halves.h"
+// A long log counted on two threads, in pieces, must load exactly as one
+// reader loads it, wherever the pieces begin and end.
+#include "decoder/log_pieces.h"
 
 #include <gtest/gtest.h>
 
@@ -145,15 +145,13 @@ Loaded Load(const std::string& path, const FileReading& reading) {
   return loaded;
 }
 
-FileReading InOne() { return {.halve_from_bytes = UINT64_MAX}; }
+FileReading InOne() { return {.two_cores_from_bytes = UINT64_MAX}; }
 
-FileReading CutAt(std::uint64_t from, std::size_t block_bytes) {
-  return {.halve_from_bytes = 0, .block_bytes = block_bytes, .cut_from = [from](std::uint64_t) {
-            return from;
-          }};
+FileReading InPieces(std::uint64_t piece_bytes, std::size_t block_bytes) {
+  return {.two_cores_from_bytes = 0, .piece_bytes = piece_bytes, .block_bytes = block_bytes};
 }
 
-TEST(LogHalves, RandomLogsCutAnywhereLoadAsInOneRead) {
+TEST(LogPieces, RandomLogsInPiecesOfAnySizeLoadAsInOneRead) {
   TempFolder folder;
   const std::string path = folder.path() / "random.kss";
   for (unsigned seed = 1; seed <= 25; ++seed) {
@@ -164,21 +162,22 @@ TEST(LogHalves, RandomLogsCutAnywhereLoadAsInOneRead) {
     const auto any = [&random](std::uint64_t high) {
       return std::uniform_int_distribution<std::uint64_t>(0, high)(random);
     };
-    // The edges of the log, and anywhere, in blocks from a few bytes on.
-    std::vector<std::uint64_t> cuts = {0, 1, bytes.size() / 2, bytes.size() - 1, bytes.size() + 3};
-    for (int i = 0; i < 5; ++i) cuts.push_back(any(bytes.size()));
-    for (const std::uint64_t from : cuts) {
+    // Pieces from a byte to the whole log and more, read in blocks from a
+    // few bytes on.
+    std::vector<std::uint64_t> piece_sizes = {1, 777, bytes.size() / 2, bytes.size() - 1,
+                                              bytes.size() + 3};
+    for (int i = 0; i < 5; ++i) piece_sizes.push_back(1 + any(bytes.size() / 4));
+    for (const std::uint64_t piece_bytes : piece_sizes) {
       const std::size_t block_bytes = std::size_t{1} << (6 + any(10));
-      EXPECT_EQ(Load(path, CutAt(from, block_bytes)), one)
-          << "seed " << seed << ", cut from " << from << ", blocks of " << block_bytes;
+      EXPECT_EQ(Load(path, InPieces(piece_bytes, block_bytes)), one)
+          << "seed " << seed << ", pieces of " << piece_bytes << ", blocks of " << block_bytes;
     }
   }
 }
 
-// As the program reads a long log: the cut in the middle, blocks of a
-// megabyte, stamps of both kinds carried across the cut, the last frame cut
-// short.
-TEST(LogHalves, ALogOfManyBlocksLoadsAsInOneRead) {
+// As the program reads a long log: pieces and blocks of megabytes, stamps of
+// both kinds carried from piece to piece, the last frame cut short.
+TEST(LogPieces, ALogOfManyBlocksLoadsAsInOneRead) {
   TempFolder folder;
   const std::string path = folder.path() / "long.kss";
   {
@@ -186,11 +185,11 @@ TEST(LogHalves, ALogOfManyBlocksLoadsAsInOneRead) {
     for (unsigned seed = 100; seed < 160; ++seed) out << RandomLog(seed).Make();
     out << "\xC0" << '\0' << "2031-02-02 20:56:38";  // cut short in a stamp
   }
-  ASSERT_GE(std::filesystem::file_size(path), FileReading{}.halve_from_bytes);
+  ASSERT_GE(std::filesystem::file_size(path), FileReading{}.two_cores_from_bytes);
   EXPECT_EQ(Load(path, FileReading{}), Load(path, InOne()));
 }
 
-TEST(LogHalves, AReadStoppedInEitherHalfSaysSo) {
+TEST(LogPieces, AReadStoppedAnywhereSaysSo) {
   TempFolder folder;
   const std::string path = folder.path() / "stopped.kss";
   const std::string bytes = RandomLog(7).Make();
@@ -198,7 +197,7 @@ TEST(LogHalves, AReadStoppedInEitherHalfSaysSo) {
   for (const int blocks_before_stop : {1, 3, 1000}) {
     FrameTable table;
     LogLoader loader(table);
-    loader.SetFileReading(CutAt(bytes.size() / 3, 4096));
+    loader.SetFileReading(InPieces(bytes.size() / 5, 4096));
     int blocks = 0;
     std::uint64_t last_told = 0;
     const LogRead read = loader.ReadKissFile(path, {}, [&](std::uint64_t bytes_read) {
@@ -214,7 +213,7 @@ TEST(LogHalves, AReadStoppedInEitherHalfSaysSo) {
 
 // Counted in place, a log that another program cuts shorter meanwhile is a
 // read that failed, not a program killed.
-TEST(LogHalves, ALogCutShorterWhileCountedIsAFailedRead) {
+TEST(LogPieces, ALogCutShorterWhileCountedIsAFailedRead) {
   TempFolder folder;
   const std::string path = folder.path() / "shrinking.kss";
   std::ofstream(path, std::ios::binary) << RandomLog(9).Make();

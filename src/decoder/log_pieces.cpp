@@ -1,4 +1,4 @@
-#include "decoder/log_halves.h"
+#include "decoder/log_pieces.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -79,10 +79,12 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
         if (stretch.lead_in && offset > lead_in_from) {
           stretch.lead_in(block.substr(static_cast<std::size_t>(lead_in_from - block_offset)));
         }
-        return !start && (!stretch.go_on || stretch.go_on());
+        if (start) return false;
+        counted.stopped = stretch.go_on && !stretch.go_on();
+        return !counted.stopped;
       },
       std::min(kLeadInBlockBytes, stretch.block_bytes));
-  if (!start || end || counted.error != 0) return counted;
+  if (!start || end || counted.error != 0 || counted.stopped) return counted;
 
   // Then counted where the file's pages lie.
   CountingSink sink;
@@ -99,29 +101,92 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
         if (stretch.bytes_counted != nullptr) {
           stretch.bytes_counted->fetch_add(block.size(), std::memory_order_relaxed);
         }
-        return !end && (!stretch.go_on || stretch.go_on());
+        if (end) return false;
+        counted.stopped = stretch.go_on && !stretch.go_on();
+        return !counted.stopped;
       },
       stretch.block_bytes);
-  counted.cut_short = !end && counted.error == 0 && reader.Finish();
+  counted.cut_short = !end && counted.error == 0 && !counted.stopped && reader.Finish();
   counted.telemetry_frames = sink.telemetry_frames;
   counted.stamps = sink.stamps;
   counted.last_stamp = reader.StampText();
   return counted;
 }
 
-SecondHalfCount::SecondHalfCount(const LogFile& file, std::uint64_t from, std::size_t block_bytes) {
+PieceCount::PieceCount(const LogFile& file, std::uint64_t piece_bytes, std::size_t block_bytes)
+    : file_(file),
+      piece_bytes_(std::max<std::uint64_t>(piece_bytes, 1)),
+      block_bytes_(block_bytes),
+      piece_count_(std::max<std::size_t>(1, (file.Size() + piece_bytes_ - 1) / piece_bytes_)),
+      back_(piece_count_),
+      counted_(piece_count_) {
   const cpu_set_t cores = CoresAllowed();
-  thread_ = std::jthread([this, &file, from, block_bytes, cores] {
+  back_thread_ = std::jthread([this, cores] {
     placed_.wait();
     ::pthread_setaffinity_np(::pthread_self(), sizeof cores, &cores);
-    counted_ = CountFrames(file, {.from = from,
-                                  .lead_in = {},
-                                  .block_bytes = block_bytes,
-                                  .go_on = [this] { return !stop_; },
-                                  .bytes_counted = &bytes_counted_});
+    CountBack();
   });
-  KeepOffThisCore(thread_.native_handle(), cores);
+  KeepOffThisCore(back_thread_.native_handle(), cores);
   placed_.count_down();
+}
+
+bool PieceCount::ClaimFront(std::size_t piece) {
+  const std::lock_guard lock(mutex_);
+  // Short of the back's, the pieces are the front's all the same.
+  front_ = std::max(front_, std::min(piece, back_ - 1));
+  return piece < back_;
+}
+
+std::size_t PieceCount::BackStart() {
+  const std::lock_guard lock(mutex_);
+  return back_;
+}
+
+std::optional<std::size_t> PieceCount::ClaimBack() {
+  const std::lock_guard lock(mutex_);
+  if (back_ <= front_ + 1) return std::nullopt;
+  return --back_;
+}
+
+CountStretch PieceCount::Piece(std::size_t piece, std::function<bool()> go_on) {
+  return {.from = piece * piece_bytes_,
+          .lead_in = {},
+          .to = (piece + 1) * piece_bytes_,
+          .block_bytes = block_bytes_,
+          .go_on = std::move(go_on),
+          .bytes_counted = &bytes_counted_};
+}
+
+void PieceCount::CountBack() {
+  while (!stop_) {
+    const std::optional<std::size_t> piece = ClaimBack();
+    if (!piece) return;
+    counted_[*piece] = CountFrames(file_, Piece(*piece, [this] { return !stop_; }));
+  }
+}
+
+void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
+                            const std::function<bool()>& go_on) {
+  // The last piece claimed; `from` may lie beyond it, short of the back's
+  // first cut, and then only that stretch is left.
+  std::size_t piece = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    piece = front_;
+  }
+  CountStretch rest = Piece(piece, go_on);
+  rest.from = from;
+  rest.lead_in = lead_in;
+  rest.to = std::max(rest.to, from);
+  counted_[piece] = CountFrames(file_, rest);
+  while (counted_[piece].error == 0 && !counted_[piece].stopped && ClaimFront(++piece)) {
+    counted_[piece] = CountFrames(file_, Piece(piece, go_on));
+  }
+}
+
+std::vector<CountedFrames> PieceCount::Result() {
+  back_thread_.join();
+  return std::move(counted_);
 }
 
 }  // namespace zarvo
