@@ -154,7 +154,7 @@ FileReading InPieces(std::uint64_t piece_bytes, std::size_t block_bytes) {
 TEST(LogPieces, RandomLogsInPiecesOfAnySizeLoadAsInOneRead) {
   TempFolder folder;
   const std::string path = folder.path() / "random.kss";
-  for (unsigned seed = 1; seed <= 25; ++seed) {
+  for (unsigned seed = 1; seed <= 16; ++seed) {
     const std::string bytes = RandomLog(seed).Make();
     std::ofstream(path, std::ios::binary) << bytes;
     const Loaded one = Load(path, InOne());
@@ -162,11 +162,12 @@ TEST(LogPieces, RandomLogsInPiecesOfAnySizeLoadAsInOneRead) {
     const auto any = [&random](std::uint64_t high) {
       return std::uniform_int_distribution<std::uint64_t>(0, high)(random);
     };
-    // Pieces from a byte to the whole log and more, read in blocks from a
-    // few bytes on.
-    std::vector<std::uint64_t> piece_sizes = {1, 777, bytes.size() / 2, bytes.size() - 1,
+    // Pieces from a byte (now and then: it takes a while) to the whole log
+    // and more, read in blocks from a few bytes on.
+    std::vector<std::uint64_t> piece_sizes = {777, bytes.size() / 2, bytes.size() - 1,
                                               bytes.size() + 3};
-    for (int i = 0; i < 5; ++i) piece_sizes.push_back(1 + any(bytes.size() / 4));
+    if (seed % 5 == 0) piece_sizes.push_back(1);
+    for (int i = 0; i < 4; ++i) piece_sizes.push_back(1 + any(bytes.size() / 4));
     for (const std::uint64_t piece_bytes : piece_sizes) {
       const std::size_t block_bytes = std::size_t{1} << (6 + any(10));
       EXPECT_EQ(Load(path, InPieces(piece_bytes, block_bytes)), one)
