@@ -83,10 +83,7 @@ int LogLoader::ReadInPieces(const LogFile& file, const ReadGoOn& go_on) {
           back_start.emplace(pieces.BackStart() * pieces.PieceBytes());
           if (offset > 0) back_start->Look({&byte_before, 1}, offset - 1);
         }
-        if (back_start) {
-          met_at = back_start->Look(block, offset);
-          if (met_at) block = block.substr(0, static_cast<std::size_t>(*met_at + 1 - offset));
-        }
+        if (back_start) met_at = back_start->EndAtCut(block, offset);
         byte_before = block.back();
         return feed(block) && !met_at && sink_.NeedsTelemetryText();
       },

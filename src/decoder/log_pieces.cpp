@@ -72,8 +72,7 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
       [&](std::string_view block) {
         const std::uint64_t block_offset = offset;
         offset += block.size();
-        start = first_cut.Look(block, block_offset);
-        if (start) block = block.substr(0, static_cast<std::size_t>(*start + 1 - block_offset));
+        start = first_cut.EndAtCut(block, block_offset);
         end = last_cut.Look(block, block_offset);
         const std::uint64_t lead_in_from = std::max(block_offset, stretch.from);
         if (stretch.lead_in && offset > lead_in_from) {
@@ -95,8 +94,7 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
       [&](std::string_view block) {
         const std::uint64_t block_offset = offset;
         offset += block.size();
-        end = last_cut.Look(block, block_offset);
-        if (end) block = block.substr(0, static_cast<std::size_t>(*end + 1 - block_offset));
+        end = last_cut.EndAtCut(block, block_offset);
         reader.Feed(block);
         if (stretch.bytes_counted != nullptr) {
           stretch.bytes_counted->fetch_add(block.size(), std::memory_order_relaxed);

@@ -34,6 +34,12 @@ class LogCut {
   // come in order, from any offset before `from` on. Returns the cut's offset
   // once a block holds it.
   std::optional<std::uint64_t> Look(std::string_view block, std::uint64_t offset);
+  // Looks as Look does, and ends `block` with the cut when it holds it.
+  std::optional<std::uint64_t> EndAtCut(std::string_view& block, std::uint64_t offset) {
+    const std::optional<std::uint64_t> cut = Look(block, offset);
+    if (cut) block = block.substr(0, static_cast<std::size_t>(*cut + 1 - offset));
+    return cut;
+  }
 
  private:
   std::uint64_t from_;
