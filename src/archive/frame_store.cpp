@@ -32,6 +32,7 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
       find_wrapping_(db, "SELECT id FROM wrapping WHERE head = ?1 AND tail = ?2"),
       last_frame_id_(db, "SELECT coalesce(max(id), 0) FROM frame"),
       last_reception_id_(db, "SELECT coalesce(max(id), 0) FROM reception"),
+      find_largest_key_(db, "SELECT max(key) FROM frame"),
       insert_frames_(db, "INSERT INTO frame(id, key, payload, utc, stamped) VALUES", 5),
       find_frame_(db, "SELECT id, utc, stamped, payload FROM frame WHERE key = ?1"),
       find_reception_(db,
@@ -59,7 +60,7 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
        {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &last_frame_id_,
-        &last_reception_id_, &find_frame_, &find_reception_, &add_source_, &set_frame_time_,
+        &last_reception_id_, &find_largest_key_, &find_frame_, &find_reception_, &add_source_, &set_frame_time_,
         &queue_, &any_shared_, &restore_shared_}) {
     if (!statement->Prepared()) return false;
   }
@@ -83,6 +84,10 @@ bool FrameStore::BeginWrite() {
     if (last->Step() != SQLITE_ROW) return false;
     *next = last->Int(0) + 1;
   }
+  const StatementUse use(find_largest_key_);
+  if (find_largest_key_.Step() != SQLITE_ROW) return false;
+  largest_key_.reset();
+  if (!find_largest_key_.IsNull(0)) largest_key_ = find_largest_key_.Int(0);
   return true;
 }
 
@@ -167,7 +172,9 @@ std::int64_t FrameStore::WrappingId(std::string_view head, std::string_view tail
 
 FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::int64_t key,
                                          std::optional<UtcSeconds> utc, bool stamped) {
-  {
+  // Frames mostly come in the order they were sent: most new ones are past
+  // every key the archive holds.
+  if (largest_key_ && key <= *largest_key_) {
     const StatementUse use(find_frame_);
     find_frame_.Bind(1, key);
     int step;
@@ -185,6 +192,7 @@ FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::int64_t
   std::optional<std::int64_t> seconds;
   if (utc) seconds = Seconds(*utc);
   new_frames_.push_back({next_frame_id_, key, raw_bytes, seconds, stamped});
+  largest_key_ = std::max(largest_key_.value_or(key), key);
   if (seconds) segments_.Touch(*seconds);
   return {.id = next_frame_id_++, .is_new = true};
 }

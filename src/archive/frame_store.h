@@ -113,6 +113,7 @@ class FrameStore {
   SqliteStatement find_wrapping_;
   SqliteStatement last_frame_id_;
   SqliteStatement last_reception_id_;
+  SqliteStatement find_largest_key_;
   BatchedInsert insert_frames_;
   SqliteStatement find_frame_;
   SqliteStatement find_reception_;
@@ -131,6 +132,7 @@ class FrameStore {
 
   std::int64_t next_frame_id_ = 0;
   std::int64_t next_reception_id_ = 0;
+  std::optional<std::int64_t> largest_key_;  // of the frames kept and new; none: no frame
   std::vector<NewFrame> new_frames_;
   std::vector<NewReception> new_receptions_;
   // The keys of the frames that new rows are or belong to: a frame of
