@@ -60,8 +60,8 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
        {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &last_frame_id_,
-        &last_reception_id_, &find_largest_key_, &find_frame_, &find_reception_, &add_source_, &set_frame_time_,
-        &queue_, &any_shared_, &restore_shared_}) {
+        &last_reception_id_, &find_largest_key_, &find_frame_, &find_reception_, &add_source_,
+        &set_frame_time_, &queue_, &any_shared_, &restore_shared_}) {
     if (!statement->Prepared()) return false;
   }
   return insert_frames_.Prepared() && insert_receptions_.Prepared() && segments_.Prepared();
@@ -102,34 +102,32 @@ void FrameStore::ForgetUncommitted() {
 }
 
 bool FrameStore::InsertNew() {
-  const bool inserted =
-      insert_frames_.Insert(
-          new_frames_.size(),
-          [this](SqliteStatement& insert, int first, std::size_t row) {
-            const NewFrame& frame = new_frames_[row];
-            insert.Bind(first, frame.id)
-                .Bind(first + 1, frame.key)
-                .BindBlob(first + 2, frame.raw_bytes)
-                .Bind(first + 4, frame.stamped ? 1 : 0);
-            if (frame.utc) insert.Bind(first + 3, *frame.utc);
-          }) &&
-      insert_receptions_.Insert(
-          new_receptions_.size(), [this](SqliteStatement& insert, int first, std::size_t row) {
-            const NewReception& reception = new_receptions_[row];
-            insert.Bind(first, reception.id)
-                .Bind(first + 1, reception.frame_id)
-                .Bind(first + 2, reception.source_id)
-                .Bind(first + 3, reception.stamp)
-                .Bind(first + 5, reception.archived_at)
-                .Bind(first + 6, reception.live ? 1 : 0)
-                .Bind(first + 9, reception.station);
-            if (reception.stamp_utc) insert.Bind(first + 4, *reception.stamp_utc);
-            if (reception.wrapping_id != 0) {
-              insert.Bind(first + 7, reception.wrapping_id);
-            } else {
-              insert.BindBlob(first + 8, Bytes(reception.frame_text));
-            }
-          });
+  const auto bind_frame = [this](SqliteStatement& insert, int first, std::size_t row) {
+    const NewFrame& frame = new_frames_[row];
+    insert.Bind(first, frame.id)
+        .Bind(first + 1, frame.key)
+        .BindBlob(first + 2, frame.raw_bytes)
+        .Bind(first + 4, frame.stamped ? 1 : 0);
+    if (frame.utc) insert.Bind(first + 3, *frame.utc);
+  };
+  const auto bind_reception = [this](SqliteStatement& insert, int first, std::size_t row) {
+    const NewReception& reception = new_receptions_[row];
+    insert.Bind(first, reception.id)
+        .Bind(first + 1, reception.frame_id)
+        .Bind(first + 2, reception.source_id)
+        .Bind(first + 3, reception.stamp)
+        .Bind(first + 5, reception.archived_at)
+        .Bind(first + 6, reception.live ? 1 : 0)
+        .Bind(first + 9, reception.station);
+    if (reception.stamp_utc) insert.Bind(first + 4, *reception.stamp_utc);
+    if (reception.wrapping_id != 0) {
+      insert.Bind(first + 7, reception.wrapping_id);
+    } else {
+      insert.BindBlob(first + 8, Bytes(reception.frame_text));
+    }
+  };
+  const bool inserted = insert_frames_.Insert(new_frames_.size(), bind_frame) &&
+                        insert_receptions_.Insert(new_receptions_.size(), bind_reception);
   new_frames_.clear();
   new_receptions_.clear();
   new_keys_.clear();
@@ -209,11 +207,11 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
   const std::int64_t wrapping_id = wrapping.rebuilds ? WrappingId(wrapping.head, wrapping.tail) : 0;
   if (wrapping.rebuilds && wrapping_id == 0) return Added::kFailed;
 
-  // A frame's time is its earliest reception's, or its on-board clock's
-  // while no reception has a stamp that reads as UTC.
   // Rows of this key that wait to be inserted must be found as those inserted.
   const std::int64_t key = FrameKey(raw_bytes);
   if (new_keys_.contains(key) && !InsertNew()) return Added::kFailed;
+  // A frame's time is its earliest reception's, or its on-board clock's
+  // while no reception has a stamp that reads as UTC.
   const FrameRow row =
       FrameOf(raw_bytes, key, stamp_utc ? stamp_utc : ObcUtc(raw_bytes), !!stamp_utc);
   if (row.id == 0) return Added::kFailed;
@@ -237,17 +235,17 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
   const std::int64_t reception_id = next_reception_id_++;
   std::optional<std::int64_t> stamp_seconds;
   if (stamp_utc) stamp_seconds = Seconds(*stamp_utc);
-  new_receptions_.push_back({.id = reception_id,
-                             .frame_id = row.id,
-                             .source_id = source_id,
-                             .stamp = std::string(frame.stamp),
-                             .stamp_utc = stamp_seconds,
-                             .archived_at = archived_at,
-                             .live = frame.live,
-                             .wrapping_id = wrapping_id,
-                             .frame_text = wrapping.rebuilds ? std::string()
-                                                             : std::string(frame.frame_text),
-                             .station = std::string(frame.station)});
+  new_receptions_.push_back(
+      {.id = reception_id,
+       .frame_id = row.id,
+       .source_id = source_id,
+       .stamp = std::string(frame.stamp),
+       .stamp_utc = stamp_seconds,
+       .archived_at = archived_at,
+       .live = frame.live,
+       .wrapping_id = wrapping_id,
+       .frame_text = wrapping.rebuilds ? std::string() : std::string(frame.frame_text),
+       .station = std::string(frame.station)});
   new_keys_.insert(key);
   if (new_receptions_.size() >= kNewReceptionsKept && !InsertNew()) return Added::kFailed;
   // Deliveries name the reception by its id alone.

@@ -189,8 +189,8 @@ TEST(Deduplication, OneLongWriteKeepsWhatAWriteForEachFrameKeeps) {
       std::string source;
       std::string station;
     } agains[] = {
-        {7, 1, UtcStampText(heard(i - 1)), "b.kss", ""},  // the same reception
-        {11, 3, UtcStampText(heard(i)), "a.kss", ""},     // heard again later
+        {7, 1, UtcStampText(heard(i - 1)), "b.kss", ""},                      // the same reception
+        {11, 3, UtcStampText(heard(i)), "a.kss", ""},                         // heard again later
         {13, 1500, UtcStampText(heard(i - 1500) - seconds(5)), "a.kss", ""},  // heard earlier
         {17, 200, UtcStampText(heard(i - 200)), "b.kss", "DL1ABC"},
         {19, 2, "2017-05-07T08:47:01", "a.kss", ""},  // a stamp that reads as no UTC
@@ -198,7 +198,8 @@ TEST(Deduplication, OneLongWriteKeepsWhatAWriteForEachFrameKeeps) {
     };
     for (const auto& again : agains) {
       if (i % again.every != 0 || i < again.back) continue;
-      adds.push_back({FrameText(payload(i - again.back)), again.stamp, again.source, again.station});
+      adds.push_back(
+          {FrameText(payload(i - again.back)), again.stamp, again.source, again.station});
     }
   }
 
