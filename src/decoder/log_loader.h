@@ -10,7 +10,6 @@
 #include "decoder/file_error.h"
 #include "decoder/frame_table.h"
 #include "decoder/kiss_reader.h"
-#include "decoder/log_pieces.h"
 
 namespace zarvo {
 
@@ -51,6 +50,8 @@ using ReadGoOn = std::function<bool(std::uint64_t bytes_read)>;
 
 // Called once per telemetry frame, as soon as it has been stored or refused.
 using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
+
+struct CountedFrames;
 
 // How files are read: a file of `two_cores_from_bytes` or more whose frames
 // beyond some point are only counted is counted on two cores, in pieces (see
@@ -106,7 +107,7 @@ class LogLoader {
   // The latest time-stamp text seen.
   const std::string& StampText() const { return reader_.StampText(); }
 
-  void SetFileReading(FileReading reading) { file_reading_ = std::move(reading); }
+  void SetFileReading(const FileReading& reading) { file_reading_ = reading; }
 
  private:
   // Feeds a block of a file and tells `go_on` how far the read has come.
