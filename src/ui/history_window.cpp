@@ -20,12 +20,14 @@
 #include "decoder/output_file.h"
 #include "history/history_export.h"
 #include "history/history_limits.h"
+#include "history/history_read_ahead.h"
 #include "history/history_texts.h"
 #include "share/station_settings.h"
 #include "ui/chart_export.h"
 #include "ui/history_chart.h"
 #include "ui/history_choice.h"
 #include "ui/history_pass_model.h"
+#include "ui/history_reader.h"
 #include "ui/tnc_dialog.h"
 #include "ui/utc_time_edit.h"
 
@@ -36,6 +38,9 @@ namespace {
 const char* const kPeriodNames[] = {"Last pass", "24 hours", "7 days",
                                     "30 days",   "All",      "From … to (UTC)"};
 constexpr int kChannelListWidthPx = 190;
+// A read of no more frames than this takes about a millisecond: a step waits
+// for it rather than show less first.
+constexpr long long kFramesReadAtOnce = 5000;
 
 QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
 std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -72,6 +77,7 @@ HistoryWindow::HistoryWindow(const CommandSeams& seams, const HealthLimits& limi
 }
 
 HistoryWindow::~HistoryWindow() {
+  reader_.reset();
   // The list's model, a child, goes after the passes it shows.
   pass_model_->Show({}, channels_.front(), {});
 }
@@ -266,6 +272,9 @@ void HistoryWindow::OpenArchive() {
     return;
   }
   archive_ = std::move(opening.archive);
+  archive_watches_.clear();
+  archive_watches_.emplace_back(archive_path_);
+  archive_watches_.emplace_back(archive_path_ + "-wal");
 }
 
 void HistoryWindow::Refresh() {
@@ -370,6 +379,8 @@ void HistoryWindow::ReadPeriod() {
       PeriodRange(period, now, last_pass, from_->Time(), to_->Time());
   pass_model_->Show({}, channels_.front(), {});
   data_.reset();
+  ++generation_;
+  for (SettingsWatch& watch : archive_watches_) watch.Changed();  // read now: no news
   chart_->ShowShadows({});
   pass_rule_ = {};
   if (!range) {
@@ -455,13 +466,17 @@ std::optional<SatellitePlace> HistoryWindow::SatelliteAt(UtcSeconds time) {
 
 void HistoryWindow::DrawView() {
   if (!archive_ || !data_) return;
+  ForgetPiecesIfArchiveChanged();
   const TimeSpan view = chart_->View();
   const int columns = chart_->Columns();
-  const auto samples = data_->SamplesFor(*archive_, channels_, view, columns);
+  // Waits on the archive for a small read only: what is not at hand yet is
+  // read ahead on the reader's thread and drawn when it comes.
+  const auto samples = data_->SamplesFor(*archive_, channels_, view, columns, kFramesReadAtOnce);
   if (samples.error) {
     ShowStatus(FromLocal(samples.error->Message()));
     return;
   }
+  drawn_short_ = data_->Level() != data_->ReadFor(view, columns).level;
   // The pass list follows the view: its first pass at the top.
   const std::size_t first_pass = data_->PassFrom(
       UtcSeconds{std::chrono::seconds{static_cast<long long>(std::floor(view.from))}});
@@ -473,6 +488,57 @@ void HistoryWindow::DrawView() {
   const int channel = channels_.front();
   const HistoryLimitMarks marks = MarkLimits(limits_.channels[channel], channel, points, 0);
   chart_->Draw(std::move(points), channels_, marks);
+  ReadAhead();
+}
+
+void HistoryWindow::ReadAhead() {
+  if (reading_ || !data_ || archive_path_.empty() || !isVisible()) return;
+  const std::optional<HistoryRead> next =
+      NextReadAhead(*data_, chart_->View(), chart_->Columns(), chart_->Bounds(), kZoomPerStep);
+  if (!next) return;
+  if (!reader_) {
+    reader_ = std::make_unique<HistoryReader>(
+        archive_path_, [this](std::uint64_t generation, ArchiveResult<HistoryPiece> piece) {
+          TakePiece(generation, std::move(piece));
+        });
+  }
+  reading_ = true;
+  reader_->Ask(generation_, data_->Range(), *next);
+}
+
+void HistoryWindow::TakePiece(std::uint64_t generation, ArchiveResult<HistoryPiece> piece) {
+  reading_ = false;
+  if (generation != generation_ || !data_) {
+    ReadAhead();
+    return;
+  }
+  if (piece.error) {
+    // Asked again at the next step, not at once.
+    ShowStatus(FromLocal(piece.error->Message()));
+    return;
+  }
+  data_->Keep(std::move(piece.value));
+  const TimeSpan view = chart_->View();
+  if (drawn_short_ && data_->Holds(data_->ReadFor(view, chart_->Columns()).level, view)) {
+    DrawView();
+  } else {
+    ReadAhead();
+  }
+}
+
+void HistoryWindow::ForgetPiecesIfArchiveChanged() {
+  bool changed = false;
+  for (SettingsWatch& watch : archive_watches_) changed = watch.Changed() || changed;
+  if (!changed) return;
+  ++generation_;
+  data_->ForgetPieces();
+}
+
+void HistoryWindow::hideEvent(QHideEvent* event) {
+  reader_.reset();
+  reading_ = false;
+  ++generation_;
+  QWidget::hideEvent(event);
 }
 
 void HistoryWindow::LoadPass(std::size_t index) {
