@@ -534,6 +534,11 @@ void HistoryWindow::ForgetPiecesIfArchiveChanged() {
   data_->ForgetPieces();
 }
 
+void HistoryWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ReadAhead();
+}
+
 void HistoryWindow::hideEvent(QHideEvent* event) {
   reader_.reset();
   reading_ = false;

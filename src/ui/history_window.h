@@ -58,7 +58,9 @@ class HistoryWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // A closed window reads nothing: its thread ends.
+  // A closed window reads nothing: its thread ends, and begins again when
+  // the window is shown.
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -329,6 +330,21 @@ TEST_F(HistoryWindowTest, AZoomStepShowsTheFramesReadOnTheReadersThread) {
   EXPECT_TRUE(shows(read_at_once())) << "the view read before the archive changed";
   wheel(1);
   EXPECT_TRUE(shows(read_at_once()));
+
+  // Closed, perhaps in the middle of a read, and opened again.
+  wheel(1);
+  history->close();
+  EXPECT_FALSE(history->ReadingAhead());
+  EXPECT_EQ(OpenHistory(form), history);
+  EXPECT_TRUE(shows(read_at_once()));
+
+  // A read that fails says why; the chart shows what it has.
+  std::filesystem::rename(archive_path_, archive_path_ + ".away");
+  wheel(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history->ReadingAhead(); }));
+  EXPECT_TRUE(Status(*history).contains(QStringLiteral("no archive there")))
+      << Status(*history).toStdString();
+  EXPECT_FALSE(chart->Points().empty());
 }
 
 // A time typed into From or To is read whole, whatever the box showed
