@@ -64,6 +64,9 @@ void BandFill::DrawColumns(QCPPainter* painter, const std::vector<Piece>& pieces
   band.fill(Qt::transparent);
   const QRgb colour = qPremultiply(colour_.rgba());
   const int rows = band.height();
+  // Each scanLine() of an image would ask whether it is shared.
+  uchar* const pixels = band.bits();
+  const qsizetype row_bytes = band.bytesPerLine();
   auto piece = pieces.begin();
   for (int column = 0; column < band.width() && piece != pieces.end(); ++column) {
     // As the painter fills a polygon unsmoothed: the pixels whose centres lie within.
@@ -77,7 +80,7 @@ void BandFill::DrawColumns(QCPPainter* painter, const std::vector<Piece>& pieces
     const int last =
         std::min(rows, static_cast<int>(std::ceil((bottom - area.top()) * ratio - 0.5)));
     for (int row = first; row < last; ++row) {
-      reinterpret_cast<QRgb*>(band.scanLine(row))[column] = colour;
+      reinterpret_cast<QRgb*>(pixels + row * row_bytes)[column] = colour;
     }
   }
   painter->drawImage(area.topLeft(), band);

@@ -4,11 +4,8 @@
 
 namespace zarvo {
 
-HistoryReader::HistoryReader(std::string archive_path, Answer answer, QObject* parent)
-    : QObject(parent),
-      archive_path_(std::move(archive_path)),
-      answer_(std::move(answer)),
-      thread_(&HistoryReader::Run, this) {}
+HistoryReader::HistoryReader(std::string archive_path, QObject* parent)
+    : QObject(parent), archive_path_(std::move(archive_path)), thread_(&HistoryReader::Run, this) {}
 
 HistoryReader::~HistoryReader() {
   {
@@ -17,14 +14,13 @@ HistoryReader::~HistoryReader() {
   }
   woken_.notify_one();
   thread_.join();
-  // Answers posted and not yet delivered go with this object.
+  // What was posted and not yet done goes with this object.
 }
 
-void HistoryReader::Ask(std::uint64_t generation, const TimeRange& period,
-                        const HistoryRead& read) {
+void HistoryReader::Ask(std::uint64_t generation, Job job) {
   {
     const std::lock_guard lock(mutex_);
-    asked_ = Asked{generation, period, read};
+    asked_.push_back({generation, std::move(job)});
   }
   woken_.notify_one();
 }
@@ -34,29 +30,23 @@ void HistoryReader::Run() {
     Asked asked;
     {
       std::unique_lock lock(mutex_);
-      woken_.wait(lock, [this] { return stopping_ || asked_; });
+      woken_.wait(lock, [this] { return stopping_ || !asked_.empty(); });
       if (stopping_) break;
-      asked = *asked_;
-      asked_.reset();
+      asked = std::move(asked_.front());
+      asked_.pop_front();
     }
-    auto piece = std::make_shared<ArchiveResult<HistoryPiece>>(Read(asked));
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation = asked.generation, piece] { answer_(generation, std::move(*piece)); },
-        Qt::QueuedConnection);
+    if (archive_generation_ != asked.generation) Open(asked.generation);
+    QMetaObject::invokeMethod(this, asked.job(archive_.get(), open_error_), Qt::QueuedConnection);
   }
   archive_.reset();
 }
 
-ArchiveResult<HistoryPiece> HistoryReader::Read(const Asked& asked) {
-  if (!archive_ || archive_generation_ != asked.generation) {
-    archive_.reset();
-    ArchiveOpening opening = Archive::Open(archive_path_, ArchiveAccess::kRead);
-    if (opening.error) return {{}, std::move(opening.error)};
-    archive_ = std::move(opening.archive);
-    archive_generation_ = asked.generation;
-  }
-  return ReadHistoryPiece(*archive_, asked.period, asked.read);
+void HistoryReader::Open(std::uint64_t generation) {
+  archive_.reset();
+  ArchiveOpening opening = Archive::Open(archive_path_, ArchiveAccess::kRead);
+  archive_ = std::move(opening.archive);
+  open_error_ = std::move(opening.error);
+  archive_generation_ = generation;
 }
 
 }  // namespace zarvo

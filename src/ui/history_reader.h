@@ -3,6 +3,7 @@
 #include <QObject>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,49 +12,46 @@
 #include <thread>
 
 #include "archive/archive.h"
-#include "history/history_pieces.h"
 
 namespace zarvo {
 
-// Reads pieces of the archive for the History window on a thread of its
-// own, through a read-only connection of its own (a connection is used by
-// one thread only), so that no zoom or pan waits on the archive. One read at
-// a time: the window asks for the next once the last is answered.
+// Reads the archive for the History window on a thread of its own, through
+// a read-only connection of its own (a connection is used by one thread
+// only), so that no zoom, pan or scroll waits on the archive.
 class HistoryReader : public QObject {
   Q_OBJECT
 
  public:
-  // What a read found, handed to the window on its own thread, with the
-  // generation it was asked for: the window drops the answers to what it
-  // asked before the archive or the period changed.
-  using Answer = std::function<void(std::uint64_t generation, ArchiveResult<HistoryPiece> piece)>;
+  // A read made on the thread: given the thread's archive, or why it could
+  // not be opened, it returns what is then done on this object's thread.
+  using Job = std::function<std::function<void()>(const Archive* archive,
+                                                  const std::optional<FileError>& error)>;
 
-  HistoryReader(std::string archive_path, Answer answer, QObject* parent = nullptr);
-  // Waits for the read under way, if any; its answer is dropped.
+  explicit HistoryReader(std::string archive_path, QObject* parent = nullptr);
+  // Waits for the read under way, if any; what was to follow it is dropped.
   ~HistoryReader() override;
 
-  // Reads `read` of `period` on the thread. A new generation opens the
-  // archive anew there: the file may have been replaced.
-  void Ask(std::uint64_t generation, const TimeRange& period, const HistoryRead& read);
+  // Runs `job` on the thread after those asked before. A new generation
+  // opens the archive anew there: the file may have been replaced.
+  void Ask(std::uint64_t generation, Job job);
 
  private:
   struct Asked {
     std::uint64_t generation = 0;
-    TimeRange period;
-    HistoryRead read;
+    Job job;
   };
   void Run();
-  ArchiveResult<HistoryPiece> Read(const Asked& asked);
+  void Open(std::uint64_t generation);
 
   const std::string archive_path_;
-  const Answer answer_;
   std::mutex mutex_;
   std::condition_variable woken_;
-  std::optional<Asked> asked_;
+  std::deque<Asked> asked_;
   bool stopping_ = false;
   // The thread's own.
   std::unique_ptr<Archive> archive_;
-  std::uint64_t archive_generation_ = 0;
+  std::optional<FileError> open_error_;
+  std::optional<std::uint64_t> archive_generation_;
   std::thread thread_;
 };
 

@@ -41,6 +41,8 @@ constexpr int kChannelListWidthPx = 190;
 // A read of no more frames than this takes about a millisecond: a step waits
 // for it rather than show less first.
 constexpr long long kFramesReadAtOnce = 5000;
+// The sources of a pass of no more frames are read at once, as its row is shown.
+constexpr long long kPassFramesReadAtOnce = 200;
 
 QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
 std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -57,6 +59,12 @@ QString SuggestedPath(TimeSpan view, const QString& suffix) {
   const UtcSeconds from{std::chrono::seconds{static_cast<long long>(view.from)}};
   return QDir::home().filePath(QStringLiteral("zarvo-history-") +
                                QString::fromStdString(UtcFileNameText(from)) + suffix);
+}
+
+std::vector<std::string> PassSources(const Archive& archive, const HistoryPass& pass,
+                                     const PassRule& rule) {
+  const auto passes = archive.Passes({pass.start, pass.end + std::chrono::seconds{1}}, rule);
+  return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
 }
 
 }  // namespace
@@ -443,11 +451,16 @@ void HistoryWindow::ReadPeriod() {
 }
 
 void HistoryWindow::ShowPasses() {
-  pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
-    const auto passes =
-        archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}}, pass_rule_);
-    return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
-  });
+  ++sources_generation_;
+  sources_wanted_.clear();
+  pass_model_->Show(
+      data_->Passes(), channels_.front(),
+      [this](std::size_t row, const HistoryPass& pass) -> std::optional<std::vector<std::string>> {
+        if (pass.frames <= kPassFramesReadAtOnce) return PassSources(*archive_, pass, pass_rule_);
+        sources_wanted_.push_back(row);
+        ReadSources();
+        return std::nullopt;
+      });
   const std::size_t heard = data_->Passes().size() - static_cast<std::size_t>(std::ranges::count_if(
                                                          data_->Passes(), &HistoryPass::Missed));
   QString status = heard == 0 ? QStringLiteral("No frames in this period.")
@@ -491,19 +504,54 @@ void HistoryWindow::DrawView() {
   ReadAhead();
 }
 
+HistoryReader& HistoryWindow::Reader() {
+  if (!reader_) reader_ = std::make_unique<HistoryReader>(archive_path_);
+  return *reader_;
+}
+
 void HistoryWindow::ReadAhead() {
   if (reading_ || !data_ || archive_path_.empty() || !isVisible()) return;
   const std::optional<HistoryRead> next =
       NextReadAhead(*data_, chart_->View(), chart_->Columns(), chart_->Bounds(), kZoomPerStep);
   if (!next) return;
-  if (!reader_) {
-    reader_ = std::make_unique<HistoryReader>(
-        archive_path_, [this](std::uint64_t generation, ArchiveResult<HistoryPiece> piece) {
-          TakePiece(generation, std::move(piece));
-        });
-  }
   reading_ = true;
-  reader_->Ask(generation_, data_->Range(), *next);
+  Reader().Ask(generation_, [this, generation = generation_, period = data_->Range(), read = *next](
+                                const Archive* archive, const std::optional<FileError>& error) {
+    auto piece = std::make_shared<ArchiveResult<HistoryPiece>>(
+        archive ? ReadHistoryPiece(*archive, period, read)
+                : ArchiveResult<HistoryPiece>{{}, error});
+    return std::function<void()>(
+        [this, generation, piece] { TakePiece(generation, std::move(*piece)); });
+  });
+}
+
+void HistoryWindow::ReadSources() {
+  if (reading_sources_ || sources_wanted_.empty() || !data_ || archive_path_.empty() ||
+      !isVisible()) {
+    return;
+  }
+  std::vector<std::pair<std::size_t, HistoryPass>> wanted;
+  for (const std::size_t row : sources_wanted_) wanted.emplace_back(row, data_->Passes()[row]);
+  sources_wanted_.clear();
+  reading_sources_ = true;
+  Reader().Ask(generation_, [this, generation = sources_generation_, wanted = std::move(wanted),
+                             rule = pass_rule_](const Archive* archive,
+                                                const std::optional<FileError>&) {
+    // Those that cannot be read are shown as none, as at once.
+    auto found = std::make_shared<std::vector<std::vector<std::string>>>();
+    for (const auto& [row, pass] : wanted) {
+      found->push_back(archive ? PassSources(*archive, pass, rule) : std::vector<std::string>{});
+    }
+    return std::function<void()>([this, generation, wanted, found] {
+      reading_sources_ = false;
+      if (generation == sources_generation_) {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+          pass_model_->SetSources(wanted[i].first, std::move((*found)[i]));
+        }
+      }
+      ReadSources();
+    });
+  });
 }
 
 void HistoryWindow::TakePiece(std::uint64_t generation, ArchiveResult<HistoryPiece> piece) {
@@ -537,11 +585,14 @@ void HistoryWindow::ForgetPiecesIfArchiveChanged() {
 void HistoryWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   ReadAhead();
+  ReadSources();
 }
 
 void HistoryWindow::hideEvent(QHideEvent* event) {
   reader_.reset();
   reading_ = false;
+  reading_sources_ = false;
+  ++sources_generation_;
   ++generation_;
   QWidget::hideEvent(event);
 }

@@ -47,8 +47,8 @@ class HistoryWindow : public QWidget {
   void Refresh();
 
   const std::vector<int>& Channels() const { return channels_; }
-  // Whether a piece of the archive is being read ahead for the chart.
-  bool ReadingAhead() const { return reading_; }
+  // Whether the archive is being read for the chart or the pass list.
+  bool Reading() const { return reading_ || reading_sources_; }
 
  signals:
   // A pass to load into the main window: its frames as a KISS log, and the
@@ -74,9 +74,13 @@ class HistoryWindow : public QWidget {
   void RememberChoice() const;
   void ReadPeriod();
   void DrawView();
+  HistoryReader& Reader();
   // Asks the reader for the next piece the view or its neighbours want.
   void ReadAhead();
   void TakePiece(std::uint64_t generation, ArchiveResult<HistoryPiece> piece);
+  // Asks the reader for the sources of the passes shown in the list and not
+  // read at once.
+  void ReadSources();
   // Another program (or this one) wrote to the archive since the last look:
   // the pieces read before may hold what is no longer there.
   void ForgetPiecesIfArchiveChanged();
@@ -114,6 +118,11 @@ class HistoryWindow : public QWidget {
   bool reading_ = false;
   // Drawn coarser than the view wants while its piece is read.
   bool drawn_short_ = false;
+  // Rows of the pass list whose sources are to be read, for the list shown
+  // as `sources_generation_` counts.
+  std::vector<std::size_t> sources_wanted_;
+  std::uint64_t sources_generation_ = 0;
+  bool reading_sources_ = false;
   // The archive's file and its write-ahead log.
   std::vector<SettingsWatch> archive_watches_;
   std::vector<int> channels_{3};  // the battery voltage, as the main window starts
