@@ -148,7 +148,8 @@ std::span<const HistorySample> HistoryData::SamplesAtHand(const std::vector<int>
   if (segment_channels_ != channels || segment_samples_.size() != segments_.size()) {
     segment_samples_.clear();
     segment_samples_.reserve(segments_.size());
-    for (const Segment& segment : segments_) segment_samples_.push_back(SampleOf(segment, channels));
+    for (const Segment& segment : segments_)
+      segment_samples_.push_back(SampleOf(segment, channels));
     segment_channels_ = channels;
   }
   return segment_samples_;
@@ -160,7 +161,7 @@ ArchiveResult<std::span<const HistorySample>> HistoryData::SamplesFor(
   const HistoryRead wanted = ReadFor(view, columns);
   if (wanted.level != HistoryLevel::kSegments && !Holds(wanted.level, view) &&
       FramesWithin(wanted.span) <= read_at_once) {
-    auto piece = ReadHistoryPiece(archive, range_, wanted);
+    auto piece = ReadHistoryPiece(archive, range_, wanted, channels);
     if (piece.error) return {{}, std::move(piece.error)};
     Keep(std::move(piece.value));
   }

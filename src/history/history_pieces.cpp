@@ -22,8 +22,9 @@ TimeRange PeriodPart(const TimeRange& period, TimeSpan span) {
 }
 
 ArchiveResult<HistoryPiece> ReadHistoryPiece(const Archive& archive, const TimeRange& period,
-                                             const HistoryRead& read) {
-  HistoryPiece piece{read, {}, {}};
+                                             const HistoryRead& read,
+                                             const std::vector<int>& channels) {
+  HistoryPiece piece{read, {}, {}, {}, {}};
   const TimeRange range = PeriodPart(period, read.span);
   std::optional<FileError> error;
   if (read.level == HistoryLevel::kFrames) {
@@ -35,7 +36,22 @@ ArchiveResult<HistoryPiece> ReadHistoryPiece(const Archive& archive, const TimeR
         range, [&piece](const Segment& bucket) { piece.buckets.push_back(bucket); });
   }
   if (error) return {{}, std::move(error)};
+  if (!channels.empty()) SamplePiece(piece, channels);
   return {std::move(piece), {}};
+}
+
+void SamplePiece(HistoryPiece& piece, const std::vector<int>& channels) {
+  piece.samples.clear();
+  piece.samples.reserve(piece.frames.size() + piece.buckets.size());
+  for (const HistoryFrame& frame : piece.frames) {
+    HistorySample& sample = piece.samples.emplace_back(HistorySample{frame.utc, frame.utc, 1, {}});
+    for (std::size_t i = 0; i < std::min(channels.size(), sample.values.size()); ++i) {
+      const double value = ShownValueIn(channels[i], frame.raw_bytes);
+      sample.values[i] = {value, value, value};
+    }
+  }
+  for (const Segment& bucket : piece.buckets) piece.samples.push_back(SampleOf(bucket, channels));
+  piece.channels = channels;
 }
 
 HistorySample SampleOf(const Segment& summary, const std::vector<int>& channels) {
@@ -48,16 +64,16 @@ HistorySample SampleOf(const Segment& summary, const std::vector<int>& channels)
 }
 
 void HistoryPieces::Keep(HistoryPiece piece) {
-  std::erase_if(kept_, [&piece](const Kept& kept) { return kept.piece.read == piece.read; });
+  std::erase_if(kept_, [&piece](const HistoryPiece& kept) { return kept.read == piece.read; });
   if (kept_.size() >= kKept) kept_.erase(kept_.begin());
-  kept_.push_back({std::move(piece), {}, {}, false});
+  kept_.push_back(std::move(piece));
 }
 
 std::optional<std::size_t> HistoryPieces::Serving(HistoryLevel level, TimeSpan view) const {
   if (level == HistoryLevel::kSegments) return std::nullopt;
   // The latest first: a piece read since the archive last changed.
   for (std::size_t i = kept_.size(); i-- > 0;) {
-    const HistoryRead& read = kept_[i].piece.read;
+    const HistoryRead& read = kept_[i].read;
     if ((read.level == level || read.level == HistoryLevel::kFrames) && Covers(read.span, view)) {
       return i;
     }
@@ -70,28 +86,14 @@ bool HistoryPieces::Serve(HistoryLevel level, TimeSpan view) const {
 }
 
 const std::vector<HistorySample>* HistoryPieces::SamplesFor(HistoryLevel level, TimeSpan view,
-                                                           const std::vector<int>& channels) {
+                                                            const std::vector<int>& channels) {
   const std::optional<std::size_t> serving = Serving(level, view);
   if (!serving) return nullptr;
   // Used now: the last to go.
   std::rotate(kept_.begin() + static_cast<std::ptrdiff_t>(*serving),
               kept_.begin() + static_cast<std::ptrdiff_t>(*serving) + 1, kept_.end());
-  Kept& kept = kept_.back();
-  if (!kept.sampled || kept.channels != channels) {
-    kept.samples.clear();
-    for (const HistoryFrame& frame : kept.piece.frames) {
-      HistorySample& sample = kept.samples.emplace_back(HistorySample{frame.utc, frame.utc, 1, {}});
-      for (std::size_t i = 0; i < std::min(channels.size(), sample.values.size()); ++i) {
-        const double value = ShownValueIn(channels[i], frame.raw_bytes);
-        sample.values[i] = {value, value, value};
-      }
-    }
-    for (const Segment& bucket : kept.piece.buckets) {
-      kept.samples.push_back(SampleOf(bucket, channels));
-    }
-    kept.channels = channels;
-    kept.sampled = true;
-  }
+  HistoryPiece& kept = kept_.back();
+  if (kept.channels != channels) SamplePiece(kept, channels);
   return &kept.samples;
 }
 

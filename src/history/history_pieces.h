@@ -28,16 +28,23 @@ struct HistoryFrame {
   RawBytes raw_bytes;
 };
 
-// What a HistoryRead found.
+// What a HistoryRead found, and its samples of some channels.
 struct HistoryPiece {
   HistoryRead read;
   std::vector<HistoryFrame> frames;  // kFrames
   std::vector<Segment> buckets;      // kBuckets
+  std::vector<int> channels;         // none: not sampled yet
+  std::vector<HistorySample> samples;
 };
 
-// The frames or buckets of `read` within `period`.
+// The frames or buckets of `read` within `period`, with their samples of
+// `channels` where there are any: made where the reading is.
 ArchiveResult<HistoryPiece> ReadHistoryPiece(const Archive& archive, const TimeRange& period,
-                                             const HistoryRead& read);
+                                             const HistoryRead& read,
+                                             const std::vector<int>& channels = {});
+
+// Makes the samples of `piece` for `channels` (at least one).
+void SamplePiece(HistoryPiece& piece, const std::vector<int>& channels);
 
 // The part of `period` from the first whole second in `span` to just after it.
 TimeRange PeriodPart(const TimeRange& period, TimeSpan span);
@@ -56,21 +63,16 @@ class HistoryPieces {
   // Whether a piece serves `view` at `level`: one of that level covering it,
   // or frames, which serve any view they cover.
   bool Serve(HistoryLevel level, TimeSpan view) const;
-  // The samples of `channels` of a piece serving `view` at `level`, made the
-  // first time they are asked for; none where no piece does.
+  // The samples of `channels` of a piece serving `view` at `level`, made
+  // anew where the piece holds those of other channels; none where no piece
+  // serves it.
   const std::vector<HistorySample>* SamplesFor(HistoryLevel level, TimeSpan view,
-                                              const std::vector<int>& channels);
+                                               const std::vector<int>& channels);
 
  private:
-  struct Kept {
-    HistoryPiece piece;
-    std::vector<int> channels;
-    std::vector<HistorySample> samples;
-    bool sampled = false;
-  };
   std::optional<std::size_t> Serving(HistoryLevel level, TimeSpan view) const;
 
-  std::vector<Kept> kept_;  // the one used last at the end
+  std::vector<HistoryPiece> kept_;  // the one used last at the end
 };
 
 // A summary's samples of `channels`.

@@ -35,7 +35,8 @@ std::optional<HistoryRead> NextReadAhead(const HistoryData& data, TimeSpan view,
   for (const Ahead& ahead : aheads) {
     HistoryRead read = data.ReadFor(ahead.view, columns);
     if (read.level == HistoryLevel::kSegments || data.Holds(read.level, ahead.reach)) continue;
-    read.span = {std::min(read.span.from, ahead.reach.from), std::max(read.span.to, ahead.reach.to)};
+    read.span = {std::min(read.span.from, ahead.reach.from),
+                 std::max(read.span.to, ahead.reach.to)};
     return read;
   }
   return std::nullopt;

@@ -515,10 +515,12 @@ void HistoryWindow::ReadAhead() {
       NextReadAhead(*data_, chart_->View(), chart_->Columns(), chart_->Bounds(), kZoomPerStep);
   if (!next) return;
   reading_ = true;
-  Reader().Ask(generation_, [this, generation = generation_, period = data_->Range(), read = *next](
-                                const Archive* archive, const std::optional<FileError>& error) {
+  Reader().Ask(generation_, [this, generation = generation_, period = data_->Range(), read = *next,
+                             channels = channels_](const Archive* archive,
+                                                   const std::optional<FileError>& error) {
+    // Sampled there too: some 40 000 frames cost the window's thread a few ms.
     auto piece = std::make_shared<ArchiveResult<HistoryPiece>>(
-        archive ? ReadHistoryPiece(*archive, period, read)
+        archive ? ReadHistoryPiece(*archive, period, read, channels)
                 : ArchiveResult<HistoryPiece>{{}, error});
     return std::function<void()>(
         [this, generation, piece] { TakePiece(generation, std::move(*piece)); });

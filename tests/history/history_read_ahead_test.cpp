@@ -141,14 +141,12 @@ TEST_F(HistoryReadAheadTest, KeepsTheLastPiecesUsed) {
     views.push_back(Part(0.1 * static_cast<double>(i), 0.1 * static_cast<double>(i) + 0.02));
   }
   for (std::size_t i = 0; i < HistoryPieces::kKept; ++i) {
-    data_->Keep(ReadHistoryPiece(*archive_, data_->Range(),
-                                 {HistoryLevel::kFrames, views[i]})
-                    .value);
+    data_->Keep(
+        ReadHistoryPiece(*archive_, data_->Range(), {HistoryLevel::kFrames, views[i]}).value);
   }
   data_->SamplesAtHand(channels, views[0], kColumns);  // the first used again
-  data_->Keep(ReadHistoryPiece(*archive_, data_->Range(),
-                               {HistoryLevel::kFrames, views.back()})
-                  .value);
+  data_->Keep(
+      ReadHistoryPiece(*archive_, data_->Range(), {HistoryLevel::kFrames, views.back()}).value);
   EXPECT_TRUE(data_->Holds(HistoryLevel::kFrames, views[0]));
   EXPECT_FALSE(data_->Holds(HistoryLevel::kFrames, views[1]));
   EXPECT_TRUE(data_->Holds(HistoryLevel::kBuckets, views.back())) << "frames serve buckets";
