@@ -260,6 +260,10 @@ void HistoryWindow::BuildControls() {
 }
 
 void HistoryWindow::OpenArchive() {
+  // The reader follows the path the seams name now.
+  reader_.reset();
+  reading_ = false;
+  reading_sources_ = false;
   archive_path_ = seams_.archive_path();
   if (archive_path_.empty()) {
     ShowStatus(
