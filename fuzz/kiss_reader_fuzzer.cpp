@@ -2,7 +2,8 @@
 // fed to KissLogReader whole, and fed in pieces of varying size. Each way must
 // give what a byte-by-byte reading of the log format's rules gives. Fed again
 // to a sink that only counts, the reader must tell the same frames, each under
-// the same stamp.
+// the same stamp; so must the file read into a full table, which counts it in
+// pieces on two threads.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -206,6 +207,41 @@ void CheckLoad(const zarvo::FrameTable& table, const zarvo::LogLoader& loader,
   if (read.cut_short != want.cut_short) Fail("log cut short");
 }
 
+// A table the frames of one load filled, kept full for every input.
+zarvo::FrameTable& FullTable() {
+  static zarvo::FrameTable table = [] {
+    zarvo::FrameTable full;
+    zarvo::LogLoader loader(full);
+    loader.StartLoad();
+    loader.StartStream("first");
+    const std::string telemetry = std::string(1, '\0') + std::string(zarvo::kHeaderBytes, 'H') +
+                                  std::string(zarvo::kTelemetryMinFrameBytes, '0');
+    while (!full.IsFull()) loader.FeedFrame(telemetry);
+    loader.FinishStream();
+    return full;
+  }();
+  return table;
+}
+
+// Pieces and blocks of sizes that follow from the log, down to a byte.
+void CheckCountedInPieces(const std::string& path, std::size_t hash, const Frames& want) {
+  zarvo::LogLoader loader(FullTable());
+  loader.StartStream("earlier");
+  loader.FeedFrame(std::string(1, '\0') + std::string(kEarlierStamp));
+  loader.FinishStream();
+  loader.SetFileReading({.two_cores_from_bytes = 0,
+                         .piece_bytes = 1 + hash % 512,
+                         .block_bytes = 1 + (hash >> 16) % 512});
+  const zarvo::LogRead read = loader.ReadKissFile(path);
+  if (read.error) Fail(read.error->Message().c_str());
+  const auto telemetry = static_cast<long long>(want.telemetry.size());
+  if (read.telemetry_frames != telemetry || read.not_kept != telemetry || read.kept != 0 ||
+      read.stamps != static_cast<long long>(want.stamps.size()) ||
+      read.cut_short != want.cut_short || loader.StampText() != want.last_stamp) {
+    Fail("counted in pieces, the log reads otherwise");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -228,5 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const zarvo::LogRead read = loader.ReadKissFile(AsFile(log));
   if (read.error) Fail(read.error->Message().c_str());
   CheckLoad(table, loader, read, want);
+
+  CheckCountedInPieces(AsFile(log), std::hash<std::string_view>{}(log), want);
   return 0;
 }

@@ -205,8 +205,7 @@ ArchiveOpening Archive::Open(const std::string& path, ArchiveAccess access,
     if (IsDamage(sqlite3_errcode(db))) refusal->reason += "; " + std::string(kArchiveDamageAdvice);
     return {nullptr, std::move(refusal)};
   }
-  // Scans over time read pages straight from the mapped file, not through read().
-  Exec(db, "PRAGMA mmap_size=1073741824");
+  MapFile(db);
 
   // WAL makes a commit safe once the log is written, so NORMAL loses no
   // frame to a crashed program, only to a lost power supply. A large cache
@@ -458,7 +457,7 @@ ArchiveBatch::ArchiveBatch(Archive& archive, UtcSeconds archived_at)
     }
     connection.store = std::move(store);
   }
-  if (!Exec(connection.db.get(), "BEGIN IMMEDIATE")) {
+  if (!BeginWrite(connection.db.get())) {
     error_ = archive_.Failed("written");
     return;
   }
@@ -493,7 +492,7 @@ void ArchiveBatch::Add(const ReceivedFrame& frame) {
 std::optional<FileError> ArchiveBatch::Commit() {
   if (error_) return error_;
   if (!archive_.connection_->store->FinishWrite() ||
-      !Exec(archive_.connection_->db.get(), "COMMIT")) {
+      !EndWrite(archive_.connection_->db.get(), true)) {
     Fail();
     return error_;
   }
@@ -508,7 +507,7 @@ void ArchiveBatch::Fail() {
 
 void ArchiveBatch::Rollback() {
   if (!open_) return;
-  Exec(archive_.connection_->db.get(), "ROLLBACK");
+  EndWrite(archive_.connection_->db.get(), false);
   archive_.connection_->store->ForgetUncommitted();
   open_ = false;
 }

@@ -11,28 +11,38 @@ namespace {
 // ever-changing headers should not grow the cache without end.
 constexpr std::size_t kCachedWrappings = 64;
 
+// New receptions kept before they are inserted: each insert of them makes
+// the frames of their keys be looked up in the archive again.
+constexpr std::size_t kNewReceptionsKept = 8 * BatchedInsert::kRowsPerStatement;
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 std::int64_t Seconds(UtcSeconds time) { return time.time_since_epoch().count(); }
 
 }  // namespace
 
 FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
-    : db_(db),
-      live_queues_(live_queues),
+    : live_queues_(live_queues),
       insert_source_(db, "INSERT INTO source(name) VALUES(?1) ON CONFLICT(name) DO NOTHING"),
       find_source_(db, "SELECT id FROM source WHERE name = ?1"),
       insert_wrapping_(
           db, "INSERT INTO wrapping(head, tail) VALUES(?1, ?2) ON CONFLICT(head, tail) DO NOTHING"),
       find_wrapping_(db, "SELECT id FROM wrapping WHERE head = ?1 AND tail = ?2"),
-      insert_frame_(db, "INSERT INTO frame(key, payload, utc, stamped) VALUES(?1, ?2, ?3, ?4)"),
+      last_frame_id_(db, "SELECT coalesce(max(id), 0) FROM frame"),
+      last_reception_id_(db, "SELECT coalesce(max(id), 0) FROM reception"),
+      find_largest_key_(db, "SELECT max(key) FROM frame"),
+      insert_frames_(db, "INSERT INTO frame(id, key, payload, utc, stamped) VALUES", 5),
       find_frame_(db, "SELECT id, utc, stamped, payload FROM frame WHERE key = ?1"),
       find_reception_(db,
                       "SELECT id, source_id FROM reception WHERE frame_id = ?1 AND station = ?2 "
                       "AND (stamp_utc = ?3 OR (?3 IS NULL AND stamp_utc IS NULL AND stamp = ?4)) "
                       "ORDER BY id LIMIT 1"),
-      insert_reception_(db,
-                        "INSERT INTO reception(frame_id, source_id, stamp, stamp_utc, archived_at, "
-                        "live, wrapping_id, frame_text, station) "
-                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+      insert_receptions_(db,
+                         "INSERT INTO reception(id, frame_id, source_id, stamp, stamp_utc, "
+                         "archived_at, live, wrapping_id, frame_text, station) VALUES",
+                         10),
       add_source_(db,
                   "INSERT INTO reception_source(reception_id, source_id) VALUES(?1, ?2) "
                   "ON CONFLICT DO NOTHING"),
@@ -49,21 +59,35 @@ FrameStore::FrameStore(sqlite3* db, const std::vector<std::string>& live_queues)
 
 bool FrameStore::Prepared() const {
   for (const SqliteStatement* statement :
-       {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &insert_frame_,
-        &find_frame_, &find_reception_, &insert_reception_, &add_source_, &set_frame_time_, &queue_,
-        &any_shared_, &restore_shared_}) {
+       {&insert_source_, &find_source_, &insert_wrapping_, &find_wrapping_, &last_frame_id_,
+        &last_reception_id_, &find_largest_key_, &find_frame_, &find_reception_, &add_source_,
+        &set_frame_time_, &queue_, &any_shared_, &restore_shared_}) {
     if (!statement->Prepared()) return false;
   }
-  return segments_.Prepared();
+  return insert_frames_.Prepared() && insert_receptions_.Prepared() && segments_.Prepared();
 }
 
 bool FrameStore::BeginWrite() {
   // Another connection may have taken the source out since (ArchiveForget).
   source_name_.clear();
   source_id_ = 0;
-  const StatementUse use(any_shared_);
-  if (any_shared_.Step() != SQLITE_ROW) return false;
-  any_shared_record_ = any_shared_.Int(0) != 0;
+  {
+    const StatementUse use(any_shared_);
+    if (any_shared_.Step() != SQLITE_ROW) return false;
+    any_shared_record_ = any_shared_.Int(0) != 0;
+  }
+  // The write lock is ours: no other program inserts meanwhile, and SQLite
+  // would give each new row the next id after the largest.
+  for (auto [last, next] : {std::pair{&last_frame_id_, &next_frame_id_},
+                            std::pair{&last_reception_id_, &next_reception_id_}}) {
+    const StatementUse use(*last);
+    if (last->Step() != SQLITE_ROW) return false;
+    *next = last->Int(0) + 1;
+  }
+  const StatementUse use(find_largest_key_);
+  if (find_largest_key_.Step() != SQLITE_ROW) return false;
+  largest_key_.reset();
+  if (!find_largest_key_.IsNull(0)) largest_key_ = find_largest_key_.Int(0);
   return true;
 }
 
@@ -72,6 +96,42 @@ void FrameStore::ForgetUncommitted() {
   source_id_ = 0;
   wrappings_.clear();
   segments_.Forget();
+  new_frames_.clear();
+  new_receptions_.clear();
+  new_keys_.clear();
+}
+
+bool FrameStore::InsertNew() {
+  const auto bind_frame = [this](SqliteStatement& insert, int first, std::size_t row) {
+    const NewFrame& frame = new_frames_[row];
+    insert.Bind(first, frame.id)
+        .Bind(first + 1, frame.key)
+        .BindBlob(first + 2, frame.raw_bytes)
+        .Bind(first + 4, frame.stamped ? 1 : 0);
+    if (frame.utc) insert.Bind(first + 3, *frame.utc);
+  };
+  const auto bind_reception = [this](SqliteStatement& insert, int first, std::size_t row) {
+    const NewReception& reception = new_receptions_[row];
+    insert.Bind(first, reception.id)
+        .Bind(first + 1, reception.frame_id)
+        .Bind(first + 2, reception.source_id)
+        .Bind(first + 3, reception.stamp)
+        .Bind(first + 5, reception.archived_at)
+        .Bind(first + 6, reception.live ? 1 : 0)
+        .Bind(first + 9, reception.station);
+    if (reception.stamp_utc) insert.Bind(first + 4, *reception.stamp_utc);
+    if (reception.wrapping_id != 0) {
+      insert.Bind(first + 7, reception.wrapping_id);
+    } else {
+      insert.BindBlob(first + 8, Bytes(reception.frame_text));
+    }
+  };
+  const bool inserted = insert_frames_.Insert(new_frames_.size(), bind_frame) &&
+                        insert_receptions_.Insert(new_receptions_.size(), bind_reception);
+  new_frames_.clear();
+  new_receptions_.clear();
+  new_keys_.clear();
+  return inserted;
 }
 
 std::int64_t FrameStore::SourceId(std::string_view name) {
@@ -91,17 +151,14 @@ std::int64_t FrameStore::WrappingId(std::string_view head, std::string_view tail
   for (const Wrapping& wrapping : wrappings_) {
     if (wrapping.head == head && wrapping.tail == tail) return wrapping.id;
   }
-  const auto bytes = [](std::string_view text) {
-    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  };
   {
     const StatementUse use(insert_wrapping_);
-    if (insert_wrapping_.BindBlob(1, bytes(head)).BindBlob(2, bytes(tail)).Step() != SQLITE_DONE) {
+    if (insert_wrapping_.BindBlob(1, Bytes(head)).BindBlob(2, Bytes(tail)).Step() != SQLITE_DONE) {
       return 0;
     }
   }
   const StatementUse use(find_wrapping_);
-  if (find_wrapping_.BindBlob(1, bytes(head)).BindBlob(2, bytes(tail)).Step() != SQLITE_ROW) {
+  if (find_wrapping_.BindBlob(1, Bytes(head)).BindBlob(2, Bytes(tail)).Step() != SQLITE_ROW) {
     return 0;
   }
   const std::int64_t id = find_wrapping_.Int(0);
@@ -111,10 +168,11 @@ std::int64_t FrameStore::WrappingId(std::string_view head, std::string_view tail
   return id;
 }
 
-FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::optional<UtcSeconds> utc,
-                                         bool stamped) {
-  const std::int64_t key = FrameKey(raw_bytes);
-  {
+FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::int64_t key,
+                                         std::optional<UtcSeconds> utc, bool stamped) {
+  // Frames mostly come in the order they were sent: most new ones are past
+  // every key the archive holds.
+  if (largest_key_ && key <= *largest_key_) {
     const StatementUse use(find_frame_);
     find_frame_.Bind(1, key);
     int step;
@@ -129,12 +187,12 @@ FrameStore::FrameRow FrameStore::FrameOf(const RawBytes& raw_bytes, std::optiona
     if (step != SQLITE_DONE) return {};
   }
   // The write lock is ours: no other program adds the frame meanwhile.
-  const StatementUse use(insert_frame_);
-  insert_frame_.Bind(1, key).BindBlob(2, raw_bytes).Bind(4, stamped ? 1 : 0);
-  if (utc) insert_frame_.Bind(3, Seconds(*utc));
-  if (insert_frame_.Step() != SQLITE_DONE) return {};
-  if (utc) segments_.Touch(Seconds(*utc));
-  return {.id = sqlite3_last_insert_rowid(db_), .is_new = true};
+  std::optional<std::int64_t> seconds;
+  if (utc) seconds = Seconds(*utc);
+  new_frames_.push_back({next_frame_id_, key, raw_bytes, seconds, stamped});
+  largest_key_ = std::max(largest_key_.value_or(key), key);
+  if (seconds) segments_.Touch(*seconds);
+  return {.id = next_frame_id_++, .is_new = true};
 }
 
 FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archived_at) {
@@ -149,9 +207,13 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
   const std::int64_t wrapping_id = wrapping.rebuilds ? WrappingId(wrapping.head, wrapping.tail) : 0;
   if (wrapping.rebuilds && wrapping_id == 0) return Added::kFailed;
 
+  // Rows of this key that wait to be inserted must be found as those inserted.
+  const std::int64_t key = FrameKey(raw_bytes);
+  if (new_keys_.contains(key) && !InsertNew()) return Added::kFailed;
   // A frame's time is its earliest reception's, or its on-board clock's
   // while no reception has a stamp that reads as UTC.
-  const FrameRow row = FrameOf(raw_bytes, stamp_utc ? stamp_utc : ObcUtc(raw_bytes), !!stamp_utc);
+  const FrameRow row =
+      FrameOf(raw_bytes, key, stamp_utc ? stamp_utc : ObcUtc(raw_bytes), !!stamp_utc);
   if (row.id == 0) return Added::kFailed;
   if (!row.is_new) {
     const KnownReception known = FindReception(row.id, frame.station, stamp_utc, frame.stamp);
@@ -170,23 +232,23 @@ FrameStore::Added FrameStore::Add(const ReceivedFrame& frame, std::int64_t archi
     segments_.Touch(Seconds(*stamp_utc));
   }
 
-  const StatementUse use(insert_reception_);
-  insert_reception_.Bind(1, row.id)
-      .Bind(2, source_id)
-      .Bind(3, frame.stamp)
-      .Bind(5, archived_at)
-      .Bind(6, frame.live ? 1 : 0)
-      .Bind(9, frame.station);
-  if (stamp_utc) insert_reception_.Bind(4, Seconds(*stamp_utc));
-  if (wrapping.rebuilds) {
-    insert_reception_.Bind(7, wrapping_id);
-  } else {
-    insert_reception_.BindBlob(
-        8, std::span(reinterpret_cast<const std::uint8_t*>(frame.frame_text.data()),
-                     frame.frame_text.size()));
-  }
-  if (insert_reception_.Step() != SQLITE_DONE) return Added::kFailed;
-  const std::int64_t reception_id = sqlite3_last_insert_rowid(db_);
+  const std::int64_t reception_id = next_reception_id_++;
+  std::optional<std::int64_t> stamp_seconds;
+  if (stamp_utc) stamp_seconds = Seconds(*stamp_utc);
+  new_receptions_.push_back(
+      {.id = reception_id,
+       .frame_id = row.id,
+       .source_id = source_id,
+       .stamp = std::string(frame.stamp),
+       .stamp_utc = stamp_seconds,
+       .archived_at = archived_at,
+       .live = frame.live,
+       .wrapping_id = wrapping_id,
+       .frame_text = wrapping.rebuilds ? std::string() : std::string(frame.frame_text),
+       .station = std::string(frame.station)});
+  new_keys_.insert(key);
+  if (new_receptions_.size() >= kNewReceptionsKept && !InsertNew()) return Added::kFailed;
+  // Deliveries name the reception by its id alone.
   if (stamp_utc && any_shared_record_ &&
       !RestoreShared(reception_id, raw_bytes, Seconds(*stamp_utc), frame.station)) {
     return Added::kFailed;

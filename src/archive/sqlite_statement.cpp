@@ -70,6 +70,21 @@ bool Exec(sqlite3* db, std::string_view sql) {
   return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void MapFile(sqlite3* db) { Exec(db, "PRAGMA mmap_size=1073741824"); }
+
+bool BeginWrite(sqlite3* db) {
+  if (!Exec(db, "BEGIN IMMEDIATE")) return false;
+  // Only a hint, as MapFile: SQLite keeps the mapping while a page of it is in use.
+  Exec(db, "PRAGMA mmap_size=0");
+  return true;
+}
+
+bool EndWrite(sqlite3* db, bool commit) {
+  if (!Exec(db, commit ? "COMMIT" : "ROLLBACK")) return false;
+  MapFile(db);
+  return true;
+}
+
 std::string FailureText(sqlite3* db) {
   switch (sqlite3_extended_errcode(db) & 0xFF) {
     case SQLITE_BUSY:

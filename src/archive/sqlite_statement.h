@@ -63,19 +63,32 @@ class StatementUse {
   SqliteStatement& statement_;
 };
 
+// Reads take pages straight from the mapped file, not through read(). A
+// hint: whether it took changes nothing else.
+void MapFile(sqlite3* db);
+
+// Takes the write lock and opens a write transaction, whether that worked.
+// While it is open the file is not mapped: SQLite caches no mapped page, so
+// a write's lookups would build and check each page anew at every touch.
+bool BeginWrite(sqlite3* db);
+// Commits or rolls back the transaction of BeginWrite; whether that worked.
+// On a failure the reason is left for FailureText and the transaction may
+// still be open.
+bool EndWrite(sqlite3* db, bool commit);
+
 // One write transaction, rolled back unless committed.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(sqlite3* db) : db_(db), open_(Exec(db, "BEGIN IMMEDIATE")) {}
+  explicit WriteTransaction(sqlite3* db) : db_(db), open_(BeginWrite(db)) {}
   ~WriteTransaction() {
-    if (open_) Exec(db_, "ROLLBACK");
+    if (open_) EndWrite(db_, false);
   }
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
 
   bool Open() const { return open_; }
   bool Commit() {
-    if (!open_ || !Exec(db_, "COMMIT")) return false;
+    if (!open_ || !EndWrite(db_, true)) return false;
     open_ = false;
     return true;
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <condition_variable>
@@ -13,23 +14,21 @@
 #include <thread>
 #include <utility>
 
-#include "decoder/file_descriptor.h"
+#include "decoder/mapped_read.h"
 
 namespace zarvo {
 namespace {
 
-// Large enough that system calls and the hand-over between the two threads
-// do not count, small enough to stay in cache.
-constexpr std::size_t kBlockBytes = 1024 * 1024;
+// Left uninitialised: only what a read filled is ever looked at, and a small
+// log should not pay for touching the whole block.
+std::unique_ptr<char[]> NewBlock(std::size_t bytes) { return std::unique_ptr<char[]>(new char[bytes]); }
 
 struct Block {
-  // Left uninitialised: only what a read filled is ever looked at, and a
-  // small log should not pay for touching the whole block.
-  std::unique_ptr<char[]> bytes{new char[kBlockBytes]};
-  std::size_t count = 0;  // a count below kBlockBytes marks the file's end
+  std::unique_ptr<char[]> bytes = NewBlock(kLogBlockBytes);
+  std::size_t count = 0;  // a count below kLogBlockBytes marks the file's end
   int error = 0;          // errno of a failed read
 
-  bool IsLast() const { return error != 0 || count < kBlockBytes; }
+  bool IsLast() const { return error != 0 || count < kLogBlockBytes; }
   std::string_view Bytes() const { return {bytes.get(), count}; }
 };
 
@@ -37,8 +36,8 @@ struct Block {
 void Fill(int fd, Block& block) {
   block.count = 0;
   block.error = 0;
-  while (block.count < kBlockBytes) {
-    const ssize_t count = ::read(fd, block.bytes.get() + block.count, kBlockBytes - block.count);
+  while (block.count < kLogBlockBytes) {
+    const ssize_t count = ::read(fd, block.bytes.get() + block.count, kLogBlockBytes - block.count);
     if (count == 0) return;
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -70,7 +69,7 @@ class ReadAhead {
 
   // Hands the blocks to `consume` in order, until it returns false; returns
   // the errno of a failed read.
-  int ConsumeAll(const std::function<bool(std::string_view)>& consume) {
+  int ConsumeAll(const BlockConsumer& consume) {
     for (std::size_t turn = 0;; turn ^= 1) {
       {
         std::unique_lock lock(mutex_);
@@ -117,48 +116,91 @@ class ReadAhead {
   std::jthread reader_;  // last: joined before the rest goes away
 };
 
-// Opens a log for reading. Only files and pipes are logs: a folder or a device
-// (chosen through "All Files") is refused before anything is read, and a pipe
-// without a writer reads as empty instead of blocking the caller.
-// Returns the open descriptor, or -1 and why not.
-std::pair<int, std::string> OpenLog(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return {-1, std::strerror(errno)};
-  std::string reason;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    reason = std::strerror(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    reason = std::strerror(EISDIR);
-  } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-    reason = "not a file but a device";
-  } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    reason = std::strerror(errno);
-  } else {
-    return {fd, {}};
-  }
-  ::close(fd);
-  return {-1, reason};
-}
-
 }  // namespace
 
-std::optional<FileError> ReadFileInBlocks(const std::string& path,
-                                          const std::function<bool(std::string_view)>& consume) {
-  auto [fd, reason] = OpenLog(path);
-  const FileDescriptor file(fd);
-  if (file.get() < 0) return FileError{path, "read", std::move(reason)};
+std::variant<LogFile, FileError> LogFile::Open(const std::string& path) {
+  const auto refused = [&path](std::string reason) {
+    return FileError{path, "read", std::move(reason)};
+  };
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) return refused(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) return refused(std::strerror(errno));
+  if (S_ISDIR(status.st_mode)) return refused(std::strerror(EISDIR));
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    return refused("not a file but a device");
+  }
+  if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+    return refused(std::strerror(errno));
+  }
+  const bool seekable = S_ISREG(status.st_mode);
+  return LogFile(std::move(fd), seekable, seekable ? static_cast<std::uint64_t>(status.st_size) : 0);
+}
 
+int LogFile::ReadToEnd(const BlockConsumer& consume) const {
   Block first;
-  Fill(file.get(), first);
-  int error = first.error;
-  if (error == 0 && first.IsLast()) {
+  Fill(fd_.get(), first);
+  if (first.error != 0) return first.error;
+  if (first.IsLast()) {
     // Most logs fit one block: no second thread for them.
     if (first.count > 0) consume(first.Bytes());
-  } else if (error == 0) {
-    error = ReadAhead(file.get(), std::move(first)).ConsumeAll(consume);
+    return 0;
   }
-  if (error != 0) return FileError{path, "read", std::strerror(error)};
+  return ReadAhead(fd_.get(), std::move(first)).ConsumeAll(consume);
+}
+
+int LogFile::ReadRange(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
+                       std::size_t block_bytes) const {
+  if (begin >= end) return 0;
+  block_bytes = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, end - begin));
+  const std::unique_ptr<char[]> block = NewBlock(block_bytes);
+  for (std::uint64_t offset = begin; offset < end;) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, end - offset));
+    std::size_t count = 0;
+    while (count < wanted) {
+      const ssize_t read = ::pread(fd_.get(), block.get() + count, wanted - count,
+                                   static_cast<off_t>(offset + count));
+      if (read == 0) break;
+      if (read < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      count += static_cast<std::size_t>(read);
+    }
+    if (count > 0 && !consume({block.get(), count})) return 0;
+    if (count < wanted) return 0;  // the file has become shorter
+    offset += count;
+  }
+  return 0;
+}
+
+int LogFile::ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
+                         std::size_t block_bytes) const {
+  end = std::min(end, size_);
+  const MappedStretch mapped(fd_.get(), begin, end);
+  if (!mapped.Mapped()) return ReadRange(begin, end, consume, block_bytes);
+  struct InBlocks {
+    std::string_view bytes;
+    std::size_t block_bytes;
+    const BlockConsumer& consume;
+  } in_blocks{mapped.Bytes(), block_bytes, consume};
+  const bool whole = ReadMapped(
+      [](void* context) {
+        const auto& read = *static_cast<InBlocks*>(context);
+        for (std::size_t at = 0; at < read.bytes.size(); at += read.block_bytes) {
+          if (!read.consume(read.bytes.substr(at, read.block_bytes))) return;
+        }
+      },
+      &in_blocks);
+  return whole ? 0 : EIO;
+}
+
+std::optional<FileError> ReadFileInBlocks(const std::string& path, const BlockConsumer& consume) {
+  auto opened = LogFile::Open(path);
+  if (auto* refused = std::get_if<FileError>(&opened)) return std::move(*refused);
+  if (const int error = std::get<LogFile>(opened).ReadToEnd(consume); error != 0) {
+    return FileError{path, "read", std::strerror(error)};
+  }
   return std::nullopt;
 }
 

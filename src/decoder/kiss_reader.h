@@ -104,6 +104,13 @@ class KissLogReader {
   // complete between calls of Feed, FeedFrame and Finish.
   const std::string& StampText() const { return kept_stamp_; }
 
+  // Carries on under `stamp`, the latest of a stretch of the stream that
+  // another reader read for this one.
+  void TakeStamp(std::string_view stamp) {
+    kept_stamp_.assign(stamp);
+    stamp_ = kept_stamp_;
+  }
+
  private:
   // Inlined into the splitter's loop, where it runs once per frame; GCC 12
   // stops doing so by itself once the time frames are told here.

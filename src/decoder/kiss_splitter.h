@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "decoder/kiss_marks.h"
 
 namespace zarvo {
 
@@ -68,11 +69,6 @@ class KissSplitter {
  private:
   enum class State { kBetweenFrames, kSkipping, kCollecting };
 
-  static const char* Find(const char* begin, const char* end, unsigned char byte) {
-    const void* found = std::memchr(begin, byte, static_cast<std::size_t>(end - begin));
-    return found == nullptr ? end : static_cast<const char*>(found);
-  }
-
   // Gives up the frame being collected; its remaining bytes are skipped.
   void DropFrame() {
     partial_.clear();
@@ -92,9 +88,7 @@ template <class OnFrame>
 void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
   const char* next = chunk.data();
   const char* const end = next + chunk.size();
-  // FESC is rare in real logs: one look-ahead serves every frame before it,
-  // instead of a search of every frame.
-  const char* next_fesc = Find(next, end, kFesc);
+  KissMarks marks(next, end);
   while (next < end) {
     switch (state_) {
       case State::kBetweenFrames:
@@ -102,14 +96,14 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
         ++next;
         break;
       case State::kSkipping: {
-        const char* fend = Find(next, end, kFend);
+        const char* fend = marks.NextFend(next);
         if (fend == end) return;
         next = fend + 1;
         state_ = framing_ == KissFraming::kLine ? State::kCollecting : State::kBetweenFrames;
         break;
       }
       case State::kCollecting: {
-        const char* fend = Find(next, end, kFend);
+        const char* fend = marks.NextFend(next);
         if (partial_.size() + static_cast<std::size_t>(fend - next) > max_frame_bytes_) {
           DropFrame();
           break;
@@ -123,8 +117,7 @@ void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
           break;
         }
         if (partial_.empty()) {
-          if (next_fesc < next) next_fesc = Find(next, end, kFesc);
-          on_frame(KissFrame{std::string_view(next, fend - next), next_fesc < fend, true});
+          on_frame(KissFrame{std::string_view(next, fend - next), marks.FescSince(next), true});
         } else {
           partial_.append(next, fend);
           on_frame(KissFrame{partial_, partial_.find(static_cast<char>(kFesc)) != std::string::npos,

@@ -1,6 +1,12 @@
 #include "decoder/log_loader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <variant>
+
 #include "decoder/file_blocks.h"
+#include "decoder/log_pieces.h"
 #include "decoder/payload.h"
 
 namespace zarvo {
@@ -12,19 +18,105 @@ void LogLoader::StartLoad(TableKeeps keeps) { table_.Reset(keeps); }
 LogRead LogLoader::ReadKissFile(const std::string& path, const TelemetryObserver& observer,
                                 const ReadGoOn& go_on) {
   StartStream(path);
-  std::uint64_t bytes_read = 0;
-  auto error = ReadFileInBlocks(path, [&](std::string_view block) {
-    Feed(block, observer);
-    bytes_read += block.size();
-    current_.stopped = go_on && !go_on(bytes_read);
-    return !current_.stopped;
-  });
-  if (error || current_.stopped) {
+  auto opened = LogFile::Open(path);
+  if (auto* refused = std::get_if<FileError>(&opened)) {
+    current_.error = std::move(*refused);
+    return std::move(current_);
+  }
+  const LogFile& file = std::get<LogFile>(opened);
+  int error = 0;
+  if (!observer && file.Seekable() && file.Size() >= file_reading_.two_cores_from_bytes) {
+    error = ReadInPieces(file, go_on);
+  } else {
+    std::uint64_t bytes_read = 0;
+    error = file.ReadToEnd([&](std::string_view block) {
+      bytes_read += block.size();
+      return FeedBlock(block, bytes_read, observer, go_on);
+    });
+  }
+  if (error != 0 || current_.stopped) {
     reader_.Abandon();
-    current_.error = std::move(error);
+    if (error != 0) current_.error = FileError{path, "read", std::strerror(error)};
     return std::move(current_);
   }
   return FinishStream(observer);
+}
+
+bool LogLoader::FeedBlock(std::string_view block, std::uint64_t bytes_read,
+                          const TelemetryObserver& observer, const ReadGoOn& go_on) {
+  Feed(block, observer);
+  return GoOn(bytes_read, go_on);
+}
+
+bool LogLoader::GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on) {
+  current_.stopped = go_on && !go_on(bytes_read);
+  return !current_.stopped;
+}
+
+int LogLoader::ReadInPieces(const LogFile& file, const ReadGoOn& go_on) {
+  const TelemetryObserver no_observer;
+  PieceCount pieces(file, file_reading_.piece_bytes, file_reading_.block_bytes);
+  std::uint64_t offset = 0;  // read here, frame by frame
+  // Never told less than before, though counts that turn out not to be
+  // wanted are read again.
+  std::uint64_t told = 0;
+  bool counts_wanted = true;
+  const auto read_so_far = [&] {
+    told = std::max(told, offset + (counts_wanted ? pieces.BytesCounted() : 0));
+    return told;
+  };
+  const auto feed = [&](std::string_view block) {
+    offset += block.size();
+    return FeedBlock(block, read_so_far(), no_observer, go_on);
+  };
+
+  // Frame by frame until the table is full, claiming the pieces read. Small
+  // blocks, so that counting takes over soon after.
+  constexpr std::size_t kFrameBlockBytes = 64 * 1024;
+  std::optional<LogCut> back_start;  // once the back's pieces are met
+  std::optional<std::uint64_t> met_at;
+  char byte_before = 0;
+  int error = file.ReadRange(
+      0, file.Size(),
+      [&](std::string_view block) {
+        if (!back_start && !pieces.ClaimFront(pieces.PieceAt(offset + block.size() - 1))) {
+          back_start.emplace(pieces.BackStart() * pieces.PieceBytes());
+          if (offset > 0) back_start->Look({&byte_before, 1}, offset - 1);
+        }
+        if (back_start) met_at = back_start->EndAtCut(block, offset);
+        byte_before = block.back();
+        return feed(block) && !met_at && sink_.NeedsTelemetryText();
+      },
+      std::min(kFrameBlockBytes, file_reading_.block_bytes));
+  if (error != 0 || current_.stopped) return error;
+  if (sink_.NeedsTelemetryText()) {
+    if (!met_at) return 0;  // read to the end
+    // The table filled up only within the back's pieces: they are read here
+    // after all.
+    pieces.Stop();
+    counts_wanted = false;
+    return file.ReadRange(*met_at + 1, file.Size(), feed, file_reading_.block_bytes);
+  }
+  if (!met_at) {
+    pieces.CountFront(offset, feed, [&] { return GoOn(read_so_far(), go_on); });
+    if (current_.stopped) return 0;
+  }
+  for (const CountedFrames& counted : pieces.Result()) {
+    if (counted.error != 0) return counted.error;
+    TakeCount(counted);
+  }
+  return 0;
+}
+
+void LogLoader::TakeCount(const CountedFrames& counted) {
+  current_.telemetry_frames += counted.telemetry_frames;
+  current_.not_kept += counted.telemetry_frames;
+  current_.stamps += counted.stamps;
+  current_.cut_short = current_.cut_short || counted.cut_short;
+  if (!counted.last_stamp.empty()) {
+    reader_.TakeStamp(counted.last_stamp);
+    stamp_changed_ = true;
+  }
 }
 
 void LogLoader::StartStream(std::string name, StreamOrigin origin) {
@@ -47,7 +139,7 @@ void LogLoader::FeedFrame(std::string_view kiss_frame, const TelemetryObserver& 
 
 LogRead LogLoader::FinishStream(const TelemetryObserver& observer) {
   observer_ = &observer;
-  current_.cut_short = reader_.Finish();
+  current_.cut_short = reader_.Finish() || current_.cut_short;
   observer_ = nullptr;
   return std::move(current_);
 }

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/file_blocks.h"
 #include "decoder/file_error.h"
 #include "decoder/frame_table.h"
 #include "decoder/kiss_reader.h"
+#include "decoder/log_pieces.h"
 
 namespace zarvo {
 
@@ -49,6 +51,15 @@ using ReadGoOn = std::function<bool(std::uint64_t bytes_read)>;
 
 // Called once per telemetry frame, as soon as it has been stored or refused.
 using TelemetryObserver = std::function<void(const TelemetryOutcome&)>;
+
+// How files are read: a file of `two_cores_from_bytes` or more whose frames
+// beyond some point are only counted is counted on two cores, in pieces (see
+// log_pieces.h). Tests take small blocks and pieces of any size.
+struct FileReading {
+  std::uint64_t two_cores_from_bytes = 4 * kLogBlockBytes;
+  std::uint64_t piece_bytes = 2 * kLogBlockBytes;
+  std::size_t block_bytes = kLogBlockBytes;
+};
 
 // The one way logs get into a frame table, for files and live streams alike.
 // It owns what runs from log to log: the latest time stamp, which frames
@@ -95,7 +106,21 @@ class LogLoader {
   // The latest time-stamp text seen.
   const std::string& StampText() const { return reader_.StampText(); }
 
+  void SetFileReading(FileReading reading) { file_reading_ = std::move(reading); }
+
  private:
+  // Feeds a block of a file and tells `go_on` how far the read has come.
+  bool FeedBlock(std::string_view block, std::uint64_t bytes_read,
+                 const TelemetryObserver& observer, const ReadGoOn& go_on);
+  // Tells `go_on` how far the read has come; whether to go on.
+  bool GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on);
+  // Reads `file` frame by frame until the table is full, then counts the
+  // rest in pieces, on this thread and another. Returns the errno of a
+  // failed read, else 0.
+  int ReadInPieces(const LogFile& file, const ReadGoOn& go_on);
+  // Adds frames that were only counted, after those read so far.
+  void TakeCount(const CountedFrames& counted);
+
   // Receives the reader's frames.
   class Sink {
    public:
@@ -126,6 +151,7 @@ class LogLoader {
   const TelemetryObserver* observer_ = nullptr;  // during a call only
   SharedStamp shared_stamp_;  // the stamp kept frames share, made when first needed
   bool stamp_changed_ = true;
+  FileReading file_reading_;
 };
 
 // What the user should hear of one log beyond its path, or "" when all went

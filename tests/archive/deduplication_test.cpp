@@ -9,6 +9,7 @@
 #include "archive/received_frame.h"
 #include "archive_test_support.h"
 #include "decoder/kiss_reader.h"
+#include "decoder/utc_time.h"
 #include "support/kiss_log_builder.h"
 
 namespace zarvo {
@@ -154,6 +155,111 @@ TEST(Deduplication, TellsApartFramesOfOneKey) {
     EXPECT_EQ(batch.Commit(), std::nullopt);
   }
   EXPECT_EQ(archive->Counts().value.frames, 2);
+}
+
+// A long write keeps new rows back and inserts them many at a time: it must
+// keep what writes of one frame each keep, ids included, however far back
+// in it a frame comes again.
+TEST(Deduplication, OneLongWriteKeepsWhatAWriteForEachFrameKeeps) {
+  constexpr int kFrames = 2600;  // over a thousand receptions kept back, twice
+  using std::chrono::hours;
+  using std::chrono::seconds;
+  const UtcSeconds start{std::chrono::sys_days{std::chrono::year{2017} / 5 / 7}};
+  const auto payload = [](int i) {
+    auto bytes = ClockedBytes(i / 10 % 24, 0, i % 10, i % 251);
+    bytes[9] = i / 251;
+    return PayloadDigits(bytes);
+  };
+  // Passes of ten frames an hour apart.
+  const auto heard = [&](int i) { return start + hours(i / 10) + seconds(i % 10); };
+  struct Added {
+    std::string frame_text;
+    std::string stamp;
+    std::string source;
+    std::string station;
+  };
+  std::vector<Added> adds;
+  for (int i = 0; i < kFrames; ++i) {
+    const std::string tail = i % 9 == 0 ? "\r\n trailing" : "\r";
+    adds.push_back({FrameText(payload(i), tail), UtcStampText(heard(i)), "a.kss", ""});
+    const struct {
+      int every;
+      int back;
+      std::string stamp;
+      std::string source;
+      std::string station;
+    } agains[] = {
+        {7, 1, UtcStampText(heard(i - 1)), "b.kss", ""},                      // the same reception
+        {11, 3, UtcStampText(heard(i)), "a.kss", ""},                         // heard again later
+        {13, 1500, UtcStampText(heard(i - 1500) - seconds(5)), "a.kss", ""},  // heard earlier
+        {17, 200, UtcStampText(heard(i - 200)), "b.kss", "DL1ABC"},
+        {19, 2, "2017-05-07T08:47:01", "a.kss", ""},  // a stamp that reads as no UTC
+        {23, 2, "2017-05-07T08:47:01", "b.kss", ""},
+    };
+    for (const auto& again : agains) {
+      if (i % again.every != 0 || i < again.back) continue;
+      adds.push_back(
+          {FrameText(payload(i - again.back)), again.stamp, again.source, again.station});
+    }
+  }
+
+  const TempFolder folder;
+  const UtcSeconds archived_at = start + hours(24 * 365);
+  const auto at_once = OpenForWriting(folder / "at_once.sqlite");
+  const auto one_each = OpenForWriting(folder / "one_each.sqlite");
+  ASSERT_NE(at_once, nullptr);
+  ASSERT_NE(one_each, nullptr);
+  WriteCounts counts_at_once;
+  {
+    ArchiveBatch batch(*at_once, archived_at);
+    for (const Added& add : adds) {
+      batch.Add({add.frame_text, add.stamp, add.source, false, add.station});
+    }
+    ASSERT_EQ(batch.Commit(), std::nullopt);
+    counts_at_once = batch.Counts();
+  }
+  WriteCounts counts_one_each;
+  for (const Added& add : adds) {
+    ArchiveBatch batch(*one_each, archived_at);
+    batch.Add({add.frame_text, add.stamp, add.source, false, add.station});
+    ASSERT_EQ(batch.Commit(), std::nullopt);
+    counts_one_each += batch.Counts();
+  }
+  EXPECT_EQ(counts_at_once.new_frames, kFrames);
+  EXPECT_EQ(counts_at_once.new_frames, counts_one_each.new_frames);
+  EXPECT_EQ(counts_at_once.new_receptions, counts_one_each.new_receptions);
+
+  struct Kept {
+    std::vector<std::string> frames;
+    std::vector<std::string> receptions;
+  };
+  const auto kept = [](const Archive& archive) {
+    Kept rows;
+    const auto time = [](std::optional<UtcSeconds> utc) {
+      return utc ? UtcStampText(*utc) : std::string("none");
+    };
+    archive.ForEachFrame({}, [&](const ArchivedFrame& frame) {
+      rows.frames.push_back(std::to_string(frame.id) + " " + time(frame.utc) + " " +
+                            std::to_string(frame.pass) + " " +
+                            std::string(frame.raw_bytes.begin(), frame.raw_bytes.end()));
+    });
+    archive.ForEachReception(0, [&](const ArchivedReception& reception) {
+      rows.receptions.push_back(
+          std::to_string(reception.id) + " " + std::to_string(reception.frame_id) + " " +
+          time(reception.frame_utc) + " " + reception.source + " " + reception.stamp + " " +
+          time(reception.stamp_utc) + " " + time(reception.archived_at) + " " +
+          reception.frame_text + " " + reception.station);
+    });
+    return rows;
+  };
+  const Kept got = kept(*at_once);
+  const Kept want = kept(*one_each);
+  EXPECT_EQ(got.frames, want.frames);
+  ASSERT_EQ(got.receptions.size(), want.receptions.size());
+  for (std::size_t i = 0; i < want.receptions.size(); ++i) {
+    ASSERT_EQ(got.receptions[i], want.receptions[i]) << "reception " << i;
+  }
+  testing::ExpectBucketsOfTheFrames(*at_once, "one long write");
 }
 
 TEST(Deduplication, CountsFramesOfNoHexPayloadAsNotArchived) {

@@ -1,0 +1,73 @@
+#include "decoder/mapped_read.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <mutex>
+
+namespace zarvo {
+namespace {
+
+// Where a fault in this thread's mapped read goes; null outside of one.
+thread_local sigjmp_buf* read_fault_exit = nullptr;
+struct sigaction earlier_bus_action {};
+
+extern "C" void OnBusFault(int signal_number, siginfo_t* info, void* context) {
+  if (read_fault_exit != nullptr) siglongjmp(*read_fault_exit, 1);
+  // Not a mapped read of ours: as before this handler came.
+  if ((earlier_bus_action.sa_flags & SA_SIGINFO) != 0) {
+    earlier_bus_action.sa_sigaction(signal_number, info, context);
+  } else if (earlier_bus_action.sa_handler != SIG_DFL && earlier_bus_action.sa_handler != SIG_IGN) {
+    earlier_bus_action.sa_handler(signal_number);
+  } else {
+    // The faulting access runs again and meets the default action.
+    ::sigaction(SIGBUS, &earlier_bus_action, nullptr);
+  }
+}
+
+void CatchBusFaults() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &earlier_bus_action);
+  });
+}
+
+}  // namespace
+
+bool ReadMapped(void (*read)(void* context), void* context) {
+  CatchBusFaults();
+  sigjmp_buf fault_exit;
+  if (sigsetjmp(fault_exit, 1) != 0) {
+    read_fault_exit = nullptr;
+    return false;
+  }
+  read_fault_exit = &fault_exit;
+  read(context);
+  read_fault_exit = nullptr;
+  return true;
+}
+
+MappedStretch::MappedStretch(int fd, std::uint64_t begin, std::uint64_t end) {
+  if (begin >= end) return;
+  const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  const std::uint64_t first_page = begin / page * page;
+  mapping_bytes_ = static_cast<std::size_t>(end - first_page);
+  void* mapping = ::mmap(nullptr, mapping_bytes_, PROT_READ, MAP_PRIVATE, fd,
+                         static_cast<off_t>(first_page));
+  if (mapping == MAP_FAILED) return;
+  mapping_ = mapping;
+  bytes_ = static_cast<const char*>(mapping) + (begin - first_page);
+  size_ = static_cast<std::size_t>(end - begin);
+}
+
+MappedStretch::~MappedStretch() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapping_bytes_);
+}
+
+}  // namespace zarvo
