@@ -1,8 +1,16 @@
 #include "ui/history_reader.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QMetaObject>
 
 namespace zarvo {
+namespace {
+
+constexpr int kNiceness = 10;
+
+}  // namespace
 
 HistoryReader::HistoryReader(std::string archive_path, QObject* parent)
     : QObject(parent), archive_path_(std::move(archive_path)), thread_(&HistoryReader::Run, this) {}
@@ -26,6 +34,8 @@ void HistoryReader::Ask(std::uint64_t generation, Job job) {
 }
 
 void HistoryReader::Run() {
+  // Reading ahead gives way to the window's own thread when both want a core.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kNiceness);
   for (;;) {
     Asked asked;
     {
