@@ -17,6 +17,7 @@
 // its missed passes (from 10° up) and the shadow.
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -128,6 +129,11 @@ QWidget* ShowHistory(zarvo::Form1& window, bool orbit) {
   history->resize(1000, 640);
   if (orbit) history->findChild<QSpinBox*>(QStringLiteral("HistoryMinElevation"))->setValue(10);
   QCoreApplication::processEvents();
+  // The frames and the pass list's sources come from the History reader's thread.
+  const QDeadlineTimer deadline(10'000);
+  while (history->Reading() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
   auto* chart = history->findChild<zarvo::HistoryChart*>(QStringLiteral("HistoryChart"));
   if (!chart->Points().empty()) {
     const zarvo::HistoryPoint& point = chart->Points()[chart->Points().size() * 2 / 5];

@@ -36,15 +36,6 @@ std::vector<HistoryPass> PassesOf(std::span<const Segment> segments) {
   return passes;
 }
 
-HistorySample SampleOf(const Segment& summary, const std::vector<int>& channels) {
-  HistorySample sample{summary.start, summary.end, summary.frames, {}};
-  for (std::size_t i = 0; i < std::min(channels.size(), sample.values.size()); ++i) {
-    const SegmentFigures& figures = summary.figures[channels[i]];
-    sample.values[i] = {figures.min, figures.max, figures.sum};
-  }
-  return sample;
-}
-
 }  // namespace
 
 HistoryLevel LevelFor(double seconds_per_column, long long frames_in_view, long long frame_budget) {
@@ -132,111 +123,49 @@ long long HistoryData::FramesWithin(TimeSpan span) const {
   return frames;
 }
 
-TimeRange HistoryData::RangeOf(TimeSpan span) const {
-  const UtcSeconds from{std::chrono::seconds{static_cast<long long>(std::ceil(span.from))}};
-  const UtcSeconds to{std::chrono::seconds{static_cast<long long>(std::ceil(span.to))}};
-  return {range_.from ? std::max(*range_.from, from) : from,
-          range_.to ? std::min(*range_.to, to) : to};
+HistoryRead HistoryData::ReadFor(TimeSpan view, int columns) const {
+  const HistoryLevel level =
+      LevelFor(view.Width() / std::max(1, columns), FramesWithin(view), frame_budget_);
+  if (level == HistoryLevel::kSegments) return {level, {}};
+  TimeSpan span{view.from - view.Width() / 2, view.to + view.Width() / 2};
+  if (level == HistoryLevel::kFrames && FramesWithin(span) > frame_budget_) span = view;
+  return {level, span};
+}
+
+std::span<const HistorySample> HistoryData::SamplesAtHand(const std::vector<int>& channels,
+                                                          TimeSpan view, int columns) {
+  const HistoryLevel wanted = ReadFor(view, columns).level;
+  if (wanted != HistoryLevel::kSegments) {
+    // Short of the frames wanted, buckets show more than segments.
+    for (const HistoryLevel level : {wanted, HistoryLevel::kBuckets}) {
+      if (const std::vector<HistorySample>* samples = pieces_.SamplesFor(level, view, channels)) {
+        level_ = level;
+        return *samples;
+      }
+    }
+  }
+  level_ = HistoryLevel::kSegments;
+  if (segment_channels_ != channels || segment_samples_.size() != segments_.size()) {
+    segment_samples_.clear();
+    segment_samples_.reserve(segments_.size());
+    for (const Segment& segment : segments_)
+      segment_samples_.push_back(SampleOf(segment, channels));
+    segment_channels_ = channels;
+  }
+  return segment_samples_;
 }
 
 ArchiveResult<std::span<const HistorySample>> HistoryData::SamplesFor(
-    const Archive& archive, const std::vector<int>& channels, TimeSpan view, int columns) {
-  const HistoryLevel wanted =
-      LevelFor(view.Width() / std::max(1, columns), FramesWithin(view), frame_budget_);
-  const bool covered = read_span_.from <= view.from && view.to <= read_span_.to;
-  // Frames at hand serve any view they cover: they hold no more than a few.
-  const bool reusable = wanted != HistoryLevel::kSegments && covered &&
-                        (level_ == wanted || level_ == HistoryLevel::kFrames);
-  if (wanted == HistoryLevel::kSegments) {
-    samples_stale_ |= level_ != HistoryLevel::kSegments;
-    level_ = HistoryLevel::kSegments;
-    read_span_ = {};
-  } else if (!reusable) {
-    TimeSpan span{view.from - view.Width() / 2, view.to + view.Width() / 2};
-    if (wanted == HistoryLevel::kFrames && FramesWithin(span) > frame_budget_) span = view;
-    // A pan reads only what comes into view.
-    const bool overlaps =
-        level_ == wanted && span.from < read_span_.to && read_span_.from < span.to;
-    if (!overlaps) {
-      frames_read_.clear();
-      buckets_read_.clear();
-      read_span_ = {span.from, span.from};
-    }
-    level_ = wanted;
-    if (auto error = ReadAround(archive, span)) {
-      read_span_ = {};
-      frames_read_.clear();
-      buckets_read_.clear();
-      return {{}, std::move(error)};
-    }
-    samples_stale_ = true;
+    const Archive& archive, const std::vector<int>& channels, TimeSpan view, int columns,
+    long long read_at_once) {
+  const HistoryRead wanted = ReadFor(view, columns);
+  if (wanted.level != HistoryLevel::kSegments && !Holds(wanted.level, view) &&
+      FramesWithin(wanted.span) <= read_at_once) {
+    auto piece = ReadHistoryPiece(archive, range_, wanted, channels);
+    if (piece.error) return {{}, std::move(piece.error)};
+    Keep(std::move(piece.value));
   }
-  if (samples_stale_ || channels != sampled_channels_) MakeSamples(channels);
-  return {samples_, {}};
-}
-
-std::optional<FileError> HistoryData::ReadAround(const Archive& archive, TimeSpan span) {
-  std::vector<TimedFrame> frames;
-  std::vector<Segment> buckets;
-  const auto read = [&](TimeSpan part) {
-    if (level_ == HistoryLevel::kFrames) {
-      return archive.ForEachFrame(RangeOf(part), [&frames](const ArchivedFrame& frame) {
-        frames.push_back({*frame.utc, frame.raw_bytes});
-      });
-    }
-    return archive.ForEachBucket(RangeOf(part),
-                                 [&buckets](const Segment& bucket) { buckets.push_back(bucket); });
-  };
-  if (span.from < read_span_.from) {
-    if (auto error = read({span.from, read_span_.from})) return error;
-  }
-  frames.insert(frames.end(), frames_read_.begin(), frames_read_.end());
-  buckets.insert(buckets.end(), buckets_read_.begin(), buckets_read_.end());
-  if (span.to > read_span_.to) {
-    if (auto error = read({read_span_.to, span.to})) return error;
-  }
-  // A bucket reaching over the edge of what was read before comes twice.
-  buckets.erase(std::unique(buckets.begin(), buckets.end(),
-                            [](const Segment& a, const Segment& b) { return a.start == b.start; }),
-                buckets.end());
-  // What went out of reach goes.
-  const TimeRange kept = RangeOf(span);
-  std::erase_if(frames, [&kept](const TimedFrame& frame) {
-    return frame.utc < *kept.from || frame.utc >= *kept.to;
-  });
-  std::erase_if(buckets, [&kept](const Segment& bucket) {
-    return bucket.end < *kept.from || bucket.start >= *kept.to;
-  });
-  frames_read_ = std::move(frames);
-  buckets_read_ = std::move(buckets);
-  read_span_ = span;
-  return std::nullopt;
-}
-
-void HistoryData::MakeSamples(const std::vector<int>& channels) {
-  samples_.clear();
-  switch (level_) {
-    case HistoryLevel::kFrames:
-      samples_.reserve(frames_read_.size());
-      for (const TimedFrame& frame : frames_read_) {
-        HistorySample& sample = samples_.emplace_back(HistorySample{frame.utc, frame.utc, 1, {}});
-        for (std::size_t i = 0; i < std::min(channels.size(), sample.values.size()); ++i) {
-          const double value = ShownValueIn(channels[i], frame.raw_bytes);
-          sample.values[i] = {value, value, value};
-        }
-      }
-      break;
-    case HistoryLevel::kBuckets:
-      samples_.reserve(buckets_read_.size());
-      for (const Segment& bucket : buckets_read_) samples_.push_back(SampleOf(bucket, channels));
-      break;
-    case HistoryLevel::kSegments:
-      samples_.reserve(segments_.size());
-      for (const Segment& segment : segments_) samples_.push_back(SampleOf(segment, channels));
-      break;
-  }
-  sampled_channels_ = channels;
-  samples_stale_ = false;
+  return {SamplesAtHand(channels, view, columns), {}};
 }
 
 }  // namespace zarvo

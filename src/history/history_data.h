@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "archive/pass_grouping.h"
 #include "archive/segment.h"
 #include "history/history_period.h"
+#include "history/history_pieces.h"
 #include "history/history_points.h"
 
 namespace zarvo {
@@ -25,10 +27,6 @@ struct HistoryPass {
 
   bool Missed() const { return frames == 0; }
 };
-
-// What the History window reads of a view: each frame, the archive's
-// buckets, or the period's segments.
-enum class HistoryLevel { kFrames, kBuckets, kSegments };
 
 // A view holding no more frames than this reads them all: a few
 // milliseconds' worth.
@@ -73,32 +71,34 @@ class HistoryData {
   // after it; Passes().size() when none follows.
   std::size_t PassFrom(UtcSeconds time) const;
 
-  // Samples of `channels` (up to kMostPlottedChannels) in time order, fine
-  // enough for `view` drawn `columns` wide and covering it. What was read
-  // for the view before is used again while it covers the view and is fine
-  // enough; the archive is read only when not, and then only for what was not
-  // read yet. Frames and buckets are read for half a view more on each side,
-  // for the next pan.
-  ArchiveResult<std::span<const HistorySample>> SamplesFor(const Archive& archive,
-                                                           const std::vector<int>& channels,
-                                                           TimeSpan view, int columns);
+  // What `view` drawn `columns` wide wants read: its frames or buckets for
+  // half a view more on each side, for the next pan (frames for the view
+  // alone where so many would be too many). Segments need no reading.
+  HistoryRead ReadFor(TimeSpan view, int columns) const;
+  // Whether a piece at hand serves `level` over `view`.
+  bool Holds(HistoryLevel level, TimeSpan view) const { return pieces_.Serve(level, view); }
+  // Keeps a piece read (ReadHistoryPiece, of Range()) for the views it serves.
+  void Keep(HistoryPiece piece) { pieces_.Keep(std::move(piece)); }
+  // Lets go of the pieces read: the archive has changed.
+  void ForgetPieces() { pieces_.Clear(); }
+
+  // Samples of `channels` (up to kMostPlottedChannels) in time order,
+  // covering `view`, of what is at hand without reading: as fine as the view
+  // wants where a piece serves it, else the buckets of a piece that does, or
+  // the period's segments. Level() tells which.
+  std::span<const HistorySample> SamplesAtHand(const std::vector<int>& channels, TimeSpan view,
+                                               int columns);
+  // As SamplesAtHand, the piece the view wants read first where none serves
+  // it and it holds no more than `read_at_once` frames.
+  ArchiveResult<std::span<const HistorySample>> SamplesFor(
+      const Archive& archive, const std::vector<int>& channels, TimeSpan view, int columns,
+      long long read_at_once = std::numeric_limits<long long>::max());
   // What the samples handed out last were made of.
   HistoryLevel Level() const { return level_; }
 
  private:
-  struct TimedFrame {
-    UtcSeconds utc;
-    RawBytes raw_bytes;
-  };
-
   long long FramesWithin(TimeSpan span) const;
   std::vector<UtcSeconds> HeardStarts() const;
-  // The part of the period from the first whole second in `span` to just after it.
-  TimeRange RangeOf(TimeSpan span) const;
-  // Reads the frames or buckets of `span` that were not read yet, and lets
-  // go of those outside it.
-  std::optional<FileError> ReadAround(const Archive& archive, TimeSpan span);
-  void MakeSamples(const std::vector<int>& channels);
 
   TimeRange range_;
   long long frame_budget_ = kFrameBudget;
@@ -110,12 +110,9 @@ class HistoryData {
   long long frames_ = 0;
 
   HistoryLevel level_ = HistoryLevel::kSegments;
-  TimeSpan read_span_;  // what the frames or buckets read cover
-  std::vector<TimedFrame> frames_read_;
-  std::vector<Segment> buckets_read_;
-  std::vector<int> sampled_channels_;
-  bool samples_stale_ = true;
-  std::vector<HistorySample> samples_;
+  HistoryPieces pieces_;
+  std::vector<int> segment_channels_;
+  std::vector<HistorySample> segment_samples_;
 };
 
 }  // namespace zarvo

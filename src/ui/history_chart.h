@@ -37,6 +37,8 @@ class HistoryChart : public ZoomablePlot {
   // The period's span, shown whole: what zoom and pan keep within.
   void SetPeriod(TimeSpan whole);
   TimeSpan View() const;
+  // What zoom and pan keep the view within.
+  using ZoomablePlot::Bounds;
   // The pixel columns of the plot, as many as points may stand side by side.
   int Columns() const;
 

@@ -11,13 +11,21 @@ HistoryPassModel::HistoryPassModel(QObject* parent)
     : QAbstractTableModel(parent), decimal_separator_(QLocale().decimalPoint().toStdString()) {}
 
 void HistoryPassModel::Show(std::span<const HistoryPass> passes, int channel,
-                            std::function<std::vector<std::string>(const HistoryPass&)> sources) {
+                            SourcesAsked sources) {
   beginResetModel();
   passes_ = passes;
   channel_ = channel;
-  read_sources_ = std::move(sources);
+  ask_sources_ = std::move(sources);
   sources_.assign(passes_.size(), std::nullopt);
+  sources_asked_.assign(passes_.size(), false);
   endResetModel();
+}
+
+void HistoryPassModel::SetSources(std::size_t row, std::vector<std::string> sources) {
+  if (row >= sources_.size()) return;
+  sources_[row] = std::move(sources);
+  const int at = static_cast<int>(row);
+  emit dataChanged(index(at, kSources), index(at, kSources));
 }
 
 void HistoryPassModel::SetChannel(int channel) {
@@ -35,9 +43,12 @@ int HistoryPassModel::columnCount(const QModelIndex& parent) const {
 }
 
 const std::vector<std::string>& HistoryPassModel::SourcesOf(std::size_t row) const {
-  if (!sources_[row])
-    sources_[row] = read_sources_ ? read_sources_(passes_[row]) : std::vector<std::string>{};
-  return *sources_[row];
+  static const std::vector<std::string> kNone;
+  if (!sources_[row] && !sources_asked_[row]) {
+    sources_asked_[row] = true;
+    if (ask_sources_) sources_[row] = ask_sources_(row, passes_[row]);
+  }
+  return sources_[row] ? *sources_[row] : kNone;
 }
 
 QVariant HistoryPassModel::data(const QModelIndex& index, int role) const {

@@ -20,12 +20,14 @@
 #include "decoder/output_file.h"
 #include "history/history_export.h"
 #include "history/history_limits.h"
+#include "history/history_read_ahead.h"
 #include "history/history_texts.h"
 #include "share/station_settings.h"
 #include "ui/chart_export.h"
 #include "ui/history_chart.h"
 #include "ui/history_choice.h"
 #include "ui/history_pass_model.h"
+#include "ui/history_reader.h"
 #include "ui/tnc_dialog.h"
 #include "ui/utc_time_edit.h"
 
@@ -36,6 +38,11 @@ namespace {
 const char* const kPeriodNames[] = {"Last pass", "24 hours", "7 days",
                                     "30 days",   "All",      "From … to (UTC)"};
 constexpr int kChannelListWidthPx = 190;
+// A read of no more frames than this takes about a millisecond: a step waits
+// for it rather than show less first.
+constexpr long long kFramesReadAtOnce = 5000;
+// The sources of a pass of no more frames are read at once, as its row is shown.
+constexpr long long kPassFramesReadAtOnce = 200;
 
 QString FromLocal(const std::string& text) { return QFile::decodeName(text.c_str()); }
 std::string Local(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -52,6 +59,12 @@ QString SuggestedPath(TimeSpan view, const QString& suffix) {
   const UtcSeconds from{std::chrono::seconds{static_cast<long long>(view.from)}};
   return QDir::home().filePath(QStringLiteral("zarvo-history-") +
                                QString::fromStdString(UtcFileNameText(from)) + suffix);
+}
+
+std::vector<std::string> PassSources(const Archive& archive, const HistoryPass& pass,
+                                     const PassRule& rule) {
+  const auto passes = archive.Passes({pass.start, pass.end + std::chrono::seconds{1}}, rule);
+  return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
 }
 
 }  // namespace
@@ -72,6 +85,7 @@ HistoryWindow::HistoryWindow(const CommandSeams& seams, const HealthLimits& limi
 }
 
 HistoryWindow::~HistoryWindow() {
+  reader_.reset();
   // The list's model, a child, goes after the passes it shows.
   pass_model_->Show({}, channels_.front(), {});
 }
@@ -246,6 +260,10 @@ void HistoryWindow::BuildControls() {
 }
 
 void HistoryWindow::OpenArchive() {
+  // The reader follows the path the seams name now.
+  reader_.reset();
+  reading_ = false;
+  reading_sources_ = false;
   archive_path_ = seams_.archive_path();
   if (archive_path_.empty()) {
     ShowStatus(
@@ -266,6 +284,9 @@ void HistoryWindow::OpenArchive() {
     return;
   }
   archive_ = std::move(opening.archive);
+  archive_watches_.clear();
+  archive_watches_.emplace_back(archive_path_);
+  archive_watches_.emplace_back(archive_path_ + "-wal");
 }
 
 void HistoryWindow::Refresh() {
@@ -370,6 +391,8 @@ void HistoryWindow::ReadPeriod() {
       PeriodRange(period, now, last_pass, from_->Time(), to_->Time());
   pass_model_->Show({}, channels_.front(), {});
   data_.reset();
+  ++generation_;
+  for (SettingsWatch& watch : archive_watches_) watch.Changed();  // read now: no news
   chart_->ShowShadows({});
   pass_rule_ = {};
   if (!range) {
@@ -432,11 +455,16 @@ void HistoryWindow::ReadPeriod() {
 }
 
 void HistoryWindow::ShowPasses() {
-  pass_model_->Show(data_->Passes(), channels_.front(), [this](const HistoryPass& pass) {
-    const auto passes =
-        archive_->Passes({pass.start, pass.end + std::chrono::seconds{1}}, pass_rule_);
-    return passes.value.empty() ? std::vector<std::string>{} : passes.value.front().sources;
-  });
+  ++sources_generation_;
+  sources_wanted_.clear();
+  pass_model_->Show(
+      data_->Passes(), channels_.front(),
+      [this](std::size_t row, const HistoryPass& pass) -> std::optional<std::vector<std::string>> {
+        if (pass.frames <= kPassFramesReadAtOnce) return PassSources(*archive_, pass, pass_rule_);
+        sources_wanted_.push_back(row);
+        ReadSources();
+        return std::nullopt;
+      });
   const std::size_t heard = data_->Passes().size() - static_cast<std::size_t>(std::ranges::count_if(
                                                          data_->Passes(), &HistoryPass::Missed));
   QString status = heard == 0 ? QStringLiteral("No frames in this period.")
@@ -455,13 +483,17 @@ std::optional<SatellitePlace> HistoryWindow::SatelliteAt(UtcSeconds time) {
 
 void HistoryWindow::DrawView() {
   if (!archive_ || !data_) return;
+  ForgetPiecesIfArchiveChanged();
   const TimeSpan view = chart_->View();
   const int columns = chart_->Columns();
-  const auto samples = data_->SamplesFor(*archive_, channels_, view, columns);
+  // Waits on the archive for a small read only: what is not at hand yet is
+  // read ahead on the reader's thread and drawn when it comes.
+  const auto samples = data_->SamplesFor(*archive_, channels_, view, columns, kFramesReadAtOnce);
   if (samples.error) {
     ShowStatus(FromLocal(samples.error->Message()));
     return;
   }
+  drawn_short_ = data_->Level() != data_->ReadFor(view, columns).level;
   // The pass list follows the view: its first pass at the top.
   const std::size_t first_pass = data_->PassFrom(
       UtcSeconds{std::chrono::seconds{static_cast<long long>(std::floor(view.from))}});
@@ -473,6 +505,102 @@ void HistoryWindow::DrawView() {
   const int channel = channels_.front();
   const HistoryLimitMarks marks = MarkLimits(limits_.channels[channel], channel, points, 0);
   chart_->Draw(std::move(points), channels_, marks);
+  ReadAhead();
+}
+
+HistoryReader& HistoryWindow::Reader() {
+  if (!reader_) reader_ = std::make_unique<HistoryReader>(archive_path_);
+  return *reader_;
+}
+
+void HistoryWindow::ReadAhead() {
+  if (reading_ || !data_ || archive_path_.empty() || !isVisible()) return;
+  const std::optional<HistoryRead> next =
+      NextReadAhead(*data_, chart_->View(), chart_->Columns(), chart_->Bounds(), kZoomPerStep);
+  if (!next) return;
+  reading_ = true;
+  Reader().Ask(generation_, [this, generation = generation_, period = data_->Range(), read = *next,
+                             channels = channels_](const Archive* archive,
+                                                   const std::optional<FileError>& error) {
+    // Sampled there too: some 40 000 frames cost the window's thread a few ms.
+    auto piece = std::make_shared<ArchiveResult<HistoryPiece>>(
+        archive ? ReadHistoryPiece(*archive, period, read, channels)
+                : ArchiveResult<HistoryPiece>{{}, error});
+    return std::function<void()>(
+        [this, generation, piece] { TakePiece(generation, std::move(*piece)); });
+  });
+}
+
+void HistoryWindow::ReadSources() {
+  if (reading_sources_ || sources_wanted_.empty() || !data_ || archive_path_.empty() ||
+      !isVisible()) {
+    return;
+  }
+  std::vector<std::pair<std::size_t, HistoryPass>> wanted;
+  for (const std::size_t row : sources_wanted_) wanted.emplace_back(row, data_->Passes()[row]);
+  sources_wanted_.clear();
+  reading_sources_ = true;
+  Reader().Ask(generation_, [this, generation = sources_generation_, wanted = std::move(wanted),
+                             rule = pass_rule_](const Archive* archive,
+                                                const std::optional<FileError>&) {
+    // Those that cannot be read are shown as none, as at once.
+    auto found = std::make_shared<std::vector<std::vector<std::string>>>();
+    for (const auto& [row, pass] : wanted) {
+      found->push_back(archive ? PassSources(*archive, pass, rule) : std::vector<std::string>{});
+    }
+    return std::function<void()>([this, generation, wanted, found] {
+      reading_sources_ = false;
+      if (generation == sources_generation_) {
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+          pass_model_->SetSources(wanted[i].first, std::move((*found)[i]));
+        }
+      }
+      ReadSources();
+    });
+  });
+}
+
+void HistoryWindow::TakePiece(std::uint64_t generation, ArchiveResult<HistoryPiece> piece) {
+  reading_ = false;
+  if (generation != generation_ || !data_) {
+    ReadAhead();
+    return;
+  }
+  if (piece.error) {
+    // Asked again at the next step, not at once.
+    ShowStatus(FromLocal(piece.error->Message()));
+    return;
+  }
+  data_->Keep(std::move(piece.value));
+  const TimeSpan view = chart_->View();
+  if (drawn_short_ && data_->Holds(data_->ReadFor(view, chart_->Columns()).level, view)) {
+    DrawView();
+  } else {
+    ReadAhead();
+  }
+}
+
+void HistoryWindow::ForgetPiecesIfArchiveChanged() {
+  bool changed = false;
+  for (SettingsWatch& watch : archive_watches_) changed = watch.Changed() || changed;
+  if (!changed) return;
+  ++generation_;
+  data_->ForgetPieces();
+}
+
+void HistoryWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ReadAhead();
+  ReadSources();
+}
+
+void HistoryWindow::hideEvent(QHideEvent* event) {
+  reader_.reset();
+  reading_ = false;
+  reading_sources_ = false;
+  ++sources_generation_;
+  ++generation_;
+  QWidget::hideEvent(event);
 }
 
 void HistoryWindow::LoadPass(std::size_t index) {

@@ -20,11 +20,13 @@
 #include "history/history_export.h"
 #include "limits/health_limits.h"
 #include "sky/orbit_sky.h"
+#include "station/settings_watch.h"
 
 namespace zarvo {
 
 class HistoryChart;
 class HistoryPassModel;
+class HistoryReader;
 class UtcTimeEdit;
 
 // View → History…: the station archive over time. Up to four channels
@@ -45,6 +47,8 @@ class HistoryWindow : public QWidget {
   void Refresh();
 
   const std::vector<int>& Channels() const { return channels_; }
+  // Whether the archive is being read for the chart or the pass list.
+  bool Reading() const { return reading_ || reading_sources_; }
 
  signals:
   // A pass to load into the main window: its frames as a KISS log, and the
@@ -54,6 +58,10 @@ class HistoryWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A closed window reads nothing: its thread ends, and begins again when
+  // the window is shown.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void BuildControls();
@@ -66,6 +74,16 @@ class HistoryWindow : public QWidget {
   void RememberChoice() const;
   void ReadPeriod();
   void DrawView();
+  HistoryReader& Reader();
+  // Asks the reader for the next piece the view or its neighbours want.
+  void ReadAhead();
+  void TakePiece(std::uint64_t generation, ArchiveResult<HistoryPiece> piece);
+  // Asks the reader for the sources of the passes shown in the list and not
+  // read at once.
+  void ReadSources();
+  // Another program (or this one) wrote to the archive since the last look:
+  // the pieces read before may hold what is no longer there.
+  void ForgetPiecesIfArchiveChanged();
   void LoadPass(std::size_t index);
   // The chosen pass out of the archive, once the user says Yes.
   void RemovePass();
@@ -93,6 +111,20 @@ class HistoryWindow : public QWidget {
   std::optional<PeriodOrbit> period_orbit_;
   PassRule pass_rule_;
   std::optional<HistoryData> data_;
+  // Pieces are read ahead on the reader's thread while the window is shown;
+  // answers to what was asked for another period or archive are dropped.
+  std::unique_ptr<HistoryReader> reader_;
+  std::uint64_t generation_ = 0;
+  bool reading_ = false;
+  // Drawn coarser than the view wants while its piece is read.
+  bool drawn_short_ = false;
+  // Rows of the pass list whose sources are to be read, for the list shown
+  // as `sources_generation_` counts.
+  std::vector<std::size_t> sources_wanted_;
+  std::uint64_t sources_generation_ = 0;
+  bool reading_sources_ = false;
+  // The archive's file and its write-ahead log.
+  std::vector<SettingsWatch> archive_watches_;
   std::vector<int> channels_{3};  // the battery voltage, as the main window starts
   std::string decimal_separator_;
 

@@ -10,8 +10,6 @@
 namespace zarvo {
 namespace {
 
-// One wheel step (120 eighths of a degree) shows this share of the view.
-constexpr double kZoomPerStep = 0.8;
 constexpr double kWheelStep = 120;
 
 }  // namespace

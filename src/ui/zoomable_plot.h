@@ -12,6 +12,9 @@ namespace zarvo {
 
 class ChartReadout;
 
+// One wheel step (120 eighths of a degree) shows this share of the view.
+inline constexpr double kZoomPerStep = 0.8;
+
 // A plot the user looks through along its horizontal axis, as both charts
 // are: the wheel zooms around the pointer, dragging pans, a double click
 // shows the whole again, and the pointer gets a read-out of what lies under

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -202,6 +203,7 @@ TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
   auto* chart = Find<HistoryChart>(*history, "HistoryChart");
   const auto settle = [&] {
     QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !history->Reading(); }));
     chart->replot();
     QCoreApplication::processEvents();
   };
@@ -268,6 +270,96 @@ TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
                                     }))
         << "a point at " << UtcStampText(point.first) << " is drawn as no stroke";
   }
+}
+
+// A view with more frames than a step should wait for is read on the
+// reader's thread: a wheel step in shows them once read, the frames a
+// reading straight from the archive gives. Frames another program archives
+// meanwhile are shown at the next step, not what was read before them. The
+// reader ends with a close and begins again with the window; a long pass's
+// sources are read there too; a read that fails is told.
+TEST_F(HistoryWindowTest, AZoomStepShowsTheFramesReadOnTheReadersThread) {
+  archive_path_ = (folder_ / "month.sqlite").string();
+  {
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    ASSERT_EQ(opening.error, std::nullopt);
+    for (const auto& log : testing::WriteMonthOfPasses(folder_.path())) {
+      ASSERT_TRUE(ImportLog(*opening.archive, log).Kept()) << log;
+    }
+  }
+  Form1 form(Seams(), InFolder(""));
+  HistoryWindow* history = OpenHistory(form);
+  auto* chart = Find<HistoryChart>(*history, "HistoryChart");
+  ChoosePeriod(*history, "All");
+  ClickChannel(*history, 3);
+  // As the chart's points would be drawn from the archive read at once.
+  const auto read_at_once = [&] {
+    const auto archive = Archive::Open(archive_path_, ArchiveAccess::kRead).archive;
+    auto data = HistoryData::Read(*archive, {});
+    const auto samples = data.value.SamplesFor(*archive, {3}, chart->View(), chart->Columns());
+    return HistoryPoints(samples.value, chart->View(), chart->Columns());
+  };
+  const auto shows = [&](const std::vector<HistoryPoint>& want) {
+    return QTest::qWaitFor([&] {
+      const std::vector<HistoryPoint>& got = chart->Points();
+      return !history->Reading() && got.size() == want.size() &&
+             std::ranges::equal(got, want, [](const HistoryPoint& a, const HistoryPoint& b) {
+               return a.time == b.time && a.frames == b.frames &&
+                      a.values[0].min == b.values[0].min && a.values[0].max == b.values[0].max;
+             });
+    });
+  };
+  const QPoint middle = chart->axisRect()->center();
+  const auto wheel = [&](int steps) {
+    QWheelEvent event(middle, chart->mapToGlobal(middle), {}, {0, 120 * steps}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(chart, &event);
+  };
+  wheel(1);
+  EXPECT_TRUE(shows(read_at_once()));
+
+  // Frames of a pass in the middle of the month, archived by another program.
+  KissLogBuilder more;
+  int tag = 200;
+  AddPass(more, "2026-11-15T12:00:00", 40, 20, 0, tag);
+  more.WriteTo(folder_ / "more.kss");
+  {
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    ASSERT_EQ(opening.error, std::nullopt);
+    ASSERT_TRUE(ImportLog(*opening.archive, folder_ / "more.kss").Kept());
+  }
+  wheel(-1);
+  EXPECT_TRUE(shows(read_at_once())) << "the view read before the archive changed";
+  wheel(1);
+  EXPECT_TRUE(shows(read_at_once()));
+
+  // Closed, perhaps in the middle of a read, and opened again.
+  wheel(1);
+  history->close();
+  EXPECT_FALSE(history->Reading());
+  EXPECT_EQ(OpenHistory(form), history);
+  EXPECT_TRUE(shows(read_at_once()));
+
+  // A long pass's sources are read on the thread and shown once read.
+  KissLogBuilder longer;
+  AddPass(longer, "2026-10-31T12:00:00", 210, 10, 0, tag);  // tags not yet used
+  longer.WriteTo(folder_ / "long.kss");
+  {
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    ASSERT_EQ(opening.error, std::nullopt);
+    ASSERT_TRUE(ImportLog(*opening.archive, folder_ / "long.kss").Kept());
+  }
+  history->Refresh();
+  ASSERT_EQ(PassRows(*history)[0][3], "210");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PassRows(*history)[0][7] == "long.kss"; }));
+
+  // A read that fails says why; the chart shows what it has.
+  std::filesystem::rename(archive_path_, archive_path_ + ".away");
+  wheel(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !history->Reading(); }));
+  EXPECT_TRUE(Status(*history).contains(QStringLiteral("no archive there")))
+      << Status(*history).toStdString();
+  EXPECT_FALSE(chart->Points().empty());
 }
 
 // A time typed into From or To is read whole, whatever the box showed
