@@ -85,6 +85,16 @@ class HistoryWindowTest : public ::testing::Test {
     settings.remove(QStringLiteral("history"));
   }
 
+  // The archive of the window becomes one of a month of passes.
+  void ArchiveAMonthOfPasses() {
+    archive_path_ = (folder_ / "month.sqlite").string();
+    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
+    ASSERT_EQ(opening.error, std::nullopt);
+    for (const auto& log : testing::WriteMonthOfPasses(folder_.path())) {
+      ASSERT_TRUE(ImportLog(*opening.archive, log).Kept()) << log;
+    }
+  }
+
   HistoryWindow* OpenHistory(Form1& form) {
     form.findChild<QAction*>(QStringLiteral("MenuViewHistory"))->trigger();
     auto* history = form.findChild<HistoryWindow*>(QStringLiteral("HistoryWindow"));
@@ -189,14 +199,7 @@ TEST_F(HistoryWindowTest, ListsThePassesOfThePeriodForTheChosenChannel) {
 // click is the month drawn at once, and no pass is left undrawn: each point
 // lies on a stroke of the first channel's line.
 TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
-  archive_path_ = (folder_ / "month.sqlite").string();
-  {
-    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
-    ASSERT_EQ(opening.error, std::nullopt);
-    for (const auto& log : testing::WriteMonthOfPasses(folder_.path())) {
-      ASSERT_TRUE(ImportLog(*opening.archive, log).Kept()) << log;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ArchiveAMonthOfPasses());
   Form1 form(Seams(), InFolder(""));
   HistoryWindow* history = OpenHistory(form);
   history->resize(1100, 720);
@@ -279,14 +282,7 @@ TEST_F(HistoryWindowTest, AMonthDrawsTheSameWhateverLedToIt) {
 // reader ends with a close and begins again with the window; a long pass's
 // sources are read there too; a read that fails is told.
 TEST_F(HistoryWindowTest, AZoomStepShowsTheFramesReadOnTheReadersThread) {
-  archive_path_ = (folder_ / "month.sqlite").string();
-  {
-    auto opening = Archive::Open(archive_path_, ArchiveAccess::kWrite);
-    ASSERT_EQ(opening.error, std::nullopt);
-    for (const auto& log : testing::WriteMonthOfPasses(folder_.path())) {
-      ASSERT_TRUE(ImportLog(*opening.archive, log).Kept()) << log;
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ArchiveAMonthOfPasses());
   Form1 form(Seams(), InFolder(""));
   HistoryWindow* history = OpenHistory(form);
   auto* chart = Find<HistoryChart>(*history, "HistoryChart");
