@@ -48,7 +48,12 @@ bool ReadMapped(void (*read)(void* context), void* context) {
     return false;
   }
   read_fault_exit = &fault_exit;
-  read(context);
+  try {
+    read(context);
+  } catch (...) {
+    read_fault_exit = nullptr;  // no later fault may come back here
+    throw;
+  }
   read_fault_exit = nullptr;
   return true;
 }
