@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -107,7 +108,10 @@ class LogLoader {
   // The latest time-stamp text seen.
   const std::string& StampText() const { return reader_.StampText(); }
 
-  void SetFileReading(const FileReading& reading) { file_reading_ = reading; }
+  void SetFileReading(const FileReading& reading) {
+    file_reading_ = reading;
+    file_reading_.block_bytes = std::max<std::size_t>(reading.block_bytes, 1);
+  }
 
  private:
   // Feeds a block of a file and tells `go_on` how far the read has come.

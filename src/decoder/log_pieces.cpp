@@ -64,23 +64,30 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
   std::optional<std::uint64_t> end;
   CountedFrames counted;
 
-  // Up to the first cut, read and handed over: it lies a few bytes on.
+  // Up to the first cut, read and handed over: it mostly lies a few bytes
+  // on. Without a reader to hand the bytes to, it is looked for up to `to`
+  // only: with no cut in between, the first after `from` is the first after
+  // `to` as well, and the stretch holds nothing (so a long stretch without a
+  // cut is read once, not once for each piece over it).
   constexpr std::size_t kLeadInBlockBytes = 4096;
+  const std::uint64_t search_end =
+      stretch.lead_in || stretch.to >= file.Size() ? file.Size() : stretch.to + 1;
   std::uint64_t offset = stretch.from > 0 ? stretch.from - 1 : 0;  // tells whether `from` is a cut
   counted.error = file.ReadRange(
-      offset, file.Size(),
+      offset, search_end,
       [&](std::string_view block) {
         const std::uint64_t block_offset = offset;
         offset += block.size();
         start = first_cut.EndAtCut(block, block_offset);
         end = last_cut.Look(block, block_offset);
         const std::uint64_t lead_in_from = std::max(block_offset, stretch.from);
-        if (stretch.lead_in && offset > lead_in_from) {
-          stretch.lead_in(block.substr(static_cast<std::size_t>(lead_in_from - block_offset)));
-        }
-        if (start) return false;
-        counted.stopped = stretch.go_on && !stretch.go_on();
-        return !counted.stopped;
+        // The reader handed the bytes tells progress and may stop the count.
+        const bool go_on =
+            stretch.lead_in && offset > lead_in_from
+                ? stretch.lead_in(block.substr(static_cast<std::size_t>(lead_in_from - block_offset)))
+                : start || !stretch.go_on || stretch.go_on();
+        counted.stopped = !go_on;
+        return go_on && !start;
       },
       std::min(kLeadInBlockBytes, stretch.block_bytes));
   if (!start || end || counted.error != 0 || counted.stopped) return counted;
@@ -177,9 +184,11 @@ void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
   rest.lead_in = lead_in;
   rest.to = std::max(rest.to, from);
   counted_[piece] = CountFrames(file_, rest);
-  while (counted_[piece].error == 0 && !counted_[piece].stopped && ClaimFront(++piece)) {
+  while (counted_[piece].error == 0 && !counted_[piece].stopped && ClaimFront(piece + 1)) {
+    ++piece;
     counted_[piece] = CountFrames(file_, Piece(piece, go_on));
   }
+  if (counted_[piece].error != 0) Stop();  // the read fails: the back's counts are not wanted
 }
 
 std::vector<CountedFrames> PieceCount::Result() {

@@ -15,15 +15,22 @@ thread_local sigjmp_buf* read_fault_exit = nullptr;
 struct sigaction earlier_bus_action {};
 
 extern "C" void OnBusFault(int signal_number, siginfo_t* info, void* context) {
-  if (read_fault_exit != nullptr) siglongjmp(*read_fault_exit, 1);
-  // Not a mapped read of ours: as before this handler came.
+  // A fault of the read (the kernel's), not a signal another sent.
+  const bool fault = info != nullptr && info->si_code > 0;
+  if (fault && read_fault_exit != nullptr) siglongjmp(*read_fault_exit, 1);
+  // Else as before this handler came.
   if ((earlier_bus_action.sa_flags & SA_SIGINFO) != 0) {
     earlier_bus_action.sa_sigaction(signal_number, info, context);
-  } else if (earlier_bus_action.sa_handler != SIG_DFL && earlier_bus_action.sa_handler != SIG_IGN) {
+  } else if (earlier_bus_action.sa_handler == SIG_IGN) {
+    // A fault runs again and meets the default action; a signal sent is ignored.
+    if (fault) ::sigaction(SIGBUS, &earlier_bus_action, nullptr);
+  } else if (earlier_bus_action.sa_handler != SIG_DFL) {
     earlier_bus_action.sa_handler(signal_number);
   } else {
-    // The faulting access runs again and meets the default action.
     ::sigaction(SIGBUS, &earlier_bus_action, nullptr);
+    // A fault runs again and meets the default action; a signal sent is
+    // raised again for it.
+    if (!fault) ::raise(SIGBUS);
   }
 }
 
