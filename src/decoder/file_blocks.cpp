@@ -195,13 +195,4 @@ int LogFile::ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockCons
   return whole ? 0 : EIO;
 }
 
-std::optional<FileError> ReadFileInBlocks(const std::string& path, const BlockConsumer& consume) {
-  auto opened = LogFile::Open(path);
-  if (auto* refused = std::get_if<FileError>(&opened)) return std::move(*refused);
-  if (const int error = std::get<LogFile>(opened).ReadToEnd(consume); error != 0) {
-    return FileError{path, "read", std::strerror(error)};
-  }
-  return std::nullopt;
-}
-
 }  // namespace zarvo

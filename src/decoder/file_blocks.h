@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -62,8 +61,5 @@ class LogFile {
   bool seekable_;
   std::uint64_t size_;
 };
-
-// Opens the log at `path` and reads it whole (LogFile::ReadToEnd).
-std::optional<FileError> ReadFileInBlocks(const std::string& path, const BlockConsumer& consume);
 
 }  // namespace zarvo

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <optional>
+#include <variant>
 
 #include "decoder/display_format.h"
 #include "decoder/file_blocks.h"
@@ -15,6 +18,16 @@ namespace zarvo {
 namespace {
 
 using namespace std::string_literals;
+
+// Opens the log at `path` and reads it whole, as a load does.
+std::optional<FileError> ReadFileInBlocks(const std::string& path, const BlockConsumer& consume) {
+  auto opened = LogFile::Open(path);
+  if (auto* refused = std::get_if<FileError>(&opened)) return std::move(*refused);
+  if (const int error = std::get<LogFile>(opened).ReadToEnd(consume); error != 0) {
+    return FileError{path, "read", std::strerror(error)};
+  }
+  return std::nullopt;
+}
 
 // Frame texts (type byte dropped, un-escaped) that a byte stream yields.
 std::vector<std::string> FrameTexts(const std::string& bytes, std::size_t chunk_size) {
