@@ -14,8 +14,6 @@
 #include <thread>
 #include <utility>
 
-#include "decoder/mapped_read.h"
-
 namespace zarvo {
 namespace {
 
@@ -174,17 +172,17 @@ int LogFile::ReadRange(std::uint64_t begin, std::uint64_t end, const BlockConsum
   return 0;
 }
 
-int LogFile::ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
-                         std::size_t block_bytes) const {
+int LogFile::ReadInPlace(const MappedStretch& whole, std::uint64_t begin, std::uint64_t end,
+                         const BlockConsumer& consume, std::size_t block_bytes) const {
   end = std::min(end, size_);
-  const MappedStretch mapped(fd_.get(), begin, end);
-  if (!mapped.Mapped()) return ReadRange(begin, end, consume, block_bytes);
+  if (!whole.Mapped()) return ReadRange(begin, end, consume, block_bytes);
+  if (begin >= end) return 0;
   struct InBlocks {
     std::string_view bytes;
     std::size_t block_bytes;
     const BlockConsumer& consume;
-  } in_blocks{mapped.Bytes(), block_bytes, consume};
-  const bool whole = ReadMapped(
+  } in_blocks{whole.Bytes().substr(begin, end - begin), block_bytes, consume};
+  const bool read_to_end = ReadMapped(
       [](void* context) {
         const auto& read = *static_cast<InBlocks*>(context);
         for (std::size_t at = 0; at < read.bytes.size(); at += read.block_bytes) {
@@ -192,7 +190,7 @@ int LogFile::ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockCons
         }
       },
       &in_blocks);
-  return whole ? 0 : EIO;
+  return read_to_end ? 0 : EIO;
 }
 
 }  // namespace zarvo

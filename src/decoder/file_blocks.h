@@ -9,6 +9,7 @@
 
 #include "decoder/file_descriptor.h"
 #include "decoder/file_error.h"
+#include "decoder/mapped_read.h"
 
 namespace zarvo {
 
@@ -46,12 +47,19 @@ class LogFile {
   int ReadRange(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
                 std::size_t block_bytes = kLogBlockBytes) const;
 
-  // As ReadRange, but the blocks lie where the file's pages already are,
-  // mapped into memory, which spares copying them: for a consumer that only
+  // The whole of a seekable log, as large as it was when opened, mapped into
+  // memory for reads in place (Mapped() false where it cannot be). Threads
+  // that read one log in place share one mapping: mapping and unmapping a
+  // stretch for each read would make each of them wait on the others.
+  MappedStretch Map() const { return MappedStretch(fd_.get(), 0, size_); }
+
+  // As ReadRange, but the blocks lie where the file's pages already are, in
+  // `whole` (from Map), which spares copying them: for a consumer that only
   // looks at the bytes (see ReadMapped). A file cut shorter meanwhile gives
-  // EIO.
-  int ReadInPlace(std::uint64_t begin, std::uint64_t end, const BlockConsumer& consume,
-                  std::size_t block_bytes = kLogBlockBytes) const;
+  // EIO. Where the log could not be mapped, the bytes are read as ReadRange
+  // reads them.
+  int ReadInPlace(const MappedStretch& whole, std::uint64_t begin, std::uint64_t end,
+                  const BlockConsumer& consume, std::size_t block_bytes = kLogBlockBytes) const;
 
  private:
   LogFile(FileDescriptor fd, bool seekable, std::uint64_t size)

@@ -57,7 +57,8 @@ std::optional<std::uint64_t> LogCut::Look(std::string_view block, std::uint64_t 
   return std::nullopt;
 }
 
-CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
+CountedFrames CountFrames(const LogFile& file, const MappedStretch& whole,
+                          const CountStretch& stretch) {
   LogCut first_cut(stretch.from);
   LogCut last_cut(stretch.to);
   std::optional<std::uint64_t> start;
@@ -97,7 +98,7 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
   KissLogReader<CountingSink> reader(sink);
   offset = *start + 1;
   counted.error = file.ReadInPlace(
-      offset, file.Size(),
+      whole, offset, file.Size(),
       [&](std::string_view block) {
         const std::uint64_t block_offset = offset;
         offset += block.size();
@@ -120,11 +121,13 @@ CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch) {
 
 PieceCount::PieceCount(const LogFile& file, std::uint64_t piece_bytes, std::size_t block_bytes)
     : file_(file),
+      whole_(file.Map()),
       piece_bytes_(std::max<std::uint64_t>(piece_bytes, 1)),
       block_bytes_(block_bytes),
       piece_count_(std::max<std::size_t>(1, (file.Size() + piece_bytes_ - 1) / piece_bytes_)),
       back_(piece_count_),
-      counted_(piece_count_) {
+      counted_(piece_count_),
+      back_kept_to_(file.Size()) {
   const cpu_set_t cores = CoresAllowed();
   back_thread_ = std::jthread([this, cores] {
     placed_.wait();
@@ -162,11 +165,20 @@ CountStretch PieceCount::Piece(std::size_t piece, std::function<bool()> go_on) {
           .bytes_counted = &bytes_counted_};
 }
 
+bool PieceCount::LetGoCounted(std::uint64_t begin, std::uint64_t end) {
+  constexpr std::uint64_t kLetGoBytes = 32 * 1024 * 1024;
+  if (end < begin + kLetGoBytes) return false;
+  whole_.LetGo(begin, end);
+  return true;
+}
+
 void PieceCount::CountBack() {
   while (!stop_) {
     const std::optional<std::size_t> piece = ClaimBack();
     if (!piece) return;
-    counted_[*piece] = CountFrames(file_, Piece(*piece, [this] { return !stop_; }));
+    counted_[*piece] = CountFrames(file_, whole_, Piece(*piece, [this] { return !stop_; }));
+    const std::uint64_t counted_from = *piece * piece_bytes_;
+    if (LetGoCounted(counted_from, back_kept_to_)) back_kept_to_ = counted_from;
   }
 }
 
@@ -183,10 +195,12 @@ void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
   rest.from = from;
   rest.lead_in = lead_in;
   rest.to = std::max(rest.to, from);
-  counted_[piece] = CountFrames(file_, rest);
+  counted_[piece] = CountFrames(file_, whole_, rest);
   while (counted_[piece].error == 0 && !counted_[piece].stopped && ClaimFront(piece + 1)) {
     ++piece;
-    counted_[piece] = CountFrames(file_, Piece(piece, go_on));
+    counted_[piece] = CountFrames(file_, whole_, Piece(piece, go_on));
+    const std::uint64_t counted_to = (piece + 1) * piece_bytes_;
+    if (LetGoCounted(front_kept_from_, counted_to)) front_kept_from_ = counted_to;
   }
   if (counted_[piece].error != 0) Stop();  // the read fails: the back's counts are not wanted
 }

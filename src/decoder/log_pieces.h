@@ -14,6 +14,7 @@
 
 #include "decoder/file_blocks.h"
 #include "decoder/kiss_splitter.h"
+#include "decoder/mapped_read.h"
 
 namespace zarvo {
 
@@ -74,8 +75,10 @@ struct CountStretch {
 };
 
 // Counts the frames of a stretch of a seekable log on the calling thread, as
-// a reader that only counts would meet them there.
-CountedFrames CountFrames(const LogFile& file, const CountStretch& stretch);
+// a reader that only counts would meet them there; most of the bytes are read
+// in place from `whole` (see LogFile::Map).
+CountedFrames CountFrames(const LogFile& file, const MappedStretch& whole,
+                          const CountStretch& stretch);
 
 // The pieces of a log counted from both ends until the two meet: the front
 // by the reader of the log once it only counts, the back by a thread of its
@@ -120,8 +123,13 @@ class PieceCount {
   std::optional<std::size_t> ClaimBack();
   void CountBack();
   CountStretch Piece(std::size_t piece, std::function<bool()> go_on);
+  // Lets go of the log's pages from `begin` to `end`, counted, once they
+  // make a long stretch (then true): letting go holds up the other thread's
+  // reading, each time.
+  bool LetGoCounted(std::uint64_t begin, std::uint64_t end);
 
   const LogFile& file_;
+  const MappedStretch whole_;  // made before the back starts, shared by both ends
   const std::uint64_t piece_bytes_;
   const std::size_t block_bytes_;
   const std::size_t piece_count_;
@@ -131,6 +139,10 @@ class PieceCount {
   std::vector<CountedFrames> counted_;  // one for each piece
   std::atomic<bool> stop_ = false;
   std::atomic<std::uint64_t> bytes_counted_ = 0;
+  // Where the pages counted and still mapped begin, for the front, and end,
+  // for the back.
+  std::uint64_t front_kept_from_ = 0;
+  std::uint64_t back_kept_to_;
   std::latch placed_{1};  // the back starts once it has been placed on a core
   std::jthread back_thread_;  // last: joined before the rest goes away
 };

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace zarvo {
@@ -76,6 +78,15 @@ MappedStretch::MappedStretch(int fd, std::uint64_t begin, std::uint64_t end) {
   mapping_ = mapping;
   bytes_ = static_cast<const char*>(mapping) + (begin - first_page);
   size_ = static_cast<std::size_t>(end - begin);
+}
+
+void MappedStretch::LetGo(std::uint64_t begin, std::uint64_t end) const {
+  if (mapping_ == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes_);
+  const std::uintptr_t first = (at + begin + page - 1) / page * page;
+  const std::uintptr_t last = (at + std::min<std::uint64_t>(end, size_)) / page * page;
+  if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 MappedStretch::~MappedStretch() {

@@ -27,6 +27,11 @@ class MappedStretch {
   bool Mapped() const { return mapping_ != nullptr; }
   std::string_view Bytes() const { return {bytes_, size_}; }
 
+  // Lets go of the pages that lie wholly within bytes [begin, end) once
+  // they have been read, so that memory stays flat over a long read; read
+  // again, they come back.
+  void LetGo(std::uint64_t begin, std::uint64_t end) const;
+
  private:
   void* mapping_ = nullptr;  // from the page that holds `begin`
   std::size_t mapping_bytes_ = 0;

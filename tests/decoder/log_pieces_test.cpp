@@ -221,10 +221,28 @@ TEST(LogPieces, ALogCutShorterWhileCountedIsAFailedRead) {
   auto opened = LogFile::Open(path);
   ASSERT_TRUE(std::holds_alternative<LogFile>(opened));
   const LogFile& file = std::get<LogFile>(opened);
+  const MappedStretch whole = file.Map();
   std::filesystem::resize_file(path, 1000);
   CountStretch stretch;
   stretch.from = 100;
-  EXPECT_EQ(CountFrames(file, stretch).error, EIO);
+  EXPECT_EQ(CountFrames(file, whole, stretch).error, EIO);
+}
+
+// Pages of a long log counted in place are let go behind the count; read
+// again, they hold what the file holds.
+TEST(LogPieces, PagesLetGoReadAgainAsTheFileHolds) {
+  TempFolder folder;
+  const std::string path = folder.path() / "let-go.kss";
+  const std::string bytes = RandomLog(10).Make();
+  std::ofstream(path, std::ios::binary) << bytes;
+  auto opened = LogFile::Open(path);
+  ASSERT_TRUE(std::holds_alternative<LogFile>(opened));
+  const MappedStretch whole = std::get<LogFile>(opened).Map();
+  ASSERT_TRUE(whole.Mapped());
+  ASSERT_EQ(whole.Bytes(), bytes);
+  whole.LetGo(1000, bytes.size() - 1000);  // bounds inside pages: only whole pages go
+  whole.LetGo(0, bytes.size() + 5000);
+  EXPECT_EQ(whole.Bytes(), bytes);
 }
 
 TEST(LogCut, FindsTheFirstFendAfterAnotherByteWhateverTheBlocks) {
