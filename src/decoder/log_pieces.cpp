@@ -175,7 +175,12 @@ bool PieceCount::LetGoCounted(std::uint64_t begin, std::uint64_t end) {
 void PieceCount::CountBack() {
   while (!stop_) {
     const std::optional<std::size_t> piece = ClaimBack();
-    if (!piece) return;
+    if (!piece) {
+      // Both ends let go of their pages as their counts end, rather than
+      // one after the other when the mapping goes.
+      whole_.LetGo(BackStart() * piece_bytes_, back_kept_to_);
+      return;
+    }
     counted_[*piece] = CountFrames(file_, whole_, Piece(*piece, [this] { return !stop_; }));
     const std::uint64_t counted_from = *piece * piece_bytes_;
     if (LetGoCounted(counted_from, back_kept_to_)) back_kept_to_ = counted_from;
@@ -203,6 +208,7 @@ void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
     if (LetGoCounted(front_kept_from_, counted_to)) front_kept_from_ = counted_to;
   }
   if (counted_[piece].error != 0) Stop();  // the read fails: the back's counts are not wanted
+  whole_.LetGo(front_kept_from_, (piece + 1) * piece_bytes_);
 }
 
 std::vector<CountedFrames> PieceCount::Result() {
