@@ -26,13 +26,16 @@ const FrameRecord& FrameTable::Frames(int frame_number) const {
   const bool known = frame_count_ > kCapacity
                          ? frame_number >= FirstFrame() && frame_number <= frame_count_
                          : frame_number >= 1 && frame_number <= kCapacity;
-  if (!known) return kEmpty;
-  return frames_[(frame_number - 1) % kCapacity];
+  const auto index = static_cast<std::size_t>((frame_number - 1) % kCapacity);
+  if (!known || index >= frames_.size()) return kEmpty;
+  return frames_[index];
 }
 
 int FrameTable::StoreFrame(std::string_view FrameText, SharedStamp stamp) {
   if (IsFull()) return 0;
-  FrameRecord& record = frames_[frame_count_++ % kCapacity];
+  const auto index = static_cast<std::size_t>(frame_count_++ % kCapacity);
+  if (index == frames_.size()) frames_.emplace_back();
+  FrameRecord& record = frames_[index];
   record.stamp = std::move(stamp);
   DecodeFrameRecord(FrameText, record);
   return frame_count_;

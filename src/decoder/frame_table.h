@@ -49,7 +49,8 @@ class FrameTable {
  public:
   static constexpr int kCapacity = 1000;
 
-  FrameTable() : frames_(kCapacity) {}
+  // Room for every record, made as frames come: most loads hold fewer.
+  FrameTable() { frames_.reserve(kCapacity); }
 
   void Reset(TableKeeps keeps = TableKeeps::kFirstFrames) {
     frame_count_ = 0;
@@ -78,7 +79,7 @@ class FrameTable {
   }
 
  private:
-  std::vector<FrameRecord> frames_;  // frame N in frames_[(N - 1) % kCapacity]
+  std::vector<FrameRecord> frames_;  // frame N in frames_[(N - 1) % kCapacity], once stored
   int frame_count_ = 0;
   TableKeeps keeps_ = TableKeeps::kFirstFrames;
 };

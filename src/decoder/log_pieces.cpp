@@ -1,8 +1,5 @@
 #include "decoder/log_pieces.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -20,23 +17,6 @@ struct CountingSink {
   long long telemetry_frames = 0;
   long long stamps = 0;
 };
-
-cpu_set_t CoresAllowed() {
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  ::sched_getaffinity(0, sizeof cores, &cores);
-  return cores;
-}
-
-// A new thread waits on the core of the thread that started it until an idle
-// core takes it over, which may take milliseconds, a good part of a count.
-// It is therefore started on one of the other cores.
-void KeepOffThisCore(pthread_t thread, cpu_set_t others) {
-  const int here = ::sched_getcpu();
-  if (here < 0 || !CPU_ISSET(here, &others)) return;
-  CPU_CLR(here, &others);
-  if (CPU_COUNT(&others) > 0) ::pthread_setaffinity_np(thread, sizeof others, &others);
-}
 
 }  // namespace
 
@@ -127,16 +107,8 @@ PieceCount::PieceCount(const LogFile& file, std::uint64_t piece_bytes, std::size
       piece_count_(std::max<std::size_t>(1, (file.Size() + piece_bytes_ - 1) / piece_bytes_)),
       back_(piece_count_),
       counted_(piece_count_),
-      back_kept_to_(file.Size()) {
-  const cpu_set_t cores = CoresAllowed();
-  back_thread_ = std::jthread([this, cores] {
-    placed_.wait();
-    ::pthread_setaffinity_np(::pthread_self(), sizeof cores, &cores);
-    CountBack();
-  });
-  KeepOffThisCore(back_thread_.native_handle(), cores);
-  placed_.count_down();
-}
+      back_kept_to_(file.Size()),
+      back_thread_([this] { CountBack(); }) {}
 
 bool PieceCount::ClaimFront(std::size_t piece) {
   const std::lock_guard lock(mutex_);
@@ -212,7 +184,7 @@ void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
 }
 
 std::vector<CountedFrames> PieceCount::Result() {
-  back_thread_.join();
+  back_thread_.Join();
   return std::move(counted_);
 }
 

@@ -4,17 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <latch>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "decoder/file_blocks.h"
 #include "decoder/kiss_splitter.h"
 #include "decoder/mapped_read.h"
+#include "decoder/thread_on_another_core.h"
 
 namespace zarvo {
 
@@ -143,8 +142,7 @@ class PieceCount {
   // for the back.
   std::uint64_t front_kept_from_ = 0;
   std::uint64_t back_kept_to_;
-  std::latch placed_{1};  // the back starts once it has been placed on a core
-  std::jthread back_thread_;  // last: joined before the rest goes away
+  ThreadOnAnotherCore back_thread_;  // last: joined before the rest goes away
 };
 
 }  // namespace zarvo
