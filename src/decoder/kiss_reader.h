@@ -76,7 +76,12 @@ class KissLogReader {
   KissLogReader& operator=(const KissLogReader&) = delete;
 
   void Feed(std::string_view chunk) {
-    splitter_.Feed(chunk, [this](const KissFrame& frame) { OnFrame(frame); });
+    // Inlined into the splitter's loop, which runs it once per frame; the
+    // loop is built twice, for either marker, and GCC 12 then leaves it out.
+    const auto on_frame = [this](const KissFrame& frame) __attribute__((always_inline)) {
+      OnFrame(frame);
+    };
+    splitter_.Feed(chunk, on_frame);
     KeepStamp();
   }
   // One whole KISS frame, as received from a TNC that delivers frames one by

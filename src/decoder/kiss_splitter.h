@@ -49,7 +49,12 @@ class KissSplitter {
   // Calls on_frame(const KissFrame&) for each frame completed in `chunk`;
   // a frame that is not in_chunk lives until on_frame returns.
   template <class OnFrame>
-  void Feed(std::string_view chunk, OnFrame&& on_frame);
+  void Feed(std::string_view chunk, OnFrame&& on_frame) {
+#if defined(__x86_64__)
+    if (WideMarkerRuns()) return FeedMarked<WideMarker>(chunk, on_frame);
+#endif
+    FeedMarked<NarrowMarker>(chunk, on_frame);
+  }
 
   // Delivers a frame still open at the end of a log (a line's is dropped: a
   // connection that ends mid-frame loses it). Returns whether there was one
@@ -69,6 +74,9 @@ class KissSplitter {
  private:
   enum class State { kBetweenFrames, kSkipping, kCollecting };
 
+  template <class Marker, class OnFrame>
+  void FeedMarked(std::string_view chunk, OnFrame& on_frame);
+
   // Gives up the frame being collected; its remaining bytes are skipped.
   void DropFrame() {
     partial_.clear();
@@ -84,11 +92,11 @@ class KissSplitter {
   long long dropped_count_ = 0;
 };
 
-template <class OnFrame>
-void KissSplitter::Feed(std::string_view chunk, OnFrame&& on_frame) {
+template <class Marker, class OnFrame>
+void KissSplitter::FeedMarked(std::string_view chunk, OnFrame& on_frame) {
   const char* next = chunk.data();
   const char* const end = next + chunk.size();
-  KissMarks marks(next, end);
+  KissMarks<Marker> marks(next, end);
   while (next < end) {
     switch (state_) {
       case State::kBetweenFrames:

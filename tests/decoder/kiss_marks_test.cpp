@@ -12,7 +12,8 @@ namespace {
 // Against a plain search: chunks of every length around the 64-byte windows,
 // FENDs and FESCs dense and sparse, searched from each FEND found on, now and
 // then with a jump, as a splitter skips a FEND that opens a frame.
-TEST(KissMarks, FindEachFendAndTheFescsBeforeItAsAPlainSearch) {
+template <class Marker>
+void ExpectMarksAsAPlainSearch() {
   std::mt19937 random(5);
   for (const double density : {0.0, 0.01, 0.1, 0.5, 1.0}) {
     for (int size = 0; size < 300; ++size) {
@@ -24,7 +25,7 @@ TEST(KissMarks, FindEachFendAndTheFescsBeforeItAsAPlainSearch) {
       }
       const char* const begin = chunk.data();
       const char* const end = begin + chunk.size();
-      KissMarks marks(begin, end);
+      KissMarks<Marker> marks(begin, end);
       for (const char* from = begin; from <= end;) {
         const char* fend = std::find(from, end, '\xC0');
         ASSERT_EQ(marks.NextFend(from) - begin, fend - begin)
@@ -38,6 +39,14 @@ TEST(KissMarks, FindEachFendAndTheFescsBeforeItAsAPlainSearch) {
       }
     }
   }
+}
+
+TEST(KissMarks, FindEachFendAndTheFescsBeforeItAsAPlainSearch) {
+  ExpectMarksAsAPlainSearch<NarrowMarker>();
+#if defined(__x86_64__)
+  if (!WideMarkerRuns()) GTEST_SKIP() << "this processor has no AVX2";
+  ExpectMarksAsAPlainSearch<WideMarker>();
+#endif
 }
 
 }  // namespace
