@@ -26,9 +26,9 @@ const FrameRecord& FrameTable::Frames(int frame_number) const {
   const bool known = frame_count_ > kCapacity
                          ? frame_number >= FirstFrame() && frame_number <= frame_count_
                          : frame_number >= 1 && frame_number <= kCapacity;
+  if (!known) return kEmpty;
   const auto index = static_cast<std::size_t>((frame_number - 1) % kCapacity);
-  if (!known || index >= frames_.size()) return kEmpty;
-  return frames_[index];
+  return index < frames_.size() ? frames_[index] : kEmpty;
 }
 
 int FrameTable::StoreFrame(std::string_view FrameText, SharedStamp stamp) {

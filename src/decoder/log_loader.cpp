@@ -55,7 +55,9 @@ bool LogLoader::GoOn(std::uint64_t bytes_read, const ReadGoOn& go_on) {
 
 int LogLoader::ReadInPieces(const LogFile& file, const ReadGoOn& go_on) {
   const TelemetryObserver no_observer;
-  PieceCount pieces(file, file_reading_.piece_bytes, file_reading_.block_bytes);
+  PieceCount pieces(file, {.piece_bytes = file_reading_.piece_bytes,
+                           .block_bytes = file_reading_.block_bytes,
+                           .let_go_bytes = file_reading_.let_go_bytes});
   std::uint64_t offset = 0;  // read here, frame by frame
   // Never told less than before, though counts that turn out not to be
   // wanted are read again.

@@ -61,6 +61,7 @@ struct FileReading {
   std::uint64_t two_cores_from_bytes = 4 * kLogBlockBytes;
   std::uint64_t piece_bytes = 2 * kLogBlockBytes;
   std::size_t block_bytes = kLogBlockBytes;
+  std::uint64_t let_go_bytes = 32 * kLogBlockBytes;  // see PieceCount
 };
 
 // The one way logs get into a frame table, for files and live streams alike.

@@ -81,8 +81,8 @@ CountedFrames CountFrames(const LogFile& file, const MappedStretch& whole,
       whole, offset, file.Size(),
       [&](std::string_view block) {
         const std::uint64_t block_offset = offset;
-        offset += block.size();
         end = last_cut.EndAtCut(block, block_offset);
+        offset += block.size();
         reader.Feed(block);
         if (stretch.bytes_counted != nullptr) {
           stretch.bytes_counted->fetch_add(block.size(), std::memory_order_relaxed);
@@ -92,6 +92,7 @@ CountedFrames CountFrames(const LogFile& file, const MappedStretch& whole,
         return !counted.stopped;
       },
       stretch.block_bytes);
+  counted.read_to = offset;
   counted.cut_short = !end && counted.error == 0 && !counted.stopped && reader.Finish();
   counted.telemetry_frames = sink.telemetry_frames;
   counted.stamps = sink.stamps;
@@ -99,15 +100,15 @@ CountedFrames CountFrames(const LogFile& file, const MappedStretch& whole,
   return counted;
 }
 
-PieceCount::PieceCount(const LogFile& file, std::uint64_t piece_bytes, std::size_t block_bytes)
+PieceCount::PieceCount(const LogFile& file, const Sizes& sizes)
     : file_(file),
       whole_(file.Map()),
-      piece_bytes_(std::max<std::uint64_t>(piece_bytes, 1)),
-      block_bytes_(block_bytes),
+      piece_bytes_(std::max<std::uint64_t>(sizes.piece_bytes, 1)),
+      block_bytes_(sizes.block_bytes),
+      let_go_bytes_(sizes.let_go_bytes),
       piece_count_(std::max<std::size_t>(1, (file.Size() + piece_bytes_ - 1) / piece_bytes_)),
       back_(piece_count_),
       counted_(piece_count_),
-      back_kept_to_(file.Size()),
       back_thread_([this] { CountBack(); }) {}
 
 bool PieceCount::ClaimFront(std::size_t piece) {
@@ -137,26 +138,26 @@ CountStretch PieceCount::Piece(std::size_t piece, std::function<bool()> go_on) {
           .bytes_counted = &bytes_counted_};
 }
 
-bool PieceCount::LetGoCounted(std::uint64_t begin, std::uint64_t end) {
-  constexpr std::uint64_t kLetGoBytes = 32 * 1024 * 1024;
-  if (end < begin + kLetGoBytes) return false;
-  whole_.LetGo(begin, end);
-  return true;
+void PieceCount::Hold(HeldPages& held, std::size_t piece, bool last) {
+  held.begin = std::min(held.begin, piece * piece_bytes_);
+  held.end = std::max(held.end, counted_[piece].read_to);
+  if (held.begin >= held.end || (!last && held.end - held.begin < let_go_bytes_)) return;
+  whole_.LetGo(held.begin, held.end);
+  held = {};
 }
 
 void PieceCount::CountBack() {
+  std::optional<std::size_t> counted;  // the last piece counted
   while (!stop_) {
     const std::optional<std::size_t> piece = ClaimBack();
-    if (!piece) {
-      // Both ends let go of their pages as their counts end, rather than
-      // one after the other when the mapping goes.
-      whole_.LetGo(BackStart() * piece_bytes_, back_kept_to_);
-      return;
-    }
+    if (!piece) break;
     counted_[*piece] = CountFrames(file_, whole_, Piece(*piece, [this] { return !stop_; }));
-    const std::uint64_t counted_from = *piece * piece_bytes_;
-    if (LetGoCounted(counted_from, back_kept_to_)) back_kept_to_ = counted_from;
+    Hold(back_held_, *piece, false);
+    counted = piece;
   }
+  // Both ends let go of their pages as they end, rather than one after the
+  // other when the mapping goes.
+  if (counted) Hold(back_held_, *counted, true);
 }
 
 void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
@@ -174,13 +175,12 @@ void PieceCount::CountFront(std::uint64_t from, const BlockConsumer& lead_in,
   rest.to = std::max(rest.to, from);
   counted_[piece] = CountFrames(file_, whole_, rest);
   while (counted_[piece].error == 0 && !counted_[piece].stopped && ClaimFront(piece + 1)) {
+    Hold(front_held_, piece, false);
     ++piece;
     counted_[piece] = CountFrames(file_, whole_, Piece(piece, go_on));
-    const std::uint64_t counted_to = (piece + 1) * piece_bytes_;
-    if (LetGoCounted(front_kept_from_, counted_to)) front_kept_from_ = counted_to;
   }
   if (counted_[piece].error != 0) Stop();  // the read fails: the back's counts are not wanted
-  whole_.LetGo(front_kept_from_, (piece + 1) * piece_bytes_);
+  Hold(front_held_, piece, true);
 }
 
 std::vector<CountedFrames> PieceCount::Result() {

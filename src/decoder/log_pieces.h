@@ -54,6 +54,8 @@ struct CountedFrames {
   bool cut_short = false;  // the log ends inside a frame
   bool stopped = false;    // ended early, as go_on asked
   int error = 0;           // errno of a failed read
+  // The end of what was read in place; 0 when nothing was.
+  std::uint64_t read_to = 0;
 };
 
 // Where a count runs and what it tells as it goes.
@@ -86,8 +88,17 @@ CountedFrames CountFrames(const LogFile& file, const MappedStretch& whole,
 // front's first piece, from where its reader began to count.
 class PieceCount {
  public:
+  struct Sizes {
+    std::uint64_t piece_bytes;
+    std::size_t block_bytes;
+    // Each end lets go of the pages it has read once they make this many
+    // bytes, and when it ends: letting go holds up the other end's reading,
+    // each time, so it is done seldom.
+    std::uint64_t let_go_bytes;
+  };
+
   // Starts counting from the back at once.
-  PieceCount(const LogFile& file, std::uint64_t piece_bytes, std::size_t block_bytes);
+  PieceCount(const LogFile& file, const Sizes& sizes);
   PieceCount(const PieceCount&) = delete;
   PieceCount& operator=(const PieceCount&) = delete;
   ~PieceCount() { Stop(); }
@@ -122,15 +133,21 @@ class PieceCount {
   std::optional<std::size_t> ClaimBack();
   void CountBack();
   CountStretch Piece(std::size_t piece, std::function<bool()> go_on);
-  // Lets go of the log's pages from `begin` to `end`, counted, once they
-  // make a long stretch (then true): letting go holds up the other thread's
-  // reading, each time.
-  bool LetGoCounted(std::uint64_t begin, std::uint64_t end);
+  // The pages an end has read in place and not let go yet: bytes [begin, end).
+  struct HeldPages {
+    std::uint64_t begin = UINT64_MAX;
+    std::uint64_t end = 0;
+  };
+  // Adds to `held` what `piece` read in place (a piece may read on beyond
+  // its end, to the next cut), and lets go of it all once it is long
+  // enough, or at the `last` piece.
+  void Hold(HeldPages& held, std::size_t piece, bool last);
 
   const LogFile& file_;
   const MappedStretch whole_;  // made before the back starts, shared by both ends
   const std::uint64_t piece_bytes_;
   const std::size_t block_bytes_;
+  const std::uint64_t let_go_bytes_;
   const std::size_t piece_count_;
   std::mutex mutex_;
   std::size_t front_ = 0;  // the front's pieces are those up to here, guarded by mutex_
@@ -138,10 +155,9 @@ class PieceCount {
   std::vector<CountedFrames> counted_;  // one for each piece
   std::atomic<bool> stop_ = false;
   std::atomic<std::uint64_t> bytes_counted_ = 0;
-  // Where the pages counted and still mapped begin, for the front, and end,
-  // for the back.
-  std::uint64_t front_kept_from_ = 0;
-  std::uint64_t back_kept_to_;
+  // Each used by its end only.
+  HeldPages front_held_;
+  HeldPages back_held_;
   ThreadOnAnotherCore back_thread_;  // last: joined before the rest goes away
 };
 

@@ -71,6 +71,7 @@ MappedStretch::MappedStretch(int fd, std::uint64_t begin, std::uint64_t end) {
   if (begin >= end) return;
   const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
   const std::uint64_t first_page = begin / page * page;
+  if (end - first_page > SIZE_MAX) return;  // more than the address space holds
   mapping_bytes_ = static_cast<std::size_t>(end - first_page);
   void* mapping = ::mmap(nullptr, mapping_bytes_, PROT_READ, MAP_PRIVATE, fd,
                          static_cast<off_t>(first_page));

@@ -15,11 +15,16 @@ ThreadOnAnotherCore::ThreadOnAnotherCore(std::function<void()> run) : run_(std::
   const int here = ::sched_getcpu();
   if (here >= 0) CPU_CLR(here, &others);
 
-  pthread_attr_t attributes;
-  ::pthread_attr_init(&attributes);
-  if (CPU_COUNT(&others) > 0) ::pthread_attr_setaffinity_np(&attributes, sizeof others, &others);
-  const int error = ::pthread_create(&thread_, &attributes, Run, this);
-  ::pthread_attr_destroy(&attributes);
+  pthread_attr_t placed;
+  ::pthread_attr_init(&placed);
+  int error = CPU_COUNT(&others) > 0
+                  ? ::pthread_attr_setaffinity_np(&placed, sizeof others, &others)
+                  : EINVAL;
+  if (error == 0) error = ::pthread_create(&thread_, &placed, Run, this);
+  ::pthread_attr_destroy(&placed);
+  // Where the thread cannot be placed (one core, or a sandbox that refuses
+  // it), it starts wherever the kernel puts it.
+  if (error != 0) error = ::pthread_create(&thread_, nullptr, Run, this);
   if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
   joinable_ = true;
 }

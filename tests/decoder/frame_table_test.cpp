@@ -48,8 +48,10 @@ TEST(FrameTable, ResetKeepsRecordsBeyondTheNewCount) {
   EXPECT_EQ(table.Frames(3).Value[0], 2);
   EXPECT_EQ(table.Frames(4).Value[0], 1);
   EXPECT_EQ(table.Frames(5).Stamp(), "2017-01-01 00:00:05");
-  EXPECT_TRUE(table.Frames(0).Payload.empty());
-  EXPECT_TRUE(table.Frames(1001).Payload.empty());
+  for (const int never_stored : {0, 6, FrameTable::kCapacity, FrameTable::kCapacity + 1}) {
+    EXPECT_TRUE(table.Frames(never_stored).Payload.empty()) << never_stored;
+    EXPECT_EQ(table.Frames(never_stored).Value[1], 0) << never_stored;
+  }
 }
 
 TEST(FrameTable, RefusesFramesThatDoNotFit) {

@@ -147,8 +147,12 @@ Loaded Load(const std::string& path, const FileReading& reading) {
 
 FileReading InOne() { return {.two_cores_from_bytes = UINT64_MAX}; }
 
-FileReading InPieces(std::uint64_t piece_bytes, std::size_t block_bytes) {
-  return {.two_cores_from_bytes = 0, .piece_bytes = piece_bytes, .block_bytes = block_bytes};
+FileReading InPieces(std::uint64_t piece_bytes, std::size_t block_bytes,
+                     std::uint64_t let_go_bytes = FileReading{}.let_go_bytes) {
+  return {.two_cores_from_bytes = 0,
+          .piece_bytes = piece_bytes,
+          .block_bytes = block_bytes,
+          .let_go_bytes = let_go_bytes};
 }
 
 TEST(LogPieces, RandomLogsInPiecesOfAnySizeLoadAsInOneRead) {
@@ -163,15 +167,18 @@ TEST(LogPieces, RandomLogsInPiecesOfAnySizeLoadAsInOneRead) {
       return std::uniform_int_distribution<std::uint64_t>(0, high)(random);
     };
     // Pieces from a byte (now and then: it takes a while) to the whole log
-    // and more, read in blocks from a few bytes on.
+    // and more, read in blocks from a few bytes on, their pages let go after
+    // as little as one piece.
     std::vector<std::uint64_t> piece_sizes = {777, bytes.size() / 2, bytes.size() - 1,
                                               bytes.size() + 3};
     if (seed % 5 == 0) piece_sizes.push_back(1);
     for (int i = 0; i < 4; ++i) piece_sizes.push_back(1 + any(bytes.size() / 4));
     for (const std::uint64_t piece_bytes : piece_sizes) {
       const std::size_t block_bytes = std::size_t{1} << (6 + any(10));
-      EXPECT_EQ(Load(path, InPieces(piece_bytes, block_bytes)), one)
-          << "seed " << seed << ", pieces of " << piece_bytes << ", blocks of " << block_bytes;
+      const std::uint64_t let_go_bytes = 1 + any(3 * piece_bytes);
+      EXPECT_EQ(Load(path, InPieces(piece_bytes, block_bytes, let_go_bytes)), one)
+          << "seed " << seed << ", pieces of " << piece_bytes << ", blocks of " << block_bytes
+          << ", let go after " << let_go_bytes;
     }
   }
 }
